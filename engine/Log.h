@@ -1,0 +1,22 @@
+// Logging for the engine and the game: one line per message on stderr, with a tag.
+// Tests can capture lines through a sink to check that a fault was reported once.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace engine {
+
+enum class LogLevel { Info, Warning, Error };
+
+// Writes one line "quadrelle: [level] message". printf-style formatting.
+void Log(LogLevel level, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+
+// Replaces the destination of log lines (nullptr restores stderr). Used by tests.
+void SetLogSink(std::function<void(LogLevel, const std::string&)> sink);
+
+}  // namespace engine
+
+#define QLOG_INFO(...) ::engine::Log(::engine::LogLevel::Info, __VA_ARGS__)
+#define QLOG_WARN(...) ::engine::Log(::engine::LogLevel::Warning, __VA_ARGS__)
+#define QLOG_ERROR(...) ::engine::Log(::engine::LogLevel::Error, __VA_ARGS__)
