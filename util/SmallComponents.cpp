@@ -1,1 +1,28 @@
-// Small scene components.
+#include "util/SmallComponents.h"
+
+#include "audio/AudioManager.h"
+#include "engine/GameObject.h"
+#include "engine/Time.h"
+#include "engine/UI.h"
+
+void MenuButtonListener::Start() {
+    if (auto* button = gameObject()->GetComponent<engine::UIButton>()) {
+        auto previous = button->onPointerDown;
+        button->onPointerDown = [this, previous] {
+            if (previous) previous();
+            OnPointerDown();
+        };
+    }
+}
+
+void MenuButtonListener::OnPointerDown() { AudioManager::Instance()->PlayButtonClick(); }
+
+void ObjectDisable::DisableObject() { gameObject()->SetActive(false); }
+
+void Frame::Start() { engine::Application::targetFrameRate = 60; }
+
+void FrameRate::Start() { engine::Application::targetFrameRate = 60; }
+
+void SimpleRotator::Update() {
+    gameObject()->Rotate(glm::vec3(0, 1, 0), speed * engine::Time::deltaTime, engine::Space::World);
+}

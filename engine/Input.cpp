@@ -1,0 +1,75 @@
+#include "engine/Input.h"
+
+#include <algorithm>
+
+namespace engine {
+
+std::optional<glm::vec2> RecogniseSwipe(glm::vec2 startYDown, glm::vec2 endYDown, float duration,
+                                        const SwipeSettings& settings) {
+    const glm::vec2 delta(endYDown.x - startYDown.x, startYDown.y - endYDown.y);
+    if (duration > settings.maxDurationSeconds) return std::nullopt;
+    if (glm::length(delta) < settings.minDistancePixels) return std::nullopt;
+    return delta;
+}
+
+int Input::SubscribeSwipe(SwipeHandler handler) {
+    const int id = nextId_++;
+    subscribers_.push_back({id, std::move(handler)});
+    return id;
+}
+
+void Input::UnsubscribeSwipe(int id) {
+    std::erase_if(subscribers_, [id](const Subscriber& s) { return s.id == id; });
+}
+
+void Input::BeginEvents() {
+    backDown_ = false;
+    pointerDown_ = false;
+    pointerUp_ = false;
+}
+
+void Input::PressBack() { backDown_ = true; }
+
+void Input::PointerPressed(glm::vec2 positionYDown, double timestampSeconds) {
+    pointerDown_ = true;
+    pointerHeld_ = true;
+    pointerPos_ = positionYDown;
+    pressPos_ = positionYDown;
+    pressTime_ = timestampSeconds;
+}
+
+void Input::PointerMoved(glm::vec2 positionYDown) { pointerPos_ = positionYDown; }
+
+void Input::PointerReleased(glm::vec2 positionYDown, double timestampSeconds) {
+    pointerUp_ = true;
+    pointerPos_ = positionYDown;
+    if (!pointerHeld_) return;
+    pointerHeld_ = false;
+    const float duration = static_cast<float>(timestampSeconds - pressTime_);
+    if (auto delta = RecogniseSwipe(pressPos_, positionYDown, duration, settings_)) SendSwipe(*delta);
+}
+
+void Input::PressSwipeKey(SwipeKey key) {
+    const float d = settings_.minDistancePixels * 2.0f;
+    switch (key) {
+        case SwipeKey::Left: SendSwipe({-d, 0.0f}); break;
+        case SwipeKey::Right: SendSwipe({d, 0.0f}); break;
+        case SwipeKey::Up: SendSwipe({0.0f, d}); break;
+        case SwipeKey::Down: SendSwipe({0.0f, -d}); break;
+    }
+}
+
+void Input::SendSwipe(glm::vec2 deltaYUp) {
+    const Finger finger{deltaYUp};
+    // A handler may unsubscribe while we deliver; walk by index over the count at the start.
+    const std::size_t n = subscribers_.size();
+    for (std::size_t i = 0; i < n && i < subscribers_.size(); ++i) subscribers_[i].handler(finger);
+}
+
+void Input::Reset() {
+    BeginEvents();
+    pointerHeld_ = false;
+    subscribers_.clear();
+}
+
+}  // namespace engine

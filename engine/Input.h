@@ -1,0 +1,81 @@
+// Input as the game sees it: the back key and the primary pointer in this frame, and swipe
+// notifications. The platform layer feeds raw events between frames (keys, mouse, touch) with
+// their timestamps; the recogniser turns a press-move-release into at most one swipe. Arrow keys
+// send the four swipes directly so the game plays on a keyboard.
+#pragma once
+
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <optional>
+#include <vector>
+
+#include "engine/InplaceFunction.h"
+
+namespace engine {
+
+// One recognised swipe: its delta in screen pixels, x to the right, y upward.
+struct Finger {
+    glm::vec2 swipeDelta{0.0f};
+};
+
+struct SwipeSettings {
+    // Shortest movement, in pixels, that counts as a swipe.
+    float minDistancePixels = 40.0f;
+    // Longest press, in seconds, that still counts as a swipe.
+    float maxDurationSeconds = 0.6f;
+};
+
+// Pure recogniser step: the delta (pixels, y up) if a press from start to end lasting duration
+// seconds is a swipe under settings.
+std::optional<glm::vec2> RecogniseSwipe(glm::vec2 startYDown, glm::vec2 endYDown, float duration,
+                                        const SwipeSettings& settings);
+
+enum class SwipeKey { Left, Right, Up, Down };
+
+class Input {
+public:
+    using SwipeHandler = InplaceFunction<void(const Finger&), 32>;
+
+    // Queries for the current frame.
+    static bool GetBackKeyDown() { return backDown_; }
+    static bool GetPointerDown() { return pointerDown_; }
+    static bool GetPointerUp() { return pointerUp_; }
+    static bool pointerHeld() { return pointerHeld_; }
+    // Pointer position in window pixels, y downward.
+    static glm::vec2 pointerPosition() { return pointerPos_; }
+
+    static SwipeSettings& settings() { return settings_; }
+
+    // Swipe notifications; returns an id for Unsubscribe.
+    static int SubscribeSwipe(SwipeHandler handler);
+    static void UnsubscribeSwipe(int id);
+
+    // Platform side. BeginEvents clears the per-frame flags before the frame's events arrive.
+    static void BeginEvents();
+    static void PressBack();
+    static void PointerPressed(glm::vec2 positionYDown, double timestampSeconds);
+    static void PointerMoved(glm::vec2 positionYDown);
+    static void PointerReleased(glm::vec2 positionYDown, double timestampSeconds);
+    static void PressSwipeKey(SwipeKey key);
+    // Delivers a swipe to every subscriber (scripted input uses it too).
+    static void SendSwipe(glm::vec2 deltaYUp);
+    static void Reset();
+
+private:
+    struct Subscriber {
+        int id;
+        SwipeHandler handler;
+    };
+    static inline bool backDown_ = false;
+    static inline bool pointerDown_ = false;
+    static inline bool pointerUp_ = false;
+    static inline bool pointerHeld_ = false;
+    static inline glm::vec2 pointerPos_{0.0f};
+    static inline glm::vec2 pressPos_{0.0f};
+    static inline double pressTime_ = 0.0;
+    static inline SwipeSettings settings_{};
+    static inline std::vector<Subscriber> subscribers_{};
+    static inline int nextId_ = 1;
+};
+
+}  // namespace engine

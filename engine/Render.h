@@ -1,0 +1,126 @@
+// What the renderer draws: meshes with per-vertex colours, shared materials with named colour
+// properties, mesh renderers on scene objects, a perspective camera and a directional light.
+// These are plain data; a rendering backend (OpenGL ES 3.0, or a null one for headless runs)
+// reads them once per frame.
+#pragma once
+
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/Color.h"
+#include "engine/Component.h"
+
+namespace engine {
+
+struct Vertex {
+    glm::vec3 position;
+    glm::vec3 normal;
+    Color color;
+};
+
+// Geometry in the object's own frame. Shared between renderers; uploaded by the backend on
+// first use and again whenever `version` changes.
+class Mesh {
+public:
+    std::vector<Vertex> vertices;
+    std::vector<std::uint32_t> indices;
+    std::uint32_t version = 1;
+    // Backend handle, owned by the backend.
+    std::uint32_t gpuHandle = 0;
+
+    void MarkChanged() { ++version; }
+
+    // A cube of side `size` centred on the origin, with edges bevelled by `bevel`.
+    static std::shared_ptr<Mesh> BevelledCube(float size, float bevel);
+    // A quarter of a rounded column: the cell x in [0, size], z in [0, size] of a 2 x 2 layer
+    // whose outer corner is rounded with `radius`, height `height`, centred vertically on 0, with
+    // the layer's axis at the local origin of the cell's corner (-size/2, -size/2) shifted so the
+    // cell is centred on the origin. Four of them turned by 0, 90, 180 and 270 degrees make one
+    // round layer.
+    static std::shared_ptr<Mesh> ArchQuarter(float size, float height, float radius, float gap);
+    // A flat ring in the XZ plane (normal +Y).
+    static std::shared_ptr<Mesh> Ring(float innerRadius, float outerRadius, int segments);
+    // A unit quad in the XY plane centred on the origin (normal +Z).
+    static std::shared_ptr<Mesh> Quad();
+};
+
+enum class ShaderKind : std::uint8_t {
+    // Lit by the scene light, coloured by vertex colours times "_Color", fogged to "_FogColor".
+    LitFogged,
+    // Vertex colour times "_Color", no light, alpha blended.
+    Unlit,
+    // Vertex colour times "_Color", additive blending (effects).
+    Additive,
+    // Full-screen vertical gradient from "_BottomColor" to "_TopColor".
+    Gradient,
+};
+
+// A material shared by many renderers. Colour properties are addressed by name
+// ("_Color", "_TopColor", "_BottomColor", "_FogColor").
+class Material {
+public:
+    explicit Material(ShaderKind kind) : shader(kind) {}
+
+    ShaderKind shader;
+    // Fog runs linearly from fogStart to fogEnd in view depth (world units).
+    float fogStart = 8.0f;
+    float fogEnd = 30.0f;
+    bool depthWrite = true;
+
+    void SetColor(const std::string& name, const Color& color);
+    Color GetColor(const std::string& name) const;
+    bool HasColor(const std::string& name) const;
+    const std::vector<std::pair<std::string, Color>>& colors() const { return colors_; }
+
+private:
+    std::vector<std::pair<std::string, Color>> colors_;
+};
+
+// Draws a mesh with a material at its object's world transform. `vertexColor`, when set, stands
+// for every vertex's colour: a renderer that owns its colour this way behaves as if it had its
+// own copy of the mesh, recoloured, without the copy.
+class MeshRenderer : public Component {
+public:
+    std::shared_ptr<Mesh> mesh;
+    std::shared_ptr<Material> material;
+    bool overrideVertexColor = false;
+    Color vertexColor = Color::White();
+    // Draw order within the frame: lower first (transparent effects last).
+    int sortOrder = 0;
+};
+
+class Camera : public Component {
+public:
+    float fieldOfViewDegrees = 40.0f;  // vertical
+    float nearPlane = 0.1f;
+    float farPlane = 100.0f;
+    Color clearColor{0.1f, 0.1f, 0.12f, 1.0f};
+    // Drawn first over the whole screen when set (a Gradient material).
+    std::shared_ptr<Material> background;
+
+    static Camera* main();
+    glm::mat4 ViewMatrix() const;
+    glm::mat4 ProjectionMatrix(float aspect) const;
+};
+
+class Light : public Component {
+public:
+    // Direction the light travels, in world space.
+    glm::vec3 direction{-0.4f, -1.0f, -0.6f};
+    Color color{1.0f, 1.0f, 1.0f, 1.0f};
+    Color ambient{0.45f, 0.45f, 0.5f, 1.0f};
+
+    static Light* main();
+};
+
+// Frame statistics of the last rendered frame.
+struct RenderStats {
+    int drawCalls = 0;
+    int triangles = 0;
+};
+
+}  // namespace engine

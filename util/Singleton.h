@@ -1,0 +1,60 @@
+// Base of the long-lived service components (audio, game service). Instance finds the one
+// component of type T in the loaded scenes, or creates it on its own object that survives scene
+// loads. Once any T has been destroyed (its scene unloaded, or the application ending), Instance
+// gives nothing for T until the process ends, so shutdown never creates a second one.
+//
+// Services are never placed in a scene: they are always created through Instance, so the one
+// instance lives until the application ends and callers may use the result directly.
+#pragma once
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <typeinfo>
+
+#include "engine/GameObject.h"
+#include "engine/World.h"
+
+template <class T>
+class Singleton : public engine::Component {
+public:
+    static T* Instance() {
+        if (applicationIsQuitting) return nullptr;
+        std::lock_guard<std::mutex> guard(_lock);
+        if (_instance) return _instance;
+        engine::World& world = engine::World::Get();
+        _instance = world.FindObjectOfType<T>();
+        if (world.CountObjectsOfType<T>() >= 2) return _instance;
+        if (!_instance) {
+            engine::GameObject* object = engine::GameObject::Create("");
+            _instance = object->AddComponent<T>();
+            object->SetName("(singleton) " + TypeName());
+            engine::GameObject::DontDestroyOnLoad(object);
+        }
+        return _instance;
+    }
+
+    // Returns the statics of T to their first state. Only tests call it, between worlds.
+    static void ResetForTests() {
+        std::lock_guard<std::mutex> guard(_lock);
+        _instance = nullptr;
+        applicationIsQuitting = false;
+    }
+
+    ~Singleton() override { applicationIsQuitting = true; }
+
+private:
+    static std::string TypeName() {
+        int status = 0;
+        char* name = abi::__cxa_demangle(typeid(T).name(), nullptr, nullptr, &status);
+        std::string result = (status == 0 && name) ? name : typeid(T).name();
+        std::free(name);
+        return result;
+    }
+
+    static inline T* _instance = nullptr;
+    static inline std::mutex _lock;
+    static inline bool applicationIsQuitting = false;
+};
