@@ -48,6 +48,15 @@ GameObject* World::CreateObject(std::string name, GameObject* parent) {
 void World::RegisterComponent(Component* component) {
     component->creationOrder_ = nextCreationOrder_++;
     components_.push_back(component);
+    if (building_) {
+        pendingAwake_.push_back(component);
+        return;
+    }
+    Wake(component);
+}
+
+void World::Wake(Component* component) {
+    if (component->destroyed_ || component->awoken_) return;
     component->awoken_ = true;
     component->Awake();
     if (!component->destroyed_ && component->isActiveAndEnabled()) {
@@ -181,7 +190,13 @@ void World::DoLoad(int index) {
         if (!up->persistent_) DestroyObject(up.get());
     CollectDestroyed();
     activeScene_ = index;
+    building_ = true;
     sceneBuilders_[static_cast<std::size_t>(index)]();
+    building_ = false;
+    // Awake may add components; those wake at once.
+    std::vector<Component*> batch;
+    batch.swap(pendingAwake_);
+    for (Component* c : batch) Wake(c);
 }
 
 void World::Shutdown() {

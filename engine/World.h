@@ -1,6 +1,8 @@
 // The world: every scene object, the scene table and the frame steps that call components,
 // sequences and tweens. Scenes are numbered (0 menu, 1 game) and built by functions in code.
-// A load is deferred to the end of the frame; objects marked to survive loads do.
+// A load is deferred to the end of the frame; objects marked to survive loads do. Components made
+// by a scene's set-up get Awake once the whole set-up has run (the first phase of scene start),
+// then Start before the first frame's Update (the second phase, ordered by startOrder).
 //
 // One frame, as the loop drives it:
 //   BeginFrame(dt): time advances; pending Starts run (ascending startOrder); Update on every
@@ -73,6 +75,7 @@ private:
     void DestroyObject(GameObject* object);
     void RegisterComponent(Component* component);
     void QueueStart(Component* component);
+    void Wake(Component* component);
     void StartPending();
     void CollectDestroyed();
     void DoLoad(int index);
@@ -89,6 +92,10 @@ private:
     int pendingScene_ = -1;
     bool anyDestroyed_ = false;
     bool shuttingDown_ = false;
+    // While a scene's set-up runs, Awake waits until every object of the scene exists, so
+    // a component's first phase sees the references its scene wired.
+    bool building_ = false;
+    std::vector<Component*> pendingAwake_;
 };
 
 }  // namespace engine

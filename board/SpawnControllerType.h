@@ -1,0 +1,14 @@
+// The game modes. The value indexes the best scores, the unlock thresholds and the leaderboards.
+#pragma once
+
+enum class SpawnControllerType : int {
+    STANDARD = 0,
+    SURVIVAL = 1,
+    TIME_CHALLENGE = 2,  // shown as "TIME TRIAL"
+    BRICK_PICK = 3,
+};
+
+// The shape family of the tower pieces.
+enum class ThemeTypes : int { SQUARE = 0, ARCH = 1 };
+
+constexpr int kModeCount = 4;

@@ -1,0 +1,155 @@
+#include "data/DataManager.h"
+
+#include <chrono>
+
+#include "data/Base64.h"
+#include "data/SaveFileCodec.h"
+#include "engine/FileUtil.h"
+#include "engine/Log.h"
+#include "engine/Preferences.h"
+#include "services/LeaderBoardHandler.h"
+
+namespace {
+DataManager*& Slot() {
+    static DataManager* instance = nullptr;
+    return instance;
+}
+// A preference integer standing for a boolean is true only when it is exactly 1.
+bool FlagSet(const std::string& key) { return engine::Preferences::GetInt(key, 0) == 1; }
+void StoreAndSave(const std::string& key, int value) {
+    engine::Preferences::SetInt(key, value);
+    engine::Preferences::Save();
+}
+}  // namespace
+
+DataManager* DataManager::Instance() {
+    DataManager*& instance = Slot();
+    if (!instance) instance = new DataManager();
+    return instance;
+}
+
+void DataManager::ResetForTests() {
+    delete Slot();
+    Slot() = nullptr;
+}
+
+void DataManager::Initialize() {
+    playerData = PlayerData{};
+    fileKeyPath = engine::DataPath::persistentDataPath() + "/info.dat";
+    if (auto bytes = engine::ReadFileBytes(fileKeyPath)) {
+        std::string error;
+        if (auto record = ReadPlayerData(*bytes, &error)) {
+            playerData = *record;
+        } else {
+            QLOG_WARN("save file %s ignored (%s); best scores start at 0", fileKeyPath.c_str(),
+                      error.c_str());
+        }
+    }
+    initialized = true;
+    CheckMods();
+    // A listener may unsubscribe itself; call a copy in subscription order.
+    const auto listeners = onSetupComplete;
+    for (const auto& l : listeners) l.fn();
+}
+
+int DataManager::AddOnSetupComplete(std::function<void()> listener) {
+    const int id = nextListenerId++;
+    onSetupComplete.push_back({id, std::move(listener)});
+    return id;
+}
+
+void DataManager::RemoveOnSetupComplete(int id) {
+    std::erase_if(onSetupComplete, [id](const Listener& l) { return l.id == id; });
+}
+
+float DataManager::GetTopScore(int index) const {
+    switch (index) {
+        case 1: return playerData.topScoreSurvival;
+        case 2: return playerData.topScoreTimeChallenge;
+        case 3: return playerData.topScoreBrickPick;
+        default: return playerData.topScore;
+    }
+}
+
+void DataManager::SetTopScore(float value) {
+    switch (static_cast<int>(currentSpawnControllerType)) {
+        case 1: playerData.topScoreSurvival = value; break;
+        case 2: playerData.topScoreTimeChallenge = value; break;
+        case 3: playerData.topScoreBrickPick = value; break;
+        default: playerData.topScore = value; break;
+    }
+}
+
+bool DataManager::SaveData() {
+    if (fileKeyPath.empty()) fileKeyPath = engine::DataPath::persistentDataPath() + "/info.dat";
+    const std::vector<std::uint8_t> bytes = WritePlayerData(playerData);
+    std::string error;
+    if (!engine::WriteFileAtomic(fileKeyPath, bytes.data(), bytes.size(), &error)) {
+        QLOG_ERROR("best scores not saved: %s", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::vector<std::uint8_t>> DataManager::PlayerDataToBytes() const {
+    std::vector<std::uint8_t> bytes = WritePlayerData(playerData);
+    if (bytes.size() != PLAYER_DATA_STREAM_SIZE) return std::nullopt;
+    return bytes;
+}
+
+std::optional<std::string> DataManager::GetPlayerDataToString() const {
+    auto bytes = PlayerDataToBytes();
+    if (!bytes) return std::nullopt;
+    return Base64Encode(*bytes);
+}
+
+void DataManager::CheckMods() {
+    for (int v = 1; v < static_cast<int>(modsScoresSteps.size()); ++v) {
+        if (GetTopScore(v - 1) >= static_cast<float>(modsScoresSteps[static_cast<std::size_t>(v)]))
+            unlockedMods[static_cast<std::size_t>(v)] = true;
+    }
+}
+
+bool DataManager::CheckUnlockLevel(int& newLeveIndex) {
+    newLeveIndex = 0;
+    const int c = static_cast<int>(currentSpawnControllerType);
+    const int n = c + 1;
+    if (n >= static_cast<int>(modsScoresSteps.size()) || unlockedMods[static_cast<std::size_t>(n)])
+        return false;
+    if (GetTopScore(c) >= static_cast<float>(modsScoresSteps[static_cast<std::size_t>(n)])) {
+        newLeveIndex = n;
+        unlockedMods[static_cast<std::size_t>(n)] = true;
+        return true;
+    }
+    return false;
+}
+
+bool DataManager::CompleteLevel() {
+    if (TopScore() < CurrentScore()) SetTopScore(CurrentScore());
+    if (!SaveData()) {
+        QLOG_WARN("leaderboard submission skipped: the save file was not written");
+        return false;
+    }
+    SubmitToLeaderBoad();
+    return true;
+}
+
+void DataManager::SubmitToLeaderBoad() {
+    LeaderBoardHandler* handler = LeaderBoardHandler::Instance();
+    if (handler && handler->IsLoggedIn())
+        handler->ReportScore(TopScore(), static_cast<int>(currentSpawnControllerType));
+}
+
+std::int32_t DataManager::GetCurrentTime() {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return static_cast<std::int32_t>(std::chrono::duration_cast<std::chrono::seconds>(now).count());
+}
+
+bool DataManager::HasRateFlag() { return FlagSet("hasRated"); }
+void DataManager::SetRateFlag(bool hasrated) { StoreAndSave("hasRated", hasrated ? 1 : 0); }
+int DataManager::HasSeenTutorialFlag() { return engine::Preferences::GetInt("seenTutorial", 0); }
+void DataManager::SetSeenTutorialFlag(int i) { StoreAndSave("seenTutorial", i); }
+bool DataManager::HasAchievmentFlag(const std::string& key) { return FlagSet(key); }
+void DataManager::SetAchievmentFlag(const std::string& key, bool hasAchievment) {
+    StoreAndSave(key, hasAchievment ? 1 : 0);
+}

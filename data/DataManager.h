@@ -1,0 +1,94 @@
+// The process-wide store of the player's progress: the best score of each mode, the last game's
+// score, the mode being played and which modes are open. Created on first use and never
+// destroyed; the scores live in a PlayerData record saved to "/info.dat" in the persistent data
+// folder. Also the small preference flags (rate dialog offered, tutorial seen, achievements
+// confirmed), each written and saved at once.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "board/SpawnControllerType.h"
+#include "data/PlayerData.h"
+
+class DataManager {
+public:
+    static DataManager* Instance();
+
+    // Unlock thresholds by mode: the best score needed in mode v-1 to open mode v.
+    std::array<int, 4> modsScoresSteps{0, 1000, 1250, 1500};
+    // Open modes by SpawnControllerType value; derived from the best scores, never stored.
+    std::array<bool, 4> unlockedMods{true, false, false, false};
+    // Full path of the save file, set by Initialize.
+    std::string fileKeyPath;
+
+    bool Initialized() const { return initialized; }
+    void Initialize();
+
+    // Listeners told once set-up has finished. Returns an id for RemoveOnSetupComplete.
+    int AddOnSetupComplete(std::function<void()> listener);
+    void RemoveOnSetupComplete(int id);
+
+    SpawnControllerType CurrentSpawnControllerType() const { return currentSpawnControllerType; }
+    void SetCurrentSpawnControllerType(SpawnControllerType type) {
+        currentSpawnControllerType = type;
+    }
+
+    float CurrentScore() const { return playerData.currentScore; }
+    void SetCurrentScore(float value) { playerData.currentScore = value; }
+    // Best score of the mode being played.
+    float TopScore() const { return GetTopScore(static_cast<int>(currentSpawnControllerType)); }
+    void SetTopScore(float value);
+    float GetTopScore(int index) const;
+
+    const PlayerData& GetPlayerData() const { return playerData; }
+    void SetPlayerData(const PlayerData& data) { playerData = data; }
+
+    // Writes the record to the save file. False when the file could not be written; the record
+    // in memory is unchanged either way.
+    bool SaveData();
+    bool InvalidateData() { return SaveData(); }
+    std::optional<std::vector<std::uint8_t>> PlayerDataToBytes() const;
+    std::optional<std::string> GetPlayerDataToString() const;
+
+    // Mode unlocking and the end-of-game bookkeeping.
+    void CheckMods();
+    bool CheckUnlockLevel(int& newLeveIndex);
+    // Keeps the best score, writes the file and, if that worked, submits the best score. Returns
+    // whether the file was written.
+    bool CompleteLevel();
+    void SubmitToLeaderBoad();
+    void PlayLevel() { playerData.currentScore = 0.0f; }
+    static std::int32_t GetCurrentTime();
+
+    // Preference flags.
+    static bool HasRateFlag();
+    static void SetRateFlag(bool hasrated);
+    static int HasSeenTutorialFlag();
+    static void SetSeenTutorialFlag(int i);
+    static bool HasAchievmentFlag(const std::string& key);
+    static void SetAchievmentFlag(const std::string& key, bool hasAchievment);
+
+    // Shape family of the tower pieces.
+    ThemeTypes themeType = ThemeTypes::ARCH;
+
+    // Forgets everything and starts from the defaults again, as a new process would (tests).
+    static void ResetForTests();
+
+private:
+    DataManager() = default;
+
+    PlayerData playerData;
+    bool initialized = false;
+    SpawnControllerType currentSpawnControllerType = SpawnControllerType::STANDARD;
+    struct Listener {
+        int id;
+        std::function<void()> fn;
+    };
+    std::vector<Listener> onSetupComplete;
+    int nextListenerId = 1;
+};

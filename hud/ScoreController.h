@@ -1,0 +1,111 @@
+// The HUD of the game scene: score and level with their read-outs, the new-level toast, the
+// TIME TRIAL countdown and bonus text, the BRICK PICK counters, the large status text, the pause
+// button, the sound toggle and the first-game tutorial picture. The board never writes a text
+// itself; it calls the operations here.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Color.h"
+#include "engine/Component.h"
+#include "engine/GameObject.h"
+#include "engine/Render.h"
+#include "engine/UI.h"
+
+class ThemeColorHandler;
+class MainDialog;
+class ShareUtils;
+class SpawnController;
+
+class ScoreController : public engine::Component {
+public:
+    ScoreController();
+    ~ScoreController() override;
+
+    // Display titles of the modes, by SpawnControllerType.
+    std::array<std::string, 4> newLevelTitles{"STANDARD", "SURVIVAL", "TIME TRIAL", "BRICK PICK"};
+    engine::UIImage* pauseButton = nullptr;
+    engine::GameObject* newLevelToast = nullptr;
+    engine::UIText* newLevelToastText = nullptr;
+    std::vector<engine::UIText*> brickPickCounts;
+    engine::UIText* timerLabel = nullptr;
+    engine::UIText* timerText = nullptr;
+    engine::GameObject* tutorialImage = nullptr;
+    engine::MeshRenderer* bgRenderer = nullptr;
+    engine::UIText* timeUpText = nullptr;
+    engine::UIText* newLevelText = nullptr;
+    engine::UIImage* toggleSoundImage = nullptr;
+    // [0] sound on, [1] sound off: image asset paths.
+    std::array<std::string, 2> soundImages{};
+    std::vector<engine::GameObject*> gameOverItems;
+    std::vector<engine::GameObject*> gameShareOverItems;
+    engine::UIText* shareScoreText = nullptr;
+    engine::UIText* gameOverShareTitleOutline = nullptr;
+    engine::UIText* gameOverShareTitleShadow = nullptr;
+    engine::UIImage* gameOverBg1 = nullptr;
+    engine::UIImage* gameOverBg = nullptr;
+    engine::UIText* gameOverScoreText = nullptr;
+    engine::UIText* gameOverLevelText = nullptr;
+    engine::UIText* gameOverBestText = nullptr;
+    engine::GameObject* pauseContainer = nullptr;
+    MainDialog* pauseDialog = nullptr;
+    engine::GameObject* gameOverContainer = nullptr;
+    engine::UIImage* pauseBgImage = nullptr;
+    engine::UIText* scoreLabel = nullptr;
+    engine::UIText* levelLabel = nullptr;
+    engine::UIText* nextPieceLabel = nullptr;
+    engine::UIText* scoreText = nullptr;
+    engine::UIText* levelText = nullptr;
+
+    int Score() const { return score; }
+    void SetScore(int value);
+    int Level() const { return level; }
+    void SetLevel(int value);
+    const std::shared_ptr<engine::Material>& CubesMaterial() const { return cubesMaterial; }
+    void SetCubesMaterial(std::shared_ptr<engine::Material> material) {
+        cubesMaterial = std::move(material);
+    }
+
+    void OnNewLevel(int newLevel);
+    void ShowTimerText();
+    void UpdateTimer(int seconds);
+    void UpdateTimerAddAnimation(int seconds);
+    void OnTimeUp();
+    void OnGameOver();
+    void UpdateBrickPickCount(int indexer, int count);
+    void ToggleBrickPickCount(int indexer, bool show);
+    void TogglePauseButton(bool show);
+    void ToogleSound();
+    void CheckSetSoundIcon();
+    void hideTutorialImage();
+
+    // Screens (game over, pause) and themes.
+    void ShowGameOver();
+    void pauseApp();
+    void unPauseApp();
+    void checkQuit();
+    void LoadMainMenu();
+    void SetTheme();
+
+    // The board of the same scene, for the screens' replay and resume controls.
+    SpawnController* spawnController = nullptr;
+
+    engine::UIText* textTimeAddText = nullptr;
+    std::array<engine::Color, 3> themesColors{};
+
+protected:
+    void Awake() override;
+    void Start() override;
+
+private:
+    void ShowStatus(const char* text);
+
+    int score = 0;
+    int level = 0;
+    ShareUtils* shareUtils = nullptr;
+    std::unique_ptr<ThemeColorHandler> themeColorHandler;
+    std::shared_ptr<engine::Material> cubesMaterial;
+};
