@@ -1,0 +1,35 @@
+// The save file's byte format: one PlayerData record as a .NET Remoting binary message (MS-NRBF)
+// with a single class object. Pure functions over bytes; opening, writing and replacing the file
+// is the store's business.
+//
+// The writer always produces the same layout: header, library "Assembly-CSharp" (bare name), the
+// class record "PlayerData" with its five Single members in declaration order, message end.
+//
+// The reader accepts what other writers of this record produce: the library name with further
+// parts after a comma (", Version=..., Culture=..., PublicKeyToken=..."), members in any order,
+// the three later best scores missing (they read as 0), and further members of other names whose
+// values are primitives of any type, strings, references to strings read before, or null. Those
+// are read by their declared type and ignored. Everything else rejects the whole stream.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "data/PlayerData.h"
+
+// Bytes written for one record: all five members and the bare library name.
+inline constexpr std::size_t PLAYER_DATA_STREAM_SIZE = 172;
+
+// Encodes the record; floats are stored bit for bit (negative zero and NaN payloads included).
+std::vector<std::uint8_t> WritePlayerData(const PlayerData& playerData);
+
+// Decodes a whole save file. Returns the record read, or nothing when the stream is rejected;
+// then, if `error` is given, it receives one line naming the fault and its byte offset. Never
+// reads outside `bytes` and never allocates more than the input can back. Bytes after the
+// message end are not looked at, as any reader of such a message would stop there.
+std::optional<PlayerData> ReadPlayerData(std::span<const std::uint8_t> bytes,
+                                         std::string* error = nullptr);
