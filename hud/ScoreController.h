@@ -88,7 +88,15 @@ public:
     void unPauseApp();
     void checkQuit();
     void LoadMainMenu();
+    void HideGameOver();
+    void ResetShare();
+    void PrepareForScreenShot();
+    void DoneScreenShot();
     void SetTheme();
+    void StopTheme();
+
+    // Whether the last game-over save failed; the screen then says the best score is unsaved.
+    bool saveFailed = false;
 
     // The board of the same scene, for the screens' replay and resume controls.
     SpawnController* spawnController = nullptr;
@@ -102,6 +110,8 @@ protected:
 
 private:
     void ShowStatus(const char* text);
+    engine::Routine ThemeSequence();
+    engine::RoutineHandle themeRoutine{};
 
     int score = 0;
     int level = 0;
