@@ -1,0 +1,51 @@
+// Test fixture helpers: a clean world, a temporary data folder and fixed-step frames.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/FileUtil.h"
+#include "engine/Input.h"
+#include "engine/Preferences.h"
+#include "engine/Time.h"
+#include "engine/World.h"
+
+namespace testing_support {
+
+inline std::string MakeTempDir(const char* tag) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quadrelle-").string() + tag +
+                          "-XXXXXX";
+    char* made = ::mkdtemp(pattern.data());
+    return made ? std::string(made) : std::string();
+}
+
+inline void StepFrames(int n, float dt = 1.0f / 60.0f) {
+    for (int i = 0; i < n; ++i) {
+        engine::World::Get().BeginFrame(dt);
+        engine::World::Get().EndFrame();
+    }
+}
+
+// Resets the engine's process-wide state around each test.
+class WorldTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::World::Get().Shutdown();
+        engine::Input::Reset();
+        dataDir = MakeTempDir("test");
+        engine::DataPath::SetPersistentDataPath(dataDir);
+        engine::Preferences::Unload();
+    }
+    void TearDown() override {
+        engine::World::Get().Shutdown();
+        engine::Input::Reset();
+        engine::Preferences::Unload();
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir, ec);
+    }
+    std::string dataDir;
+};
+
+}  // namespace testing_support
