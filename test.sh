@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what the tests need, then builds and runs: the unit and integration tests (dev
+# preset), the same under AddressSanitizer + UndefinedBehaviorSanitizer, the save-file fuzzer
+# for a bounded time, and the benchmarks once (their figures are printed, not judged here).
+set -euo pipefail
+cd "$(dirname "$0")"
+tools/install-deps.sh test
+jobs="$(nproc)"
+
+cmake --preset dev >/dev/null
+cmake --build --preset dev -j"$jobs"
+ctest --preset dev -j"$jobs"
+
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize -j"$jobs"
+ctest --preset sanitize -j"$jobs"
+
+tools/run_fuzz.sh "${QUADRELLE_FUZZ_SECONDS:-60}"
+
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j"$jobs" --target quadrelle_bench
+./build/bench/quadrelle_bench --benchmark_min_time=0.2

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the game and its tests need, when any is missing.
+# Usage: tools/install-deps.sh [build|test]
+set -euo pipefail
+
+packages=(build-essential cmake pkg-config
+          libsdl2-dev libsdl2-mixer-dev libglm-dev libstb-dev libgles-dev libegl-dev
+          libegl-mesa0 libgl1-mesa-dri)
+if [ "${1:-build}" = "test" ]; then
+    packages+=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
