@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include "engine/Input.h"
+#include "headless/InputScript.h"
+#include "headless/Json.h"
+
+TEST(InputScript, ParsesEventsInTimeOrderAndRejectsBadLines) {
+    std::string error;
+    auto script = InputScript::Parse(
+        "# a comment\n"
+        "1.5 swipe -80 0\n"
+        "\n"
+        "0.25 back\r\n"
+        "2 tap\n"
+        "3 pause\n",
+        &error);
+    ASSERT_TRUE(script) << error;
+    ASSERT_EQ(script->events().size(), 4u);
+    EXPECT_EQ(script->events()[0].kind, ScriptEventKind::Back);
+    EXPECT_EQ(script->events()[1].kind, ScriptEventKind::Swipe);
+    EXPECT_EQ(script->events()[1].delta.x, -80.0f);
+
+    for (const char* bad : {"1 swipe 10\n", "x back\n", "1 jump\n", "-1 tap\n", "1 tap extra\n",
+                            "1 swipe nan 0\n"}) {
+        SCOPED_TRACE(bad);
+        error.clear();
+        EXPECT_FALSE(InputScript::Parse(bad, &error));
+        EXPECT_NE(error.find("line 1"), std::string::npos);
+    }
+}
+
+TEST(InputScript, FeedsEachEventOnceWhenItsTimeComes) {
+    engine::Input::Reset();
+    int swipes = 0;
+    engine::Input::SubscribeSwipe([&](const engine::Finger&) { ++swipes; });
+    auto script = InputScript::Parse("0.5 swipe 0 -90\n0.5 swipe 90 0\n1 back\n", nullptr);
+    ASSERT_TRUE(script);
+    script->Feed(0.49, {0, 0});
+    EXPECT_EQ(swipes, 0);
+    script->Feed(0.5, {0, 0});
+    EXPECT_EQ(swipes, 2);
+    engine::Input::BeginEvents();
+    script->Feed(2.0, {0, 0});
+    EXPECT_EQ(swipes, 2);
+    EXPECT_TRUE(engine::Input::GetBackKeyDown());
+    EXPECT_TRUE(script->finished());
+    engine::Input::Reset();
+}
+
+TEST(Json, EscapesAndKeepsOrder) {
+    JsonObject o;
+    o.Add("mode", "standard").Add("score", 120).Add("gameOver", true).Add("text", "TIME'S \"UP\"\n");
+    o.Add("best", std::vector<double>{0, 1000.5}).Add("unlocked", std::vector<bool>{true, false});
+    EXPECT_EQ(o.str(),
+              "{\"mode\":\"standard\",\"score\":120,\"gameOver\":true,"
+              "\"text\":\"TIME'S \\\"UP\\\"\\n\",\"best\":[0,1000.5],\"unlocked\":[true,false]}");
+}
