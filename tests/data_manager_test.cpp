@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "TestWorld.h"
+#include "data/DataManager.h"
+#include "data/SaveFileCodec.h"
+#include "engine/FileUtil.h"
+#include "engine/Log.h"
+#include "services/GameService.h"
+#include "services/LeaderBoardHandler.h"
+
+namespace {
+
+struct RecordingService : GameService {
+    bool signedIn = true;
+    std::vector<std::pair<std::int64_t, std::string>> scores;
+    bool IsSignedIn() const override { return signedIn; }
+    void ReportScore(std::int64_t score, const std::string& id) override {
+        scores.emplace_back(score, id);
+    }
+    void ReportAchievement(const std::string&, double) override {}
+};
+
+class DataManagerTest : public testing_support::WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        DataManager::ResetForTests();
+        LeaderBoardHandler::ResetForTests();
+        GameService::Install(&service);
+    }
+    void TearDown() override {
+        GameService::Install(nullptr);
+        // Let the world drop the handler before its statics are reset.
+        engine::World::Get().Shutdown();
+        LeaderBoardHandler::ResetForTests();
+        DataManager::ResetForTests();
+        WorldTest::TearDown();
+    }
+    std::string SavePath() const { return dataDir + "/info.dat"; }
+    void WriteSave(const PlayerData& data) {
+        const auto bytes = WritePlayerData(data);
+        std::ofstream(SavePath(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    RecordingService service;
+};
+
+TEST_F(DataManagerTest, FirstRunHasZerosAndWritesNothing) {
+    DataManager* dm = DataManager::Instance();
+    int calls = 0;
+    dm->AddOnSetupComplete([&] { ++calls; });
+    dm->Initialize();
+    EXPECT_TRUE(dm->Initialized());
+    EXPECT_EQ(calls, 1);
+    for (int m = 0; m < 4; ++m) EXPECT_EQ(dm->GetTopScore(m), 0.0f);
+    EXPECT_FALSE(std::filesystem::exists(SavePath()));
+    EXPECT_EQ(dm->unlockedMods, (std::array<bool, 4>{true, false, false, false}));
+    EXPECT_EQ(dm->GetPlayerDataToString()->size(), 232u);  // 172 bytes in Base64
+}
+
+TEST_F(DataManagerTest, CheckModsJudgesEachModeOnThePreviousOne) {
+    WriteSave({1200, 0, 0, 1600, 0});
+    DataManager* dm = DataManager::Instance();
+    dm->Initialize();
+    EXPECT_EQ(dm->unlockedMods, (std::array<bool, 4>{true, true, false, true}));
+}
+
+TEST_F(DataManagerTest, UnlockAtExactlyTheThresholdOnce) {
+    DataManager* dm = DataManager::Instance();
+    dm->Initialize();
+    int n = -1;
+    dm->SetTopScore(999);
+    EXPECT_FALSE(dm->CheckUnlockLevel(n));
+    EXPECT_EQ(n, 0);
+    dm->SetTopScore(1000);
+    EXPECT_TRUE(dm->CheckUnlockLevel(n));
+    EXPECT_EQ(n, 1);
+    EXPECT_TRUE(dm->unlockedMods[1]);
+    EXPECT_FALSE(dm->CheckUnlockLevel(n));
+    dm->SetCurrentSpawnControllerType(SpawnControllerType::BRICK_PICK);
+    dm->SetTopScore(99999);
+    EXPECT_FALSE(dm->CheckUnlockLevel(n));
+    EXPECT_EQ(n, 0);
+}
+
+TEST_F(DataManagerTest, CompleteLevelKeepsTheBestSavesAndSubmitsIt) {
+    DataManager* dm = DataManager::Instance();
+    dm->Initialize();
+    dm->SetCurrentSpawnControllerType(SpawnControllerType::TIME_CHALLENGE);
+    dm->SetTopScore(500);
+    struct Case {
+        float current;
+        float best;
+    } cases[] = {{300, 500}, {800, 800}};
+    for (const auto& c : cases) {
+        service.scores.clear();
+        dm->SetCurrentScore(c.current);
+        ASSERT_TRUE(dm->CompleteLevel());
+        EXPECT_EQ(dm->TopScore(), c.best);
+        ASSERT_EQ(service.scores.size(), 1u);
+        EXPECT_EQ(service.scores[0].first, static_cast<std::int64_t>(c.best));
+        EXPECT_EQ(service.scores[0].second, "leaderboard_time_trial");
+        auto bytes = engine::ReadFileBytes(SavePath());
+        ASSERT_TRUE(bytes);
+        auto stored = ReadPlayerData(*bytes);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->topScoreTimeChallenge, c.best);
+        EXPECT_EQ(stored->currentScore, c.current);
+    }
+}
+
+TEST_F(DataManagerTest, FailedWriteKeepsTheOldFileAndSkipsTheSubmission) {
+    WriteSave({700, 0, 0, 0, 0});
+    DataManager* dm = DataManager::Instance();
+    dm->Initialize();
+    // A folder where the temporary file would go makes the write fail, for root too.
+    const std::string blocker = SavePath() + ".tmp." + std::to_string(::getpid());
+    std::filesystem::create_directory(blocker);
+    dm->SetCurrentScore(900);
+    int errors = 0;
+    engine::SetLogSink([&](engine::LogLevel level, const std::string&) {
+        errors += level == engine::LogLevel::Error;
+    });
+    EXPECT_FALSE(dm->CompleteLevel());
+    engine::SetLogSink(nullptr);
+    std::filesystem::remove(blocker);
+    EXPECT_EQ(errors, 1);
+    EXPECT_TRUE(service.scores.empty());
+    EXPECT_EQ(dm->TopScore(), 900.0f);  // the game goes on with the score in memory
+    auto stored = ReadPlayerData(*engine::ReadFileBytes(SavePath()));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->topScore, 700.0f);
+}
+
+TEST_F(DataManagerTest, DamagedFilesGiveZerosAndOneLogLine) {
+    const std::vector<std::string> damaged = {"", std::string("\x00\x01", 2),
+                                              std::string(172, '\xff')};
+    for (const auto& content : damaged) {
+        DataManager::ResetForTests();
+        std::ofstream(SavePath(), std::ios::binary) << content;
+        int warnings = 0;
+        engine::SetLogSink([&](engine::LogLevel, const std::string&) { ++warnings; });
+        DataManager::Instance()->Initialize();
+        engine::SetLogSink(nullptr);
+        EXPECT_EQ(warnings, 1);
+        EXPECT_TRUE(DataManager::Instance()->Initialized());
+        for (int m = 0; m < 4; ++m) EXPECT_EQ(DataManager::Instance()->GetTopScore(m), 0.0f);
+    }
+}
+
+TEST_F(DataManagerTest, PreferenceFlagsAreExactlyOne) {
+    EXPECT_FALSE(DataManager::HasRateFlag());
+    engine::Preferences::SetInt("hasRated", 2);
+    EXPECT_FALSE(DataManager::HasRateFlag());
+    DataManager::SetRateFlag(true);
+    DataManager::SetAchievmentFlag("achievement_first_line", true);
+    DataManager::SetSeenTutorialFlag(1);
+    engine::Preferences::Unload();  // read back from the file: every write was saved at once
+    EXPECT_TRUE(DataManager::HasRateFlag());
+    EXPECT_TRUE(DataManager::HasAchievmentFlag("achievement_first_line"));
+    EXPECT_EQ(DataManager::HasSeenTutorialFlag(), 1);
+    EXPECT_EQ(DataManager::GetCurrentTime() > 1700000000, true);
+}
+
+TEST_F(DataManagerTest, TopScoreFollowsTheMode) {
+    DataManager* dm = DataManager::Instance();
+    dm->Initialize();
+    dm->SetCurrentSpawnControllerType(SpawnControllerType::TIME_CHALLENGE);
+    dm->SetTopScore(42);
+    EXPECT_EQ(dm->GetPlayerData().topScoreTimeChallenge, 42.0f);
+    EXPECT_EQ(dm->GetTopScore(7), dm->GetPlayerData().topScore);
+}
+
+}  // namespace
