@@ -1,6 +1,7 @@
 #include "data/DataManager.h"
 
 #include <chrono>
+#include <filesystem>
 
 #include "data/Base64.h"
 #include "data/SaveFileCodec.h"
@@ -28,6 +29,18 @@ DataManager* DataManager::Instance() {
     return instance;
 }
 
+void DataManager::RemoveStaleTemporaryFiles() const {
+    // A process killed in the middle of a save leaves its temporary file behind; the save file
+    // itself is always whole, so the leftovers can go.
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::path(fileKeyPath).parent_path();
+    const std::string prefix = std::filesystem::path(fileKeyPath).filename().string() + ".tmp.";
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        if (entry.is_regular_file(ec) && entry.path().filename().string().rfind(prefix, 0) == 0)
+            std::filesystem::remove(entry.path(), ec);
+    }
+}
+
 void DataManager::ResetForTests() {
     delete Slot();
     Slot() = nullptr;
@@ -45,6 +58,7 @@ void DataManager::Initialize() {
                       error.c_str());
         }
     }
+    RemoveStaleTemporaryFiles();
     initialized = true;
     CheckMods();
     // A listener may unsubscribe itself; call a copy in subscription order.

@@ -81,6 +81,7 @@ public:
 
 private:
     DataManager() = default;
+    void RemoveStaleTemporaryFiles() const;
 
     PlayerData playerData;
     bool initialized = false;

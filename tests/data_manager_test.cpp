@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "TestWorld.h"
@@ -150,6 +152,33 @@ TEST_F(DataManagerTest, DamagedFilesGiveZerosAndOneLogLine) {
         EXPECT_TRUE(DataManager::Instance()->Initialized());
         for (int m = 0; m < 4; ++m) EXPECT_EQ(DataManager::Instance()->GetTopScore(m), 0.0f);
     }
+}
+
+TEST_F(DataManagerTest, KilledDuringASaveLoopNeverLeavesAPartialFile) {
+    for (int round = 0; round < 12; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            DataManager* dm = DataManager::Instance();
+            for (int i = 1;; ++i) {
+                dm->SetCurrentScore(static_cast<float>(i));
+                dm->SetTopScore(static_cast<float>(i));
+                dm->SaveData();
+            }
+        }
+        ::usleep(static_cast<useconds_t>(2000 + 1500 * round));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        auto bytes = engine::ReadFileBytes(SavePath());
+        if (!bytes) continue;  // killed before the first rename
+        auto stored = ReadPlayerData(*bytes);
+        ASSERT_TRUE(stored) << "round " << round << ": " << bytes->size() << " bytes";
+        EXPECT_EQ(stored->topScore, stored->currentScore);
+    }
+    // The next start sweeps the temporary file a killed save left behind.
+    DataManager::Instance()->Initialize();
+    for (const auto& entry : std::filesystem::directory_iterator(dataDir))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp."), std::string::npos);
 }
 
 TEST_F(DataManagerTest, PreferenceFlagsAreExactlyOne) {
