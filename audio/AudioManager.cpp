@@ -1,0 +1,188 @@
+#include "audio/AudioManager.h"
+
+#include <algorithm>
+
+#include "engine/GameObject.h"
+#include "engine/Preferences.h"
+#include "engine/Resources.h"
+#include "engine/Time.h"
+
+namespace {
+// Preference keys of the two switches; absent means on.
+const char* const kMusicKey = "music";
+const char* const kSoundKey = "sound";
+
+// A stored switch is on only when it is exactly 1.
+bool ReadSwitch(const char* key) {
+    return engine::Preferences::GetInt(key, 1) == 1;
+}
+
+void WriteSwitch(const char* key, bool on) {
+    engine::Preferences::SetInt(key, on ? 1 : 0);
+    engine::Preferences::Save();
+}
+}  // namespace
+
+void AudioManager::Awake() {
+    if (!initialized) loadResources();
+}
+
+void AudioManager::loadResources() {
+    using engine::Resources;
+    initialized = true;
+    gameMusicClip[0] = Resources::LoadAudioClip("Sound/Gameplay");
+    gameMusicClip[1] = Resources::LoadAudioClip("Sound/Intro");
+    clickMenuSound = Resources::LoadAudioClip("Sound/clickmenus");
+    lineRemove = Resources::LoadAudioClip("Sound/lineremoved");
+    lineLand = Resources::LoadAudioClip("Sound/soundcut");
+    slideSides = Resources::LoadAudioClip("Sound/peacelands");
+    gameOver = Resources::LoadAudioClip("Sound/FailLevel");
+
+    // A second load keeps the sources it made the first time: new ones would leave the old ones,
+    // perhaps still playing music, out of reach on this object.
+    for (engine::AudioSource*& source : audioSources) {
+        if (source) continue;
+        source = gameObject()->AddComponent<engine::AudioSource>();
+        source->playOnAwake = false;
+    }
+
+    hasMusic = HasMusic();
+    hasSound = HasSound();
+
+    struct Setup {
+        const std::shared_ptr<engine::AudioClip>* clip;
+        float volume;
+        bool loop;
+    };
+    const std::array<Setup, 6> setups = {{
+        {&gameMusicClip[0], 0.8f, true},
+        {&clickMenuSound, 1.0f, false},
+        {&lineRemove, 0.5f, false},
+        {&lineLand, 0.3f, false},
+        {&slideSides, 0.35f, false},
+        {&gameMusicClip[1], 0.5f, true},
+    }};
+    for (std::size_t i = 0; i < setups.size(); ++i) {
+        audioSources[i]->SetClip(*setups[i].clip);
+        audioSources[i]->SetVolume(setups[i].volume);
+        audioSources[i]->loop = setups[i].loop;
+    }
+}
+
+void AudioManager::PlayMenuMusic() {
+    engine::AudioSource* source = audioSources[5];
+    if (source && !source->isPlaying()) PlayMusic(source);
+}
+
+void AudioManager::StopMenuMusic() {
+    engine::AudioSource* source = audioSources[5];
+    if (source && source->isPlaying()) StartCoroutine(FadeOutMenuMusic(source));
+}
+
+void AudioManager::StopMenuMusicNow() {
+    engine::AudioSource* source = audioSources[5];
+    if (source && source->isPlaying()) source->Stop();
+}
+
+void AudioManager::PlayGameMusic() {
+    engine::AudioSource* source = audioSources[0];
+    if (source && !source->isPlaying()) PlayMusic(source);
+}
+
+void AudioManager::RePlayGameMusic() {
+    PlayGameMusic();
+}
+
+void AudioManager::PauseGameMusic() {
+    engine::AudioSource* source = audioSources[0];
+    if (source && source->isPlaying()) PauseSound(source);
+}
+
+void AudioManager::StopGameMusic() {
+    StopSound(audioSources[0]);
+}
+
+void AudioManager::PlayButtonClick() {
+    PlaySound(audioSources[1]);
+}
+
+void AudioManager::PlayLineRemove() {
+    PlaySound(audioSources[2]);
+}
+
+void AudioManager::PlayLineLand() {
+    PlaySound(audioSources[3]);
+}
+
+void AudioManager::PlayLineSwipe() {
+    PlaySound(audioSources[4]);
+}
+
+void AudioManager::PlayGameOver() {
+    if (hasSound && audioSources[1]) audioSources[1]->PlayOneShot(gameOver);
+}
+
+bool AudioManager::HasMusic() {
+    return ReadSwitch(kMusicKey);
+}
+
+bool AudioManager::HasSound() {
+    return ReadSwitch(kSoundKey);
+}
+
+void AudioManager::SetMusic(bool on) {
+    hasMusic = on;
+    WriteSwitch(kMusicKey, on);
+}
+
+void AudioManager::SetSound(bool on) {
+    hasSound = on;
+    WriteSwitch(kSoundKey, on);
+}
+
+void AudioManager::PlayMusic(engine::AudioSource* source) {
+    if (source && hasMusic) source->Play();
+}
+
+void AudioManager::PlaySound(engine::AudioSource* source) {
+    if (source && hasSound) source->Play();
+}
+
+void AudioManager::PauseSound(engine::AudioSource* source) {
+    if (source) source->Pause();
+}
+
+void AudioManager::StopSound(engine::AudioSource* source) {
+    if (source) source->Stop();
+}
+
+void AudioManager::ResetForTests() {
+    Singleton<AudioManager>::ResetForTests();
+    hasMusic = false;
+    hasSound = false;
+}
+
+// The fade runs on real time, so a game time scale does not stretch it, and lives on the manager,
+// so it outlasts the scene load that usually follows the mode choice.
+engine::Routine AudioManager::FadeOutMenuMusic(engine::AudioSource* source) {
+    const double speed = 14.0;
+    // The menu music's configured volume; the fade does not read the source's current one.
+    const float baseVolume = 0.5f;
+    const double start = engine::Time::realtimeSinceStartup;
+    float progress = 1.0f;
+    // Smooth step from 1 down to 0 over 1/1.4 s.
+    auto volumeStep = [&] {
+        const double elapsed = engine::Time::realtimeSinceStartup - start;
+        const double x = std::clamp(speed * elapsed * 0.1, 0.0, 1.0);
+        progress = static_cast<float>(1.0 - (3.0 * x * x - 2.0 * x * x * x));
+        source->SetVolume(progress * baseVolume);
+    };
+    volumeStep();
+    co_await engine::EndOfFrame{};
+    while (progress > 0.01f) {
+        volumeStep();
+        co_await engine::EndOfFrame{};
+    }
+    source->Stop();
+    source->SetVolume(baseVolume);
+}

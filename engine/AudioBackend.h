@@ -1,0 +1,51 @@
+// The seam between the engine's audio and a sound output. A backend decodes files into clips it
+// keeps by handle and plays them on voices: one voice per audio source, plus one-shots that the
+// backend places on spare voices of its own and ties to the source voice that asked for them.
+//
+// Two implementations: SDL2_mixer on a real device, and a null one that plays nothing but keeps
+// the same state (a voice plays until stopped or, without looping, until its clip's length has
+// passed in frame time), so game logic and tests behave alike with or without a sound card.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+
+    virtual const char* name() const = 0;
+
+    // Decodes the file. On success sets handle and length (seconds); otherwise sets error.
+    virtual bool LoadClip(const std::string& path, std::uint32_t* handle, float* length,
+                          std::string* error) = 0;
+    virtual void FreeClip(std::uint32_t handle) = 0;
+
+    // A voice for one source, or -1 when none is left.
+    virtual int AcquireVoice() = 0;
+    // Stops the voice and its one-shots and gives it back.
+    virtual void ReleaseVoice(int voice) = 0;
+
+    // Starts the clip from its beginning; false when it could not start.
+    virtual bool Play(int voice, std::uint32_t clip, bool loop, float volume) = 0;
+    virtual void Pause(int voice) = 0;
+    virtual void Resume(int voice) = 0;
+    // Stops the voice's clip and its one-shots.
+    virtual void Stop(int voice) = 0;
+    virtual void SetVolume(int voice, float volume) = 0;
+    // Whether the voice's clip has started and not yet ended or been stopped; a paused voice
+    // counts as playing.
+    virtual bool IsPlaying(int voice) const = 0;
+
+    // Plays the clip once beside whatever the voice plays; false when it could not start.
+    virtual bool PlayOneShot(int voice, std::uint32_t clip, float volume) = 0;
+};
+
+// Opens the default sound device at 44.1 kHz stereo; nullptr with error set when it cannot.
+std::unique_ptr<AudioBackend> OpenSdlMixerBackend(std::string* error);
+std::unique_ptr<AudioBackend> CreateNullBackend();
+
+}  // namespace engine

@@ -1,0 +1,80 @@
+#include "engine/Resources.h"
+
+#include <filesystem>
+#include <map>
+
+#include "engine/Audio.h"
+#include "engine/AudioBackend.h"
+#include "engine/Log.h"
+
+namespace engine {
+
+namespace {
+
+struct CachedClip {
+    std::shared_ptr<AudioClip> clip;
+    // The audio session it was loaded in; clips of an older one are loaded again.
+    std::uint32_t generation;
+};
+
+struct Cache {
+    std::string root = QUADRELLE_ASSET_DIR;
+    std::map<std::string, CachedClip> clips;
+};
+
+// Never destroyed, so no clip is released after the audio backend during exit.
+Cache& C() {
+    static Cache* cache = new Cache();
+    return *cache;
+}
+
+std::shared_ptr<AudioClip> Load(const std::string& path) {
+    static const char* const kExtensions[] = {".ogg", ".wav"};
+    std::string failure;
+    for (const char* ext : kExtensions) {
+        const std::string file = C().root + "/" + path + ext;
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(file, ec)) continue;
+        std::uint32_t handle = 0;
+        float length = 0.0f;
+        std::string error;
+        AudioBackend& backend = Audio::Backend();
+        if (backend.LoadClip(file, &handle, &length, &error))
+            return std::make_shared<AudioClip>(path, length, Audio::generation(), handle);
+        if (!failure.empty()) failure += "; ";
+        failure += file + " is not audio (" + error + ")";
+    }
+    if (failure.empty())
+        QLOG_WARN("audio clip \"%s\" not found (no .ogg or .wav under %s)", path.c_str(),
+                  C().root.c_str());
+    else
+        QLOG_WARN("audio clip \"%s\" not loaded: %s", path.c_str(), failure.c_str());
+    return nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<AudioClip> Resources::LoadAudioClip(const std::string& path) {
+    Cache& cache = C();
+    const std::uint32_t generation = Audio::generation();
+    auto it = cache.clips.find(path);
+    if (it != cache.clips.end() && it->second.generation == generation) return it->second.clip;
+    std::shared_ptr<AudioClip> clip = Load(path);
+    cache.clips[path] = CachedClip{clip, Audio::generation()};
+    return clip;
+}
+
+const std::string& Resources::assetRoot() {
+    return C().root;
+}
+
+void Resources::SetAssetRoot(const std::string& root) {
+    C().root = root;
+    UnloadAll();
+}
+
+void Resources::UnloadAll() {
+    C().clips.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,410 @@
+#include "engine/Audio.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "audio/AudioManager.h"
+#include "engine/AudioSource.h"
+#include "engine/FileUtil.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Preferences.h"
+#include "engine/Resources.h"
+#include "engine/Routine.h"
+#include "engine/Time.h"
+#include "engine/World.h"
+
+namespace fs = std::filesystem;
+using engine::Audio;
+using engine::AudioSource;
+using engine::Preferences;
+using engine::Resources;
+using engine::Time;
+using engine::World;
+
+namespace {
+
+// A fresh world, preferences in an empty folder, the real assets and the null backend.
+class AudioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        World::Get().Shutdown();
+        AudioManager::ResetForTests();
+        dir_ = fs::temp_directory_path() /
+               ("quadrelle_audio_" +
+                std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        engine::DataPath::SetPersistentDataPath((dir_ / "data").string());
+        Preferences::Unload();
+        Resources::SetAssetRoot(QUADRELLE_ASSET_DIR);
+    }
+
+    void TearDown() override {
+        World::Get().Shutdown();
+        AudioManager::ResetForTests();
+        engine::SetLogSink(nullptr);
+        Preferences::Unload();
+        Resources::SetAssetRoot(QUADRELLE_ASSET_DIR);
+        fs::remove_all(dir_);
+    }
+
+    // One frame of the loop: real time advances by `real`, frame time by `frame`.
+    static void Frame(float frame, double real) {
+        Time::realtimeSinceStartup += real;
+        World::Get().BeginFrame(frame);
+        World::Get().EndFrame();
+    }
+
+    // As if the process started again: the next read comes from the file.
+    static void StorePreference(const char* key, int value) {
+        Preferences::SetInt(key, value);
+        Preferences::Save();
+        Preferences::Unload();
+    }
+
+    void CaptureWarnings() {
+        warnings_.clear();
+        engine::SetLogSink([this](engine::LogLevel level, const std::string& line) {
+            if (level != engine::LogLevel::Info) warnings_.push_back(line);
+        });
+    }
+
+    fs::path dir_;
+    std::vector<std::string> warnings_;
+};
+
+TEST_F(AudioTest, SwitchesAreOnOnlyWhenStoredAsOne) {
+    struct Case {
+        bool stored;
+        int value;
+        bool on;
+    };
+    const Case cases[] = {
+        {false, 0, true}, {true, 1, true}, {true, 0, false}, {true, 2, false}, {true, -1, false}};
+    for (const char* key : {"music", "sound"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(key) + " stored " +
+                         (c.stored ? std::to_string(c.value) : "nothing"));
+            Preferences::Load();
+            Preferences::DeleteKey("music");
+            Preferences::DeleteKey("sound");
+            if (c.stored) Preferences::SetInt(key, c.value);
+            Preferences::Save();
+            Preferences::Unload();
+            const bool read =
+                std::string(key) == "music" ? AudioManager::HasMusic() : AudioManager::HasSound();
+            EXPECT_EQ(read, c.on);
+        }
+    }
+}
+
+TEST_F(AudioTest, SetMusicAndSetSoundSaveAtOnceAndUpdateTheCache) {
+    StorePreference("sound", 2);
+    AudioManager* audio = AudioManager::Instance();
+    ASSERT_NE(audio, nullptr);
+    EXPECT_TRUE(AudioManager::hasMusic);
+    EXPECT_FALSE(AudioManager::hasSound);
+
+    AudioManager::SetMusic(false);
+    AudioManager::SetSound(true);
+    EXPECT_FALSE(AudioManager::hasMusic);
+    EXPECT_TRUE(AudioManager::hasSound);
+    // Nothing else saves: the values must already be in the file.
+    Preferences::Unload();
+    EXPECT_FALSE(AudioManager::HasMusic());
+    EXPECT_TRUE(AudioManager::HasSound());
+    EXPECT_EQ(Preferences::GetInt("music", -5), 0);
+    EXPECT_EQ(Preferences::GetInt("sound", -5), 1);
+}
+
+TEST_F(AudioTest, CreationLoadsEveryClipOntoSixQuietSources) {
+    const std::uint64_t starts = Audio::clipStarts();
+    AudioManager* audio = AudioManager::Instance();
+    ASSERT_NE(audio, nullptr);
+    EXPECT_TRUE(audio->Initialized());
+    EXPECT_EQ(audio->gameObject()->name(), "(singleton) AudioManager");
+    EXPECT_TRUE(audio->gameObject()->persistent());
+
+    struct Expected {
+        const char* clip;
+        float volume;
+        bool loop;
+    };
+    const Expected expected[6] = {
+        {"Sound/Gameplay", 0.8f, true},     {"Sound/clickmenus", 1.0f, false},
+        {"Sound/lineremoved", 0.5f, false}, {"Sound/soundcut", 0.3f, false},
+        {"Sound/peacelands", 0.35f, false}, {"Sound/Intro", 0.5f, true}};
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        AudioSource* source = audio->audioSources[static_cast<std::size_t>(i)];
+        ASSERT_NE(source, nullptr);
+        EXPECT_EQ(source->gameObject(), audio->gameObject());
+        ASSERT_NE(source->clip(), nullptr);
+        EXPECT_EQ(source->clip()->name(), expected[i].clip);
+        EXPECT_FLOAT_EQ(source->volume(), expected[i].volume);
+        EXPECT_EQ(source->loop, expected[i].loop);
+        EXPECT_FALSE(source->playOnAwake);
+    }
+    ASSERT_NE(audio->gameOver, nullptr);
+    EXPECT_EQ(audio->gameOver->name(), "Sound/FailLevel");
+
+    // Loading again keeps the same six sources.
+    audio->loadResources();
+    EXPECT_EQ(World::Get().CountObjectsOfType<AudioSource>(), 6);
+
+    // None plays by itself, even after a few frames.
+    for (int f = 0; f < 3; ++f) Frame(1.0f / 60, 1.0 / 60);
+    EXPECT_EQ(Audio::clipStarts(), starts);
+    for (AudioSource* source : audio->audioSources) EXPECT_FALSE(source->isPlaying());
+}
+
+TEST_F(AudioTest, GameMusicStartsOnceAndPauseOnlyActsWhilePlaying) {
+    AudioManager* audio = AudioManager::Instance();
+    AudioSource* music = audio->audioSources[0];
+    const std::uint64_t starts = Audio::clipStarts();
+
+    // Not playing: the pause does nothing, and the next play is a fresh start.
+    audio->PauseGameMusic();
+    EXPECT_FALSE(music->isPaused());
+    audio->PlayGameMusic();
+    EXPECT_TRUE(music->isPlaying());
+    EXPECT_EQ(Audio::clipStarts(), starts + 1);
+    audio->PlayGameMusic();
+    audio->RePlayGameMusic();
+    EXPECT_EQ(Audio::clipStarts(), starts + 1);
+
+    // Paused, the play resumes it rather than starting it over.
+    audio->PauseGameMusic();
+    EXPECT_FALSE(music->isPlaying());
+    EXPECT_TRUE(music->isPaused());
+    audio->PlayGameMusic();
+    EXPECT_TRUE(music->isPlaying());
+    EXPECT_EQ(Audio::clipStarts(), starts + 1);
+
+    audio->StopGameMusic();
+    EXPECT_FALSE(music->isPlaying());
+    EXPECT_FALSE(music->isPaused());
+}
+
+TEST_F(AudioTest, SwitchesGateOnlyTheStartOfPlayback) {
+    AudioManager* audio = AudioManager::Instance();
+    audio->PlayGameMusic();
+    AudioManager::SetSound(false);
+    AudioManager::SetMusic(false);
+    // The running track is left to its caller to stop.
+    EXPECT_TRUE(audio->audioSources[0]->isPlaying());
+    audio->StopGameMusic();
+
+    const std::uint64_t starts = Audio::clipStarts();
+    audio->PlayGameMusic();
+    audio->PlayMenuMusic();
+    audio->PlayButtonClick();
+    audio->PlayLineRemove();
+    audio->PlayLineLand();
+    audio->PlayLineSwipe();
+    audio->PlayGameOver();
+    EXPECT_EQ(Audio::clipStarts(), starts);
+    for (AudioSource* source : audio->audioSources) EXPECT_FALSE(source->isPlaying());
+
+    AudioManager::SetSound(true);
+    audio->PlayGameOver();
+    EXPECT_EQ(Audio::clipStarts(), starts + 1);
+    // A one-shot is not the source's own clip.
+    EXPECT_FALSE(audio->audioSources[1]->isPlaying());
+    audio->PlayLineLand();
+    EXPECT_TRUE(audio->audioSources[3]->isPlaying());
+}
+
+TEST_F(AudioTest, MenuMusicFadesOnRealTimeAcrossASceneLoad) {
+    World::Get().RegisterScene(0, [] { engine::GameObject::Create("menu"); });
+    World::Get().RegisterScene(1, [] { engine::GameObject::Create("game"); });
+    World::Get().LoadScene(0);
+    World::Get().Flush();
+    AudioManager* audio = AudioManager::Instance();
+    AudioSource* menu = audio->audioSources[5];
+
+    // Not playing: no fade starts.
+    const int running = engine::RoutineScheduler::RunningCount();
+    audio->StopMenuMusic();
+    EXPECT_EQ(engine::RoutineScheduler::RunningCount(), running);
+
+    audio->PlayMenuMusic();
+    ASSERT_TRUE(menu->isPlaying());
+    EXPECT_FLOAT_EQ(menu->volume(), 0.5f);
+    Frame(1.0f / 60, 1.0 / 60);
+
+    audio->StopMenuMusic();
+    World::Get().LoadScene(1);
+    // Frame time runs far faster than real time; the fade must follow real time alone.
+    const float frameStep = 0.25f;
+    const double realStep = 1.0 / 60;
+    float previous = menu->volume();
+    int frame = 0;
+    for (; frame < 120 && menu->isPlaying(); ++frame) {
+        Frame(frameStep, realStep);
+        // 0.35 s in: x = 0.49, progress 1 - (3x^2 - 2x^3) = 0.515.
+        if (frame + 1 == 21) {
+            EXPECT_NEAR(menu->volume(), 0.2575f, 1e-3);
+        }
+        if (menu->isPlaying()) {
+            EXPECT_LE(menu->volume(), previous);
+            previous = menu->volume();
+        }
+    }
+    EXPECT_EQ(World::Get().activeScene(), 1);
+    // Progress reaches 0.01 at about 0.6726 s: after frame 41 (0.683 s); it stops the frame after.
+    EXPECT_EQ(frame, 42);
+    EXPECT_LT(previous, 0.005f);
+    EXPECT_FALSE(menu->isPlaying());
+    EXPECT_FLOAT_EQ(menu->volume(), 0.5f);
+
+    audio->PlayMenuMusic();
+    EXPECT_TRUE(menu->isPlaying());
+    EXPECT_FLOAT_EQ(menu->volume(), 0.5f);
+}
+
+TEST_F(AudioTest, MissingOrBrokenClipsLeaveTheirSourcesSilent) {
+    const fs::path assets = dir_ / "assets";
+    fs::create_directories(assets / "Sound");
+    fs::copy_file(fs::path(QUADRELLE_ASSET_DIR) / "Sound/clickmenus.wav",
+                  assets / "Sound/clickmenus.wav");
+    std::ofstream(assets / "Sound/Intro.wav") << "not a sound at all";
+    std::ofstream(assets / "Sound/Gameplay.ogg") << "OggS but nothing more";
+    Resources::SetAssetRoot(assets.string());
+    CaptureWarnings();
+
+    AudioManager* audio = AudioManager::Instance();
+    ASSERT_NE(audio, nullptr);
+    EXPECT_EQ(audio->gameMusicClip[0], nullptr);
+    EXPECT_EQ(audio->gameMusicClip[1], nullptr);
+    EXPECT_NE(audio->clickMenuSound, nullptr);
+    EXPECT_EQ(audio->gameOver, nullptr);
+    // One line for each of the six paths that did not load, none more when asked again.
+    EXPECT_EQ(warnings_.size(), 6u);
+    EXPECT_EQ(Resources::LoadAudioClip("Sound/Intro"), nullptr);
+    EXPECT_EQ(warnings_.size(), 6u);
+
+    const std::uint64_t starts = Audio::clipStarts();
+    audio->PlayMenuMusic();
+    audio->PlayGameMusic();
+    audio->PlayLineRemove();
+    audio->PlayGameOver();
+    audio->StopMenuMusic();
+    EXPECT_FALSE(audio->audioSources[5]->isPlaying());
+    EXPECT_FALSE(audio->audioSources[0]->isPlaying());
+    EXPECT_EQ(Audio::clipStarts(), starts);
+    audio->PlayButtonClick();
+    EXPECT_EQ(Audio::clipStarts(), starts + 1);
+}
+
+TEST_F(AudioTest, SilentSourceKeepsPlaybackStateOnFrameTime) {
+    auto clip = Resources::LoadAudioClip("Sound/lineremoved");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_NEAR(clip->length(), 1.1f, 0.01f);
+    EXPECT_EQ(Resources::LoadAudioClip("Sound/lineremoved"), clip);
+
+    AudioSource* source = engine::GameObject::Create("speaker")->AddComponent<AudioSource>();
+    source->SetClip(clip);
+    source->Play();
+    for (int i = 0; i < 4; ++i) Frame(0.25f, 0.0);
+    EXPECT_TRUE(source->isPlaying());  // 1.0 s of 1.1 s
+    Frame(0.25f, 0.0);
+    EXPECT_FALSE(source->isPlaying());
+
+    // Play after the end starts over; a pause holds the position however long it lasts.
+    source->Play();
+    Frame(0.5f, 0.0);
+    source->Pause();
+    for (int i = 0; i < 20; ++i) Frame(0.5f, 0.0);
+    EXPECT_TRUE(source->isPaused());
+    source->Play();
+    EXPECT_TRUE(source->isPlaying());
+    Frame(0.5f, 0.0);
+    EXPECT_TRUE(source->isPlaying());  // 1.0 s played
+    Frame(0.25f, 0.0);
+    EXPECT_FALSE(source->isPlaying());
+
+    // A new clip stops the old one; looping never ends; disabling stops.
+    source->Play();
+    source->SetClip(Resources::LoadAudioClip("Sound/Intro"));
+    EXPECT_FALSE(source->isPlaying());
+    source->loop = true;
+    source->Play();
+    for (int i = 0; i < 40; ++i) Frame(1.0f, 0.0);
+    EXPECT_TRUE(source->isPlaying());
+    source->SetEnabled(false);
+    EXPECT_FALSE(source->isPlaying());
+
+    // Without a clip nothing plays.
+    AudioSource* empty = engine::GameObject::Create("mute")->AddComponent<AudioSource>();
+    const std::uint64_t starts = Audio::clipStarts();
+    empty->Play();
+    empty->PlayOneShot(nullptr);
+    EXPECT_FALSE(empty->isPlaying());
+    EXPECT_EQ(Audio::clipStarts(), starts);
+}
+
+// The device backend on SDL's dummy driver, which opens without a sound card.
+TEST_F(AudioTest, DeviceBackendPlaysAndFallsBackWithOneLine) {
+    std::vector<std::string> lines;
+    engine::SetLogSink([&](engine::LogLevel, const std::string& line) { lines.push_back(line); });
+
+    ::setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+    EXPECT_FALSE(Audio::Init(true));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("no sound device ("), std::string::npos);
+    EXPECT_NE(lines[0].find("); running silent"), std::string::npos);
+    EXPECT_STREQ(Audio::backendName(), "null");
+
+    lines.clear();
+    EXPECT_FALSE(Audio::Init(false));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("running silent"), std::string::npos);
+
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const bool opened = Audio::Init(true);
+    ::unsetenv("SDL_AUDIODRIVER");
+    ASSERT_TRUE(opened) << (lines.empty() ? "" : lines.back());
+    EXPECT_STREQ(Audio::backendName(), "SDL2_mixer");
+
+    auto clip = Resources::LoadAudioClip("Sound/FailLevel");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_NEAR(clip->length(), 3.0f, 0.01f);
+    AudioSource* source = engine::GameObject::Create("speaker")->AddComponent<AudioSource>();
+    source->SetClip(clip);
+    source->Play();
+    EXPECT_TRUE(source->isPlaying());
+    source->SetVolume(0.25f);
+    source->Pause();
+    EXPECT_FALSE(source->isPlaying());
+    source->Play();
+    EXPECT_TRUE(source->isPlaying());
+    const std::uint64_t starts = Audio::clipStarts();
+    source->PlayOneShot(Resources::LoadAudioClip("Sound/clickmenus"));
+    EXPECT_EQ(Audio::clipStarts(), starts + 1);
+    source->Stop();
+    EXPECT_FALSE(source->isPlaying());
+
+    // After shutdown the old clip and voice are stale, and new loads use the null backend.
+    source->Play();
+    Audio::Shutdown();
+    EXPECT_FALSE(source->isPlaying());
+    source->Play();
+    EXPECT_FALSE(source->isPlaying());
+    auto again = Resources::LoadAudioClip("Sound/FailLevel");
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, clip);
+    source->SetClip(again);
+    source->Play();
+    EXPECT_TRUE(source->isPlaying());
+    EXPECT_STREQ(Audio::backendName(), "null");
+}
+
+}  // namespace
