@@ -32,15 +32,31 @@ public:
     // Backend handle, owned by the backend.
     std::uint32_t gpuHandle = 0;
 
+    Mesh() = default;
+    // A copy is a new mesh: it gets its own upload, and an assignment counts as a change.
+    Mesh(const Mesh& other) : vertices(other.vertices), indices(other.indices) {}
+    Mesh& operator=(const Mesh& other) {
+        vertices = other.vertices;
+        indices = other.indices;
+        MarkChanged();
+        return *this;
+    }
+    // Tells the backend that owns gpuHandle to free its buffers.
+    ~Mesh();
+
     void MarkChanged() { ++version; }
 
     // A cube of side `size` centred on the origin, with edges bevelled by `bevel`.
     static std::shared_ptr<Mesh> BevelledCube(float size, float bevel);
-    // A quarter of a rounded column: the cell x in [0, size], z in [0, size] of a 2 x 2 layer
-    // whose outer corner is rounded with `radius`, height `height`, centred vertically on 0, with
-    // the layer's axis at the local origin of the cell's corner (-size/2, -size/2) shifted so the
-    // cell is centred on the origin. Four of them turned by 0, 90, 180 and 270 degrees make one
-    // round layer.
+    // A quarter of a rounded column: one cell of a 2 x 2 layer whose outer corner is rounded with
+    // `radius`. Frame: the local origin is the centre of the cell, y in [-height/2, height/2];
+    // the layer's axis runs through local (-size/2, y, -size/2) and the rounded outer corner is
+    // the one towards (+size/2, +size/2). `gap` is the space between neighbouring cells: the two
+    // sides facing the axis are pulled back by gap/2, the outer sides lie on the layer's outline.
+    // All edges are bevelled. A layer of four: slot k is this mesh turned by k * 90 degrees about
+    // +Y (glm::angleAxis, right-handed) and placed at axis + R_k * (size/2, 0, size/2); the turn
+    // takes the cell (+x, +z) of the axis to (+x, -z), then (-x, -z), then (-x, +z). With
+    // radius == size the four make a round disc.
     static std::shared_ptr<Mesh> ArchQuarter(float size, float height, float radius, float gap);
     // A flat ring in the XZ plane (normal +Y).
     static std::shared_ptr<Mesh> Ring(float innerRadius, float outerRadius, int segments);
@@ -91,6 +107,11 @@ public:
     Color vertexColor = Color::White();
     // Draw order within the frame: lower first (transparent effects last).
     int sortOrder = 0;
+
+    MeshRenderer();
+    ~MeshRenderer() override;
+    // Every live renderer in creation order (the backends walk this instead of the objects).
+    static const std::vector<MeshRenderer*>& All();
 };
 
 class Camera : public Component {
@@ -102,9 +123,16 @@ public:
     // Drawn first over the whole screen when set (a Gradient material).
     std::shared_ptr<Material> background;
 
+    // The first camera, in creation order, that is enabled on an active object.
     static Camera* main();
+    // The camera looks along its own +Z (GameObject::forward()) with +Y up and its own +X to the
+    // right of the screen; scale is ignored. The view matrix maps that into the usual GL view
+    // space (looking down -Z), so it mirrors: front faces wind clockwise on screen.
     glm::mat4 ViewMatrix() const;
     glm::mat4 ProjectionMatrix(float aspect) const;
+
+    Camera();
+    ~Camera() override;
 };
 
 class Light : public Component {
@@ -114,7 +142,11 @@ public:
     Color color{1.0f, 1.0f, 1.0f, 1.0f};
     Color ambient{0.45f, 0.45f, 0.5f, 1.0f};
 
+    // The first light, in creation order, that is enabled on an active object.
     static Light* main();
+
+    Light();
+    ~Light() override;
 };
 
 // Frame statistics of the last rendered frame.

@@ -39,6 +39,14 @@ public:
     glm::vec2 screenSize{0.0f};
     // Whether a window-pixel point (y down) lies inside the laid-out rectangle.
     bool Contains(glm::vec2 pointYDown) const;
+    // Window pixels per reference pixel for this object, its own and its parents' scale
+    // included (valid after layout); text sizes and corner radii are multiplied by it.
+    float pixelScale = 1.0f;
+
+    UIRect();
+    ~UIRect() override;
+    // Every live rect in creation order (the layout pass starts from these).
+    static const std::vector<UIRect*>& All();
 };
 
 enum class TextAlign { Left, Center, Right };
@@ -52,8 +60,14 @@ public:
     bool outline = false;
     Color outlineColor{0.0f, 0.0f, 0.0f, 0.5f};
     float outlineWidth = 2.0f;
+    // Quicksand Bold, or Regular when false.
+    bool bold = true;
+    // Space between lines as a multiple of the font's line height.
+    float lineSpacing = 1.0f;
 
     void SetText(std::string value) { text = std::move(value); }
+    // Width of the widest line in reference pixels at this text's size and weight.
+    float PreferredWidth() const;
 };
 
 // A filled rectangle (optionally rounded), or an image from a PNG asset when `image` is set.
@@ -66,6 +80,8 @@ public:
     bool outline = false;
     Color outlineColor{1.0f, 1.0f, 1.0f, 1.0f};
     float outlineWidth = 2.0f;
+    // Whether the panel catches the pointer (blocking buttons under it) while visible.
+    bool raycastTarget = true;
 };
 
 // Takes clicks and taps inside its rectangle: pointer down and up inside, on an active object.
@@ -97,6 +113,9 @@ struct UIClip {
 };
 
 // An animation controller: named triggers start clips. Driven by frame time in LateUpdate.
+// Key offsets are added to the rect's anchoredPosition as it was at the first trigger; scale and
+// alpha are set as they stand. A trigger restarts its clip and shows the first key at once; a
+// non-looping clip holds its last key, then calls onEnd. Unknown triggers are logged.
 class Animator : public Component {
 public:
     void AddClip(UIClip clip);
@@ -108,12 +127,15 @@ protected:
     void LateUpdate() override;
 
 private:
+    void Apply(UIRect& rect, const UIKey& key) const;
+
     std::vector<UIClip> clips_;
     std::string current_;
     float time_ = 0.0f;
     bool playing_ = false;
     glm::vec2 baseOffset_{0.0f};
     bool baseKnown_ = false;
+    int currentIndex_ = -1;
 };
 
 }  // namespace engine

@@ -1,0 +1,395 @@
+#include "engine/App.h"
+
+#include <SDL.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "engine/Audio.h"
+#include "engine/FileUtil.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/Renderer.h"
+#include "engine/ScreenCapture.h"
+#include "engine/Time.h"
+#include "engine/UISystem.h"
+#include "engine/Window.h"
+#include "engine/World.h"
+
+namespace engine {
+
+namespace {
+
+App* gCurrent = nullptr;
+
+bool ParseInt(const std::string& text, long long& out) {
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno != 0) return false;
+    out = value;
+    return true;
+}
+
+bool ParseUnsigned(const std::string& text, std::uint64_t& out) {
+    char* end = nullptr;
+    errno = 0;
+    if (text.empty() || text[0] == '-') return false;
+    const unsigned long long value = std::strtoull(text.c_str(), &end, 0);
+    if (*end != '\0' || errno != 0) return false;
+    out = value;
+    return true;
+}
+
+bool ParseDouble(const std::string& text, double& out) {
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || errno != 0) return false;
+    out = value;
+    return true;
+}
+
+}  // namespace
+
+App::App(int argc, char** argv) {
+    gCurrent = this;
+    if (!Parse(argc, argv)) QLOG_ERROR("%s", error_.c_str());
+}
+
+App::~App() {
+    StopPlatform();
+    if (gCurrent == this) gCurrent = nullptr;
+}
+
+App* App::current() { return gCurrent; }
+
+bool App::Parse(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::string value;
+        bool inlineValue = false;
+        if (arg.rfind("--", 0) == 0) {
+            if (const auto eq = arg.find('='); eq != std::string::npos) {
+                value = arg.substr(eq + 1);
+                arg.resize(eq);
+                inlineValue = true;
+            }
+        }
+        // Takes the option's value from "=value" or from the next argument.
+        const auto next = [&](std::string& out) {
+            if (inlineValue) {
+                out = value;
+                return true;
+            }
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        const auto bad = [&](const char* what) {
+            error_ = "option " + arg + ": " + what;
+            return false;
+        };
+        std::string v;
+        if (arg == "--headless") {
+            options_.headless = true;
+        } else if (arg == "--null-renderer") {
+            options_.nullRenderer = true;
+        } else if (arg == "--frames") {
+            if (!next(v) || !ParseInt(v, options_.frames) || options_.frames < 0)
+                return bad("expects a frame count");
+        } else if (arg == "--seconds") {
+            if (!next(v) || !ParseDouble(v, options_.seconds) || options_.seconds < 0.0)
+                return bad("expects seconds");
+        } else if (arg == "--seed") {
+            std::uint64_t seed = 0;
+            if (!next(v) || !ParseUnsigned(v, seed)) return bad("expects an unsigned number");
+            options_.seed = seed;
+        } else if (arg == "--screenshot") {
+            if (!next(options_.screenshot) || options_.screenshot.empty())
+                return bad("expects a file name");
+        } else if (arg == "--data-dir") {
+            if (!next(options_.dataDir) || options_.dataDir.empty())
+                return bad("expects a folder");
+        } else if (arg == "--width" || arg == "--height") {
+            long long size = 0;
+            if (!next(v) || !ParseInt(v, size) || size < 16 || size > 16384)
+                return bad("expects a size in pixels (16..16384)");
+            (arg == "--width" ? options_.width : options_.height) = static_cast<int>(size);
+        } else {
+            extra_.push_back(argv[i]);
+        }
+    }
+    return true;
+}
+
+std::optional<std::string> App::ExtraValue(std::string_view name) const {
+    for (std::size_t i = 0; i < extra_.size(); ++i) {
+        const std::string& arg = extra_[i];
+        if (arg == name) {
+            if (i + 1 < extra_.size()) return extra_[i + 1];
+            return std::nullopt;
+        }
+        if (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 &&
+            arg[name.size()] == '=')
+            return arg.substr(name.size() + 1);
+    }
+    return std::nullopt;
+}
+
+bool App::HasExtra(std::string_view name) const {
+    for (const std::string& arg : extra_) {
+        if (arg == name) return true;
+        if (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 &&
+            arg[name.size()] == '=')
+            return true;
+    }
+    return false;
+}
+
+bool App::StartPlatform() {
+    const bool wantGL = !options_.nullRenderer;
+    // Headless runs draw into an offscreen EGL surface: no display server needed.
+    if (options_.headless && wantGL) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    const Uint32 systems = wantGL ? SDL_INIT_VIDEO | SDL_INIT_EVENTS : SDL_INIT_EVENTS;
+    if (SDL_Init(systems) != 0) {
+        if (!options_.headless || !wantGL) {
+            QLOG_ERROR("SDL could not start: %s", SDL_GetError());
+            return false;
+        }
+        QLOG_WARN("no video (%s); drawing with the null renderer", SDL_GetError());
+        if (SDL_Init(SDL_INIT_EVENTS) != 0) {
+            QLOG_ERROR("SDL could not start: %s", SDL_GetError());
+            return false;
+        }
+    }
+    sdlStarted_ = true;
+
+    if (wantGL && SDL_WasInit(SDL_INIT_VIDEO)) {
+        window_ = std::make_unique<Window>();
+        Window::Settings settings;
+        settings.width = options_.width;
+        settings.height = options_.height;
+        settings.hidden = options_.headless;
+        settings.resizable = !options_.headless;
+        settings.vsync = !options_.headless;
+        if (window_->Open(settings)) renderer_ = CreateGLRenderer();
+        if (!renderer_) {
+            window_.reset();
+            if (!options_.headless) {
+                QLOG_ERROR("no OpenGL ES 3.0 rendering; cannot open the game window");
+                return false;
+            }
+            QLOG_WARN("no OpenGL ES 3.0 rendering; drawing with the null renderer");
+        }
+    }
+    if (!renderer_) renderer_ = CreateNullRenderer();
+
+    // Sound: the device only in windowed runs; headless runs keep the null backend's state.
+    Audio::Init(!options_.headless);
+    audioStarted_ = true;
+    return true;
+}
+
+void App::StopPlatform() {
+    if (audioStarted_) {
+        Audio::Shutdown();
+        audioStarted_ = false;
+    }
+    ScreenCapture::Reset();
+    // GL objects go while their context is still current.
+    renderer_.reset();
+    window_.reset();
+    if (sdlStarted_) {
+        SDL_Quit();
+        sdlStarted_ = false;
+    }
+}
+
+void App::SetPaused(bool paused) {
+    if (paused_ == paused) return;
+    paused_ = paused;
+    World::Get().ApplicationPause(paused);
+}
+
+bool App::PollEvents() {
+    int drawW = options_.width, drawH = options_.height, winW = drawW, winH = drawH;
+    if (window_) {
+        window_->DrawableSize(drawW, drawH);
+        window_->WindowSize(winW, winH);
+    }
+    // Mouse positions come in window units; the UI and the game work in drawable pixels.
+    const float sx = winW > 0 ? static_cast<float>(drawW) / static_cast<float>(winW) : 1.0f;
+    const float sy = winH > 0 ? static_cast<float>(drawH) / static_cast<float>(winH) : 1.0f;
+    bool keepRunning = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        const double stamp = static_cast<double>(e.common.timestamp) / 1000.0;
+        switch (e.type) {
+            case SDL_QUIT:
+            case SDL_APP_TERMINATING: keepRunning = false; break;
+            case SDL_APP_WILLENTERBACKGROUND: SetPaused(true); break;
+            case SDL_APP_DIDENTERFOREGROUND: SetPaused(false); break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) keepRunning = false;
+                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) SetPaused(true);
+                if (e.window.event == SDL_WINDOWEVENT_RESTORED) SetPaused(false);
+                break;
+            case SDL_KEYDOWN:
+                if (e.key.repeat) break;
+                switch (e.key.keysym.sym) {
+                    case SDLK_ESCAPE:
+                    case SDLK_AC_BACK: Input::PressBack(); break;
+                    case SDLK_LEFT: Input::PressSwipeKey(SwipeKey::Left); break;
+                    case SDLK_RIGHT: Input::PressSwipeKey(SwipeKey::Right); break;
+                    case SDLK_UP: Input::PressSwipeKey(SwipeKey::Up); break;
+                    case SDLK_DOWN: Input::PressSwipeKey(SwipeKey::Down); break;
+                    default: break;
+                }
+                break;
+            // Touches also arrive as mouse events marked SDL_TOUCH_MOUSEID; the finger events
+            // below handle those.
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                    Input::PointerPressed({e.button.x * sx, e.button.y * sy}, stamp);
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                    Input::PointerReleased({e.button.x * sx, e.button.y * sy}, stamp);
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which != SDL_TOUCH_MOUSEID)
+                    Input::PointerMoved({e.motion.x * sx, e.motion.y * sy});
+                break;
+            case SDL_FINGERDOWN:
+                if (fingerId_ < 0) {
+                    fingerId_ = static_cast<long long>(e.tfinger.fingerId);
+                    Input::PointerPressed({e.tfinger.x * static_cast<float>(drawW),
+                                           e.tfinger.y * static_cast<float>(drawH)},
+                                          stamp);
+                }
+                break;
+            case SDL_FINGERMOTION:
+                if (fingerId_ == static_cast<long long>(e.tfinger.fingerId))
+                    Input::PointerMoved({e.tfinger.x * static_cast<float>(drawW),
+                                         e.tfinger.y * static_cast<float>(drawH)});
+                break;
+            case SDL_FINGERUP:
+                if (fingerId_ == static_cast<long long>(e.tfinger.fingerId)) {
+                    fingerId_ = -1;
+                    Input::PointerReleased({e.tfinger.x * static_cast<float>(drawW),
+                                            e.tfinger.y * static_cast<float>(drawH)},
+                                           stamp);
+                }
+                break;
+            default: break;
+        }
+    }
+    return keepRunning;
+}
+
+bool App::Finished(double elapsed) const {
+    if (Application::quitRequested) return true;
+    if (options_.frames >= 0 && framesRun_ >= options_.frames) return true;
+    // A hair of slack: sixty steps of 1/60 s do not add up to exactly one second.
+    if (options_.seconds >= 0.0 && elapsed >= options_.seconds - 1e-6) return true;
+    return false;
+}
+
+bool App::WriteScreenshot() {
+    screenshotWritten_ = true;
+    Image image;
+    if (!ScreenCapture::Capture(*renderer_, image) ||
+        !ScreenCapture::WritePng(options_.screenshot, image)) {
+        QLOG_ERROR("--screenshot %s: not written", options_.screenshot.c_str());
+        screenshotFailed_ = true;
+        return false;
+    }
+    return true;
+}
+
+int App::Run() {
+    if (!error_.empty()) return 2;
+    if (!options_.dataDir.empty()) DataPath::SetPersistentDataPath(options_.dataDir);
+    if (options_.seed) {
+        Random::InitState(*options_.seed);
+    } else {
+        Random::InitState(static_cast<std::uint64_t>(
+            std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+    }
+    if (!StartPlatform()) {
+        StopPlatform();
+        return 1;
+    }
+
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    Clock::time_point lastFrame = start;
+    Clock::time_point deadline = start;
+    double elapsed = 0.0;
+    World& world = World::Get();
+    // The scene asked for before Run loads now.
+    world.Flush();
+
+    bool running = !Finished(elapsed);
+    while (running) {
+        float dt = kHeadlessFrameTime;
+        const Clock::time_point now = Clock::now();
+        if (options_.headless) {
+            Time::realtimeSinceStartup = elapsed + dt;
+        } else {
+            const double measured = std::chrono::duration<double>(now - lastFrame).count();
+            dt = framesRun_ == 0 ? kHeadlessFrameTime
+                                 : static_cast<float>(std::min<double>(measured, kMaxFrameTime));
+            Time::realtimeSinceStartup = std::chrono::duration<double>(now - start).count();
+        }
+        lastFrame = now;
+
+        Input::BeginEvents();
+        if (!PollEvents()) break;
+        if (beforeFrame) beforeFrame();
+        UISystem::HandleInput();
+
+        world.BeginFrame(dt);
+        int w = options_.width, h = options_.height;
+        if (window_) window_->DrawableSize(w, h);
+        renderer_->Render(world, w, h);
+        world.EndFrame();
+        ScreenCapture::ServePending(*renderer_);
+        ++framesRun_;
+        elapsed = options_.headless ? elapsed + dt : Time::realtimeSinceStartup;
+
+        running = !Finished(elapsed);
+        if (!running && !options_.screenshot.empty()) WriteScreenshot();
+        if (afterFrame) afterFrame();
+        if (window_) window_->Swap();
+
+        // Our own pacing: vsync may do nothing (offscreen, some drivers) or pace differently.
+        if (running && !options_.headless && Application::targetFrameRate > 0) {
+            const auto period = std::chrono::duration_cast<Clock::duration>(
+                std::chrono::duration<double>(1.0 / Application::targetFrameRate));
+            deadline += period;
+            const Clock::time_point after = Clock::now();
+            if (deadline < after - period) deadline = after;
+            std::this_thread::sleep_until(deadline);
+        }
+    }
+
+    // The loop ended between frames (window closed, quit event): the screenshot shows the
+    // world as it stands, drawn once more.
+    if (!options_.screenshot.empty() && !screenshotWritten_) {
+        int w = options_.width, h = options_.height;
+        if (window_) window_->DrawableSize(w, h);
+        renderer_->Render(world, w, h);
+        WriteScreenshot();
+    }
+    if (onExit) onExit();
+    world.Shutdown();
+    StopPlatform();
+    return screenshotFailed_ ? 1 : 0;
+}
+
+}  // namespace engine

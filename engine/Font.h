@@ -1,0 +1,75 @@
+// The UI's fonts: Quicksand Regular and Bold, baked once at first use into signed-distance atlases
+// (one 8-bit channel) so that one atlas draws crisp text at every size, with outlines. Glyph
+// metrics and kerning are kept in bake pixels; the measuring helpers scale them to a font size in
+// reference pixels. Text is UTF-8; code points without a glyph draw as '?'.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+// The next code point of UTF-8 text at byte i, advancing i. A malformed byte gives U+FFFD and
+// advances by one.
+std::uint32_t DecodeUtf8(std::string_view text, std::size_t& i);
+
+class Font {
+public:
+    // Em size the glyphs are baked at, and the distance range around each edge in bake pixels.
+    static constexpr float kBakePixels = 64.0f;
+    static constexpr int kSdfPadding = 8;
+    // Atlas value on the glyph's edge, and atlas units per bake pixel of distance.
+    static constexpr int kOnEdge = 128;
+    static constexpr float kDistanceScale = 16.0f;
+
+    struct Glyph {
+        std::uint32_t codepoint = 0;
+        // Atlas rectangle in texels.
+        int atlasX = 0, atlasY = 0, width = 0, height = 0;
+        // Offset of the atlas rectangle from the pen on the baseline, y down, bake pixels.
+        float offsetX = 0.0f, offsetY = 0.0f;
+        float advance = 0.0f;
+    };
+
+    // The shared regular or bold font, loaded on first use.
+    static Font& Get(bool bold);
+
+    bool loaded() const { return loaded_; }
+    const Glyph& Find(std::uint32_t codepoint) const;
+    // Extra advance between two code points, bake pixels.
+    float Kerning(std::uint32_t left, std::uint32_t right) const;
+
+    // Width of the widest line of text at fontSize, in the same units as fontSize.
+    float MeasureWidth(std::string_view text, float fontSize) const;
+    // Width of one line (stops at the first newline).
+    float MeasureLine(std::string_view text, float fontSize) const;
+    float LineHeight(float fontSize) const { return lineHeight_ * fontSize / kBakePixels; }
+    float Ascent(float fontSize) const { return ascent_ * fontSize / kBakePixels; }
+    float Descent(float fontSize) const { return descent_ * fontSize / kBakePixels; }
+
+    const std::vector<std::uint8_t>& atlas() const { return atlas_; }
+    int atlasWidth() const { return atlasWidth_; }
+    int atlasHeight() const { return atlasHeight_; }
+
+private:
+    explicit Font(const std::string& path);
+    bool Bake(const std::vector<std::uint8_t>& ttf);
+
+    bool loaded_ = false;
+    std::vector<Glyph> glyphs_;
+    // Index into glyphs_ for code points below 256; -1 when missing.
+    int latin_[256];
+    // Kerning between printable ASCII pairs, bake pixels; other pairs get none.
+    std::vector<float> asciiKerning_;
+    int fallback_ = 0;
+    float ascent_ = 0.0f;
+    float descent_ = 0.0f;
+    float lineHeight_ = 0.0f;
+    std::vector<std::uint8_t> atlas_;
+    int atlasWidth_ = 0;
+    int atlasHeight_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,468 @@
+#include "engine/GLRenderer.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <glm/gtc/type_ptr.hpp>
+#include <string_view>
+
+#include "engine/GLUIPass.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/UISystem.h"
+
+namespace engine {
+
+namespace {
+
+// The one live GL backend, for the mesh release hook.
+GLRenderer* gActive = nullptr;
+
+void ReleaseThroughActive(const Mesh* mesh, std::uint32_t handle) {
+    if (gActive) gActive->ReleaseMesh(mesh, handle);
+}
+
+const char* kMeshVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uModel;
+uniform mat3 uNormalMat;
+uniform mat4 uView;
+uniform mat4 uProj;
+uniform vec4 uColor;
+uniform vec4 uOverride;
+uniform float uUseOverride;
+out vec3 vNormal;
+out vec4 vColor;
+out float vDepth;
+void main() {
+    vec4 view = uView * (uModel * vec4(aPosition, 1.0));
+    vDepth = -view.z;
+    vNormal = uNormalMat * aNormal;
+    vColor = mix(aColor, uOverride, uUseOverride) * uColor;
+    gl_Position = uProj * view;
+}
+)";
+
+// Diffuse light from one direction plus ambient, then linear fog by view depth.
+const char* kLitFragment = R"(#version 300 es
+precision highp float;
+in vec3 vNormal;
+in vec4 vColor;
+in float vDepth;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec4 uFogColor;
+uniform vec3 uFog;
+out vec4 outColor;
+void main() {
+    vec3 n = normalize(vNormal);
+    float diffuse = max(dot(n, uLightDir), 0.0);
+    vec3 lit = vColor.rgb * (uAmbient + uLightColor * diffuse);
+    float fog = uFog.z * clamp((vDepth - uFog.x) / max(uFog.y - uFog.x, 1e-4), 0.0, 1.0);
+    outColor = vec4(mix(lit, uFogColor.rgb, fog), vColor.a);
+}
+)";
+
+const char* kUnlitFragment = R"(#version 300 es
+precision mediump float;
+in vec3 vNormal;
+in vec4 vColor;
+in float vDepth;
+out vec4 outColor;
+void main() { outColor = vColor; }
+)";
+
+// A triangle that covers the screen; t runs 0 at the bottom edge to 1 at the top.
+const char* kGradientVertex = R"(#version 300 es
+out float vT;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vT = p.y * 0.5 + 0.5;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+// A little noise below one step of 8 bits keeps the long soft gradient from banding.
+const char* kGradientFragment = R"(#version 300 es
+precision highp float;
+in float vT;
+uniform vec4 uTop;
+uniform vec4 uBottom;
+out vec4 outColor;
+void main() {
+    vec3 c = mix(uBottom.rgb, uTop.rgb, clamp(vT, 0.0, 1.0));
+    float n = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
+    outColor = vec4(c + (n - 0.5) / 255.0, 1.0);
+}
+)";
+
+Color FindColor(const Material& material, std::string_view name, Color fallback, bool* found) {
+    for (const auto& [key, value] : material.colors()) {
+        if (key == name) {
+            if (found) *found = true;
+            return value;
+        }
+    }
+    if (found) *found = false;
+    return fallback;
+}
+
+void SetColor(GLint location, const Color& c) { glUniform4f(location, c.r, c.g, c.b, c.a); }
+
+}  // namespace
+
+std::unique_ptr<Renderer> CreateGLRenderer() {
+    auto renderer = std::make_unique<GLRenderer>();
+    if (!renderer->Init()) return nullptr;
+    return renderer;
+}
+
+void GLRenderer::MeshProgram::Locate() {
+    model = program.Uniform("uModel");
+    normalMat = program.Uniform("uNormalMat");
+    view = program.Uniform("uView");
+    proj = program.Uniform("uProj");
+    color = program.Uniform("uColor");
+    override_ = program.Uniform("uOverride");
+    useOverride = program.Uniform("uUseOverride");
+    lightDir = program.Uniform("uLightDir");
+    lightColor = program.Uniform("uLightColor");
+    ambient = program.Uniform("uAmbient");
+    fogColor = program.Uniform("uFogColor");
+    fog = program.Uniform("uFog");
+}
+
+GLRenderer::GLRenderer() {
+    backgrounds_.reserve(8);
+    opaque_.reserve(1024);
+    transparent_.reserve(256);
+    meshes_.reserve(256);
+}
+
+GLRenderer::~GLRenderer() {
+    if (gActive == this) {
+        gActive = nullptr;
+        SetMeshReleaseHook(nullptr);
+    }
+    ui_.reset();
+    for (GpuMesh& m : meshes_) {
+        if (m.vao) glDeleteVertexArrays(1, &m.vao);
+        if (m.vbo) glDeleteBuffers(1, &m.vbo);
+        if (m.ibo) glDeleteBuffers(1, &m.ibo);
+    }
+    if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
+    if (resolveFbo_) glDeleteFramebuffers(1, &resolveFbo_);
+    if (resolveColor_) glDeleteRenderbuffers(1, &resolveColor_);
+}
+
+bool GLRenderer::Init() {
+    if (!lit_.program.Build("LitFogged", kMeshVertex, kLitFragment) ||
+        !unlit_.program.Build("Unlit", kMeshVertex, kUnlitFragment) ||
+        !gradient_.program.Build("Gradient", kGradientVertex, kGradientFragment))
+        return false;
+    lit_.Locate();
+    unlit_.Locate();
+    gradient_.top = gradient_.program.Uniform("uTop");
+    gradient_.bottom = gradient_.program.Uniform("uBottom");
+    glGenVertexArrays(1, &emptyVao_);
+    ui_ = std::make_unique<GLUIPass>();
+    if (!ui_->Init()) return false;
+    GLint sampleBuffers = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+    multisampled_ = sampleBuffers > 0;
+    if (const GLenum error = glGetError(); error != GL_NO_ERROR) {
+        QLOG_ERROR("GL set-up failed (error 0x%x)", error);
+        return false;
+    }
+    gActive = this;
+    SetMeshReleaseHook(&ReleaseThroughActive);
+    return true;
+}
+
+void GLRenderer::ReleaseMesh(const Mesh* mesh, std::uint32_t handle) {
+    if (handle == 0 || handle > meshes_.size()) return;
+    GpuMesh& m = meshes_[handle - 1];
+    if (m.owner != mesh) return;
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ibo);
+    m = GpuMesh{};
+    freeSlots_.push_back(handle - 1);
+}
+
+const GLRenderer::GpuMesh* GLRenderer::Upload(Mesh& mesh) {
+    GpuMesh* slot = nullptr;
+    // A handle from another backend (or a copied mesh) does not name our slot: upload anew.
+    if (mesh.gpuHandle != 0 && mesh.gpuHandle <= meshes_.size() &&
+        meshes_[mesh.gpuHandle - 1].owner == &mesh) {
+        slot = &meshes_[mesh.gpuHandle - 1];
+        if (slot->version == mesh.version) return slot;
+    } else {
+        std::uint32_t index;
+        if (!freeSlots_.empty()) {
+            index = freeSlots_.back();
+            freeSlots_.pop_back();
+        } else {
+            index = static_cast<std::uint32_t>(meshes_.size());
+            meshes_.emplace_back();
+        }
+        slot = &meshes_[index];
+        slot->owner = &mesh;
+        glGenVertexArrays(1, &slot->vao);
+        glGenBuffers(1, &slot->vbo);
+        glGenBuffers(1, &slot->ibo);
+        glBindVertexArray(slot->vao);
+        glBindBuffer(GL_ARRAY_BUFFER, slot->vbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, slot->ibo);
+        const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offsetof(Vertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offsetof(Vertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offsetof(Vertex, color)));
+        mesh.gpuHandle = index + 1;
+    }
+    glBindVertexArray(slot->vao);
+    glBindBuffer(GL_ARRAY_BUFFER, slot->vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(Vertex)),
+                 mesh.vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
+                 mesh.indices.data(), GL_STATIC_DRAW);
+    slot->version = mesh.version;
+    slot->indexCount = static_cast<GLsizei>(mesh.indices.size());
+    return slot;
+}
+
+void GLRenderer::DrawGradient(const Material& material) {
+    glUseProgram(gradient_.program.id());
+    SetColor(gradient_.top, FindColor(material, "_TopColor", Color::White(), nullptr));
+    SetColor(gradient_.bottom, FindColor(material, "_BottomColor", Color::White(), nullptr));
+    glBindVertexArray(emptyVao_);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.drawCalls;
+    ++stats_.triangles;
+}
+
+void GLRenderer::DrawList(std::vector<DrawEntry>& list, const glm::mat4& view,
+                          const glm::mat4& proj) {
+    // Light and camera are the same for every draw: set them once per program and frame.
+    const Light* light = Light::main();
+    const glm::vec3 toLight = light ? -glm::normalize(light->direction)
+                                    : glm::normalize(glm::vec3(0.4f, 1.0f, 0.6f));
+    const Color lightColor = light ? light->color : Color::White();
+    const Color ambient = light ? light->ambient : Color(0.45f, 0.45f, 0.5f);
+    bool litReady = false;
+    bool unlitReady = false;
+    const Material* currentMaterial = nullptr;
+    GLuint currentVao = 0;
+    GLenum frontFace = 0;
+
+    for (const DrawEntry& entry : list) {
+        const MeshRenderer& r = *entry.renderer;
+        const Material& material = *entry.material;
+        MeshProgram& program = material.shader == ShaderKind::LitFogged ? lit_ : unlit_;
+        if (&material != currentMaterial) {
+            currentMaterial = &material;
+            glUseProgram(program.program.id());
+            bool& ready = &program == &lit_ ? litReady : unlitReady;
+            if (!ready) {
+                ready = true;
+                glUniformMatrix4fv(program.view, 1, GL_FALSE, glm::value_ptr(view));
+                glUniformMatrix4fv(program.proj, 1, GL_FALSE, glm::value_ptr(proj));
+                if (&program == &lit_) {
+                    glUniform3f(program.lightDir, toLight.x, toLight.y, toLight.z);
+                    glUniform3f(program.lightColor, lightColor.r, lightColor.g, lightColor.b);
+                    glUniform3f(program.ambient, ambient.r, ambient.g, ambient.b);
+                }
+            }
+            SetColor(program.color, FindColor(material, "_Color", Color::White(), nullptr));
+            if (&program == &lit_) {
+                bool fogged = false;
+                SetColor(program.fogColor,
+                         FindColor(material, "_FogColor", Color::White(), &fogged));
+                glUniform3f(program.fog, material.fogStart, material.fogEnd, fogged ? 1.0f : 0.0f);
+            }
+            switch (material.shader) {
+                case ShaderKind::LitFogged:
+                    glDisable(GL_BLEND);
+                    glEnable(GL_CULL_FACE);
+                    glDepthMask(material.depthWrite ? GL_TRUE : GL_FALSE);
+                    break;
+                case ShaderKind::Unlit:
+                    glEnable(GL_BLEND);
+                    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                    glDisable(GL_CULL_FACE);
+                    glDepthMask(material.depthWrite ? GL_TRUE : GL_FALSE);
+                    break;
+                case ShaderKind::Additive:
+                    glEnable(GL_BLEND);
+                    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+                    glDisable(GL_CULL_FACE);
+                    glDepthMask(GL_FALSE);
+                    break;
+                case ShaderKind::Gradient: break;
+            }
+        }
+        const GpuMesh* gpu = Upload(*r.mesh);
+        if (gpu->vao != currentVao) {
+            currentVao = gpu->vao;
+            glBindVertexArray(gpu->vao);
+        }
+        const glm::mat4 model = r.gameObject()->localToWorldMatrix();
+        const glm::mat3 linear(model);
+        const float det = glm::determinant(linear);
+        // The view mirrors, so a model that mirrors too turns its faces the usual way round.
+        const GLenum wantFront = det >= 0.0f ? GL_CW : GL_CCW;
+        if (wantFront != frontFace) {
+            frontFace = wantFront;
+            glFrontFace(frontFace);
+        }
+        const glm::mat3 normalMat =
+            std::abs(det) > 1e-12f ? glm::transpose(glm::inverse(linear)) : linear;
+        glUniformMatrix4fv(program.model, 1, GL_FALSE, glm::value_ptr(model));
+        glUniformMatrix3fv(program.normalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
+        if (r.overrideVertexColor) {
+            SetColor(program.override_, r.vertexColor);
+            glUniform1f(program.useOverride, 1.0f);
+        } else {
+            glUniform1f(program.useOverride, 0.0f);
+        }
+        glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
+        ++stats_.drawCalls;
+        stats_.triangles += gpu->indexCount / 3;
+    }
+}
+
+void GLRenderer::Render(World& /*world*/, int widthPx, int heightPx) {
+    width_ = widthPx;
+    height_ = heightPx;
+    stats_ = {};
+    UISystem::Layout(widthPx, heightPx);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, widthPx, heightPx);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_SCISSOR_TEST);
+    const Camera* camera = Camera::main();
+    const Color clear = camera ? camera->clearColor : Color::Black();
+    glClearColor(clear.r, clear.g, clear.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    if (camera) {
+        if (camera->background && camera->background->shader == ShaderKind::Gradient)
+            DrawGradient(*camera->background);
+
+        backgrounds_.clear();
+        opaque_.clear();
+        transparent_.clear();
+        std::uint32_t sequence = 0;
+        for (const MeshRenderer* r : MeshRenderer::All()) {
+            ++sequence;
+            if (!r->enabled() || r->destroyed() || !r->mesh || !r->material) continue;
+            if (r->mesh->indices.empty() && r->material->shader != ShaderKind::Gradient) continue;
+            const GameObject* object = r->gameObject();
+            if (!object || !object->activeInHierarchy()) continue;
+            const DrawEntry entry{r, r->sortOrder, sequence, r->material.get(), r->mesh.get()};
+            switch (r->material->shader) {
+                case ShaderKind::Gradient: backgrounds_.push_back(entry); break;
+                case ShaderKind::LitFogged: opaque_.push_back(entry); break;
+                case ShaderKind::Unlit:
+                case ShaderKind::Additive: transparent_.push_back(entry); break;
+            }
+        }
+        const auto bySequence = [](const DrawEntry& a, const DrawEntry& b) {
+            if (a.sortOrder != b.sortOrder) return a.sortOrder < b.sortOrder;
+            return a.sequence < b.sequence;
+        };
+        std::sort(backgrounds_.begin(), backgrounds_.end(), bySequence);
+        for (const DrawEntry& entry : backgrounds_) DrawGradient(*entry.material);
+
+        std::sort(opaque_.begin(), opaque_.end(), [](const DrawEntry& a, const DrawEntry& b) {
+            if (a.sortOrder != b.sortOrder) return a.sortOrder < b.sortOrder;
+            if (a.material != b.material) return a.material < b.material;
+            if (a.mesh != b.mesh) return a.mesh < b.mesh;
+            return a.sequence < b.sequence;
+        });
+        std::sort(transparent_.begin(), transparent_.end(), bySequence);
+
+        const float aspect =
+            heightPx > 0 ? static_cast<float>(widthPx) / static_cast<float>(heightPx) : 1.0f;
+        const glm::mat4 view = camera->ViewMatrix();
+        const glm::mat4 proj = camera->ProjectionMatrix(aspect);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glCullFace(GL_BACK);
+        DrawList(opaque_, view, proj);
+        DrawList(transparent_, view, proj);
+        glBindVertexArray(0);
+    }
+
+    glDepthMask(GL_TRUE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    const RenderStats ui = ui_->Draw(UISystem::drawList(), widthPx, heightPx);
+    stats_.drawCalls += ui.drawCalls;
+    stats_.triangles += ui.triangles;
+}
+
+bool GLRenderer::ReadPixelsRGB(std::vector<std::uint8_t>& rgb, int& width, int& height) {
+    if (width_ <= 0 || height_ <= 0) return false;
+    const int w = width_;
+    const int h = height_;
+    if (multisampled_) {
+        // A multisampled window cannot be read directly: resolve it into a plain buffer first.
+        if (!resolveFbo_ || resolveW_ != w || resolveH_ != h) {
+            if (!resolveFbo_) glGenFramebuffers(1, &resolveFbo_);
+            if (!resolveColor_) glGenRenderbuffers(1, &resolveColor_);
+            glBindRenderbuffer(GL_RENDERBUFFER, resolveColor_);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+            glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                      resolveColor_);
+            resolveW_ = w;
+            resolveH_ = h;
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
+    } else {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    }
+    readback_.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, readback_.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (const GLenum error = glGetError(); error != GL_NO_ERROR) {
+        QLOG_ERROR("reading the frame failed (GL error 0x%x)", error);
+        return false;
+    }
+    width = w;
+    height = h;
+    rgb.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3u);
+    // GL gives the bottom row first.
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* src = readback_.data() + static_cast<std::size_t>(h - 1 - y) * w * 4u;
+        std::uint8_t* dst = rgb.data() + static_cast<std::size_t>(y) * w * 3u;
+        for (int x = 0; x < w; ++x) {
+            dst[x * 3 + 0] = src[x * 4 + 0];
+            dst[x * 3 + 1] = src[x * 4 + 1];
+            dst[x * 3 + 2] = src[x * 4 + 2];
+        }
+    }
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,6 @@
+#include "scenes/Scenes.h"
+
+#include "engine/World.h"
+#include "scenes/PlaceholderScene.h"
+
+void RegisterScenes() { engine::World::Get().RegisterScene(0, BuildPlaceholderScene); }
