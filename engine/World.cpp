@@ -190,6 +190,7 @@ void World::DoLoad(int index) {
         if (!up->persistent_) DestroyObject(up.get());
     CollectDestroyed();
     activeScene_ = index;
+    ++loadCount_;
     building_ = true;
     sceneBuilders_[static_cast<std::size_t>(index)]();
     building_ = false;

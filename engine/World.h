@@ -31,6 +31,8 @@ public:
     void LoadScene(int index);
     int activeScene() const { return activeScene_; }
     bool hasPendingLoad() const { return pendingScene_ >= 0; }
+    // Scene loads done so far; a change tells watchers that the scene's objects were rebuilt.
+    int loadCount() const { return loadCount_; }
 
     void BeginFrame(float deltaTime);
     void EndFrame();
@@ -90,6 +92,7 @@ private:
     std::uint64_t nextCreationOrder_ = 1;
     int activeScene_ = -1;
     int pendingScene_ = -1;
+    int loadCount_ = 0;
     bool anyDestroyed_ = false;
     bool shuttingDown_ = false;
     // While a scene's set-up runs, Awake waits until every object of the scene exists, so
