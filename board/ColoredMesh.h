@@ -1,0 +1,36 @@
+// One piece of the board: the colour it shows, the colour it was built with and the spawn number
+// of the player piece it came from (0 for pieces of lines the board built itself). The board
+// groups loosened pieces by that number when lines are removed below them.
+#pragma once
+
+#include <memory>
+
+#include "engine/Color.h"
+#include "engine/Component.h"
+#include "engine/Render.h"
+
+class ColoredMesh : public engine::Component {
+public:
+    // The colour shown now; the removal fade animates it.
+    engine::Color cubeColor{0.0f, 0.0f, 0.0f, 0.0f};
+    // The colour given when the piece was built (not every builder sets it).
+    engine::Color initialColor{0.0f, 0.0f, 0.0f, 0.0f};
+    // Kept for the scene's inspection; the board never reads it.
+    std::shared_ptr<engine::Mesh> mesh;
+    // Spawn number of the player piece the cube came from; 0 for board-built lines.
+    int index = 0;
+
+    const engine::Color& CubeColor() const { return cubeColor; }
+    void SetCubeColor(const engine::Color& color) { cubeColor = color; }
+    const engine::Color& InitialColor() const { return initialColor; }
+    void SetInitialColor(const engine::Color& color) { initialColor = color; }
+
+    // Shows cubeColor on every vertex of the piece.
+    void UpdateColor();
+
+protected:
+    void Awake() override;
+
+private:
+    engine::MeshRenderer* meshRenderer = nullptr;
+};

@@ -1,0 +1,229 @@
+#include "scenes/GameScene.h"
+
+#include <cmath>
+#include <glm/gtc/quaternion.hpp>
+
+#include "board/ColoredMesh.h"
+#include "board/FallingPatterns.h"
+#include "board/GameLine.h"
+#include "board/LineRemoveEffect.h"
+#include "board/SpawnController.h"
+#include "board/SpawnControllerType.h"
+#include "data/DataManager.h"
+#include "engine/GameObject.h"
+#include "hud/HudBuilder.h"
+#include "hud/ScoreController.h"
+
+using engine::Color;
+using engine::GameObject;
+using engine::Material;
+using engine::Mesh;
+using engine::MeshRenderer;
+using engine::ShaderKind;
+using Layout = GameSceneLayout;
+
+namespace {
+
+GameSceneRefs current;
+
+// A cube is a little smaller than its cell and a layer a little lower than the pitch, so the
+// lines and the cells of a line read apart.
+constexpr float kCubeSize = 0.94f;
+constexpr float kLayerHeight = 0.92f;
+constexpr float kCellGap = 0.06f;
+
+// The first colours of the background and the fog; the HUD's theme drift takes over at once.
+constexpr Color kTopColor{33 / 255.0f, 150 / 255.0f, 243 / 255.0f, 1.0f};
+constexpr Color kBottomColor{187 / 255.0f, 222 / 255.0f, 251 / 255.0f, 1.0f};
+
+GameObject* MakeRendered(const char* name, GameObject* parent, std::shared_ptr<Mesh> mesh,
+                         std::shared_ptr<Material> material, int sortOrder = 0) {
+    GameObject* object = GameObject::Create(name, parent);
+    auto* renderer = object->AddComponent<MeshRenderer>();
+    renderer->mesh = std::move(mesh);
+    renderer->material = std::move(material);
+    renderer->sortOrder = sortOrder;
+    return object;
+}
+
+// A piece: its mesh, the shared material and its colour record.
+GameObject* MakePiece(const char* name, const std::shared_ptr<Mesh>& mesh,
+                      const std::shared_ptr<Material>& material, float scale) {
+    GameObject* piece = MakeRendered(name, nullptr, mesh, material);
+    piece->SetLocalScale(glm::vec3(scale));
+    piece->AddComponent<ColoredMesh>()->mesh = mesh;
+    return piece;
+}
+
+GameObject* MakeEffect(const std::shared_ptr<Mesh>& ring, const std::shared_ptr<Mesh>& shard,
+                       const std::shared_ptr<Material>& additive) {
+    GameObject* root = GameObject::Create("effect");
+    auto* effect = root->AddComponent<LineRemoveEffect>();
+    // The effect comes out of its pool turned 270 degrees about x; its plane turns back to the
+    // horizontal so the ring sweeps out around the removed layer.
+    GameObject* plane = GameObject::Create("plane", root);
+    plane->SetLocalEulerAngles(glm::vec3(90.0f, 0.0f, 0.0f));
+    effect->plane = plane;
+    GameObject* ringObject = MakeRendered("ring", plane, ring, additive, 10);
+    effect->ring = ringObject->GetComponent<MeshRenderer>();
+    for (int i = 0; i < LineRemoveEffect::kShards; ++i) {
+        GameObject* s = MakeRendered("shard", plane, shard, additive, 10);
+        effect->shards[static_cast<std::size_t>(i)] = s;
+        effect->shardRenderers[static_cast<std::size_t>(i)] = s->GetComponent<MeshRenderer>();
+    }
+    return root;
+}
+
+}  // namespace
+
+const GameSceneRefs& CurrentGameScene() {
+    return current;
+}
+
+glm::vec3 GameScenePointAtPixel(glm::vec2 pixel, float depth) {
+    const glm::quat turn = engine::EulerToQuat(glm::vec3(Layout::cameraPitch, 0.0f, 0.0f));
+    // The camera looks along its own +Z with +X to the right of the screen and +Y up.
+    const glm::vec3 forward = turn * glm::vec3(0, 0, 1);
+    const glm::vec3 right = turn * glm::vec3(1, 0, 0);
+    const glm::vec3 up = turn * glm::vec3(0, 1, 0);
+    const float halfHeight = depth * std::tan(glm::radians(Layout::fieldOfView * 0.5f));
+    const float halfWidth = halfHeight * Layout::screenWidth / Layout::screenHeight;
+    const float nx = pixel.x / Layout::screenWidth * 2.0f - 1.0f;
+    const float ny = 1.0f - pixel.y / Layout::screenHeight * 2.0f;
+    return Layout::cameraPosition + forward * depth + right * (nx * halfWidth) +
+           up * (ny * halfHeight);
+}
+
+void BuildGameScene() {
+    current = GameSceneRefs{};
+    const bool arch = DataManager::Instance()->themeType == ThemeTypes::ARCH;
+
+    // Camera, background and light.
+    GameObject* cameraObject = GameObject::Create("Main Camera");
+    cameraObject->SetPosition(Layout::cameraPosition);
+    cameraObject->SetEulerAngles(glm::vec3(Layout::cameraPitch, 0.0f, 0.0f));
+    auto* camera = cameraObject->AddComponent<engine::Camera>();
+    camera->fieldOfViewDegrees = Layout::fieldOfView;
+    camera->nearPlane = 0.3f;
+    camera->farPlane = 80.0f;
+    auto background = std::make_shared<Material>(ShaderKind::Gradient);
+    background->SetColor("_TopColor", kTopColor);
+    background->SetColor("_BottomColor", kBottomColor);
+    camera->background = background;
+    camera->clearColor = kBottomColor;
+
+    GameObject* lightObject = GameObject::Create("Directional Light");
+    auto* light = lightObject->AddComponent<engine::Light>();
+    // From the upper left, on the camera's side of the tower.
+    light->direction = glm::normalize(glm::vec3(0.45f, -0.85f, 0.55f));
+    light->ambient = Color(0.52f, 0.52f, 0.56f, 1.0f);
+
+    // Materials and meshes. Every piece shares one lit material that fogs into the background.
+    auto pieces = std::make_shared<Material>(ShaderKind::LitFogged);
+    pieces->SetColor("_Color", Color::White());
+    pieces->SetColor("_FogColor", kBottomColor);
+    pieces->fogStart = 14.0f;
+    pieces->fogEnd = 26.0f;
+    auto overlay = std::make_shared<Material>(ShaderKind::LitFogged);
+    overlay->SetColor("_Color", Color::White());
+    overlay->SetColor("_FogColor", kBottomColor);
+    overlay->fogStart = 60.0f;
+    overlay->fogEnd = 80.0f;
+    auto additive = std::make_shared<Material>(ShaderKind::Additive);
+    additive->SetColor("_Color", Color::White());
+    additive->depthWrite = false;
+    auto marker = std::make_shared<Material>(ShaderKind::Unlit);
+    marker->SetColor("_Color", Color(1.0f, 1.0f, 1.0f, 0.55f));
+    marker->depthWrite = false;
+
+    // An arch cell's rounded corner points along +x+z at no turn: slot 0's cell. Four turned by
+    // slot * 90 degrees make one round layer.
+    std::shared_ptr<Mesh> pieceMesh =
+        arch ? Mesh::ArchQuarter(kCubeSize + kCellGap, kLayerHeight, kCubeSize + kCellGap, kCellGap)
+             : Mesh::BevelledCube(kCubeSize, 0.08f);
+    std::shared_ptr<Mesh> smallCube = Mesh::BevelledCube(kCubeSize, 0.1f);
+    std::shared_ptr<Mesh> ringMesh = Mesh::Ring(0.86f, 1.0f, 64);
+    std::shared_ptr<Mesh> shardMesh = Mesh::BevelledCube(0.16f, 0.03f);
+    const float towerRadius = arch ? 1.0f : 0.5f + kCubeSize * 0.5f * 1.4142f;
+
+    // The turning world: the tower and falling lines, and the player container at the height
+    // the flip's centre assumes.
+    GameObject* world = GameObject::Create("GameWorldContainer");
+    GameObject* player = GameObject::Create("CurrentPlayerStepContainer", world);
+    player->SetLocalPosition(glm::vec3(0.0f, Layout::playerPiecesSpawnPosition, 0.0f));
+
+    // The danger line: a faint ring at the lower face of the resting piece. The game ends when
+    // the tower's top line touches it.
+    const float limitHeight =
+        Layout::playerPiecesSpawnPosition + Layout::playerPiecesPosition - Layout::pieceHeight;
+    GameObject* limits =
+        MakeRendered("PlayerLimits", nullptr,
+                     Mesh::Ring(towerRadius + 0.12f, towerRadius + 0.2f, 64), marker, 5);
+    limits->SetPosition(glm::vec3(0.0f, limitHeight + Layout::pieceHeight * 0.5f, 0.0f));
+
+    // The preview, a quarter of the board's spacing, turned to show its depth.
+    GameObject* next = GameObject::Create("NextStepContainer");
+    next->SetPosition(GameScenePointAtPixel(Layout::previewPixel, Layout::overlayDepth));
+    next->SetEulerAngles(glm::vec3(-15.0f, 35.0f, 0.0f));
+
+    // The board.
+    GameObject* boardObject = GameObject::Create("SpawnController");
+    auto* board = boardObject->AddComponent<SpawnController>();
+    board->playerLimits = limits;
+    board->nextStepContainer = next;
+    board->currentPlayerStepContainer = player;
+    board->gameWorldContainer = world;
+    board->rotationSpeed = Layout::rotationSpeed;
+    board->bottomPositionStart = Layout::bottomPositionStart;
+    board->startStepsCount = Layout::startStepsCount;
+    board->playerPiecesPosition = Layout::playerPiecesPosition;
+    board->playerPiecesSpawnPosition = Layout::playerPiecesSpawnPosition;
+    board->pieceHeight = Layout::pieceHeight;
+    // The turn for direction +1 (+90 degrees about up) carries each cell onto the next slot's:
+    // (+x, +z) -> (+x, -z) -> (-x, -z) -> (-x, +z). Slots 0 and 1 differ in z only, 0 and 3 in
+    // x only, and every cell is at its line's height.
+    const float h = Layout::cellOffset;
+    board->gameStepSpownPositions = {glm::vec3(h, 0.0f, h), glm::vec3(h, 0.0f, -h),
+                                     glm::vec3(-h, 0.0f, -h), glm::vec3(-h, 0.0f, h)};
+
+    // The BRICK PICK target markers, hidden until targets are drawn.
+    for (const glm::vec2& pixel : Layout::brickPickMarkerPixels) {
+        GameObject* shape = MakePiece("BrickPickShape", smallCube, overlay, 0.3f);
+        shape->SetPosition(GameScenePointAtPixel(pixel, Layout::overlayDepth));
+        shape->SetEulerAngles(glm::vec3(-20.0f, 35.0f, 0.0f));
+        shape->SetActive(false);
+        board->brickPickShapes.push_back(shape);
+    }
+
+    // The pools. A line template has no children: every child of a line is one of its pieces.
+    board->Pool = engine::ObjectPool(
+        "lines",
+        [] {
+            GameObject* line = GameObject::Create("line");
+            line->AddComponent<GameLine>();
+            return line;
+        },
+        Layout::lineClones);
+    board->PoolGamePiece = engine::ObjectPool(
+        "pieces", [pieceMesh, pieces] { return MakePiece("piece", pieceMesh, pieces, 1.0f); },
+        Layout::pieceClones);
+    board->NextPoolGamePiece = engine::ObjectPool(
+        "preview", [smallCube, overlay] { return MakePiece("next", smallCube, overlay, 0.25f); },
+        Layout::previewClones);
+    board->DestroyEffectPool = engine::ObjectPool(
+        "effects",
+        [ringMesh, shardMesh, additive] { return MakeEffect(ringMesh, shardMesh, additive); },
+        Layout::effectClones);
+
+    // The HUD starts before the board: the board's game start uses what the HUD's start makes.
+    ScoreController* hud = BuildHud(board, background);
+    hud->startOrder = -10;
+    board->startOrder = 10;
+    board->scoreController = hud;
+
+    current.board = board;
+    current.hud = hud;
+    current.camera = camera;
+    current.background = background;
+    current.pieces = pieces;
+}

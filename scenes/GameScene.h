@@ -1,0 +1,74 @@
+// The game scene (scene 1): the camera and light framing the tower in a portrait window, the
+// gradient background, the turning game world with the player container, slot cells and danger
+// ring, the next-piece preview, the BRICK PICK target markers, the four pre-warmed pools, the
+// board controller and the HUD. BuildGameScene is the scene's builder; the layout numbers are
+// here so that tools and the HUD can line up with them.
+#pragma once
+
+#include <array>
+#include <glm/glm.hpp>
+#include <memory>
+
+#include "engine/Render.h"
+
+class SpawnController;
+class ScoreController;
+
+struct GameSceneLayout {
+    // The line pitch; cubes are a little smaller so neighbouring layers read apart.
+    static constexpr float pieceHeight = 1.0f;
+    // Half the width of a cell: slot cells are centred at (+-h, 0, +-h) around the tower axis.
+    static constexpr float cellOffset = 0.5f;
+    // The starting tower: six lines from -6 up to -1.
+    static constexpr int startStepsCount = 6;
+    static constexpr float bottomPositionStart = -6.0f;
+    // The player container stands at world height playerPiecesSpawnPosition (the flip turns
+    // about a centre that assumes it); the piece's lowest line rests playerPiecesPosition above
+    // it, at 5, and glides in from 3 higher. The game ends when the tower's top line reaches 4.
+    static constexpr float playerPiecesSpawnPosition = 3.0f;
+    static constexpr float playerPiecesPosition = 2.0f;
+    // Degrees per second of the world's slow turn: a full turn in a little over a minute.
+    static constexpr float rotationSpeed = 5.0f;
+
+    // Clones built when the scene loads; play never grows a pool.
+    static constexpr int lineClones = 96;
+    static constexpr int pieceClones = 384;
+    static constexpr int previewClones = 8;
+    static constexpr int effectClones = 48;
+
+    // The window the camera frames, in reference pixels, and the camera.
+    static constexpr float screenWidth = 540.0f;
+    static constexpr float screenHeight = 960.0f;
+    static constexpr float fieldOfView = 46.0f;
+    static constexpr glm::vec3 cameraPosition{0.0f, 6.5f, -17.0f};
+    static constexpr float cameraPitch = 11.0f;
+
+    // Where the preview and the BRICK PICK markers appear, in reference pixels from the
+    // top-left corner of the screen (the HUD puts its labels and counters beside them).
+    static constexpr glm::vec2 previewPixel{470.0f, 130.0f};
+    static constexpr std::array<glm::vec2, 3> brickPickMarkerPixels{
+        {{36.0f, 215.0f}, {36.0f, 265.0f}, {36.0f, 315.0f}}};
+    // Their distance from the camera; both sit in front of the tower and before the fog.
+    static constexpr float overlayDepth = 9.0f;
+};
+
+// What a build of the game scene made, for tools, tests and the HUD.
+struct GameSceneRefs {
+    SpawnController* board = nullptr;
+    ScoreController* hud = nullptr;
+    engine::Camera* camera = nullptr;
+    // The camera's gradient background (the HUD's bgRenderer material) and the pieces' shared
+    // material (the HUD's CubesMaterial once the game has started).
+    std::shared_ptr<engine::Material> background;
+    std::shared_ptr<engine::Material> pieces;
+};
+
+// Builds scene 1. Registered with the world as the game scene.
+void BuildGameScene();
+
+// The objects of the most recent build of the game scene.
+const GameSceneRefs& CurrentGameScene();
+
+// The world point that shows at a reference pixel (from the top-left corner) at a distance
+// from the game scene's camera, for a window of the reference shape.
+glm::vec3 GameScenePointAtPixel(glm::vec2 pixel, float depth);
