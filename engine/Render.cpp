@@ -173,99 +173,88 @@ private:
     std::shared_ptr<Mesh> mesh_ = std::make_shared<Mesh>();
 };
 
-// A closed outline in the XZ plane: a rectangle whose four corners are each rounded (or, with one
-// segment, cut) with their own radius. Points run around the rectangle with rising angle from +X
-// towards +Z. Arcs of two or more segments are shaded smooth, cuts and straight sides flat.
+// A closed convex outline in the XZ plane, its points running with rising angle from +X towards
+// +Z. Points on an arc carry the arc's id and its outward direction there: edges between two
+// points of one arc are shaded smooth, all others flat.
 struct OutlinePoint {
     glm::vec2 p;
-    // Outward direction of the arc through this point (smooth shading), or zero.
-    glm::vec2 radial;
-    // Index of the corner this point belongs to.
-    int corner;
+    glm::vec2 radial{0.0f};
+    int arc = -1;
 };
 
-struct CornerSpec {
-    float radius;
-    int segments;
-};
+// Outward normal of the edge from a to b.
+glm::vec2 EdgeNormal(glm::vec2 a, glm::vec2 b) {
+    const glm::vec2 e = b - a;
+    const float len = glm::length(e);
+    return len > 0.0f ? glm::vec2(e.y, -e.x) / len : glm::vec2(0.0f);
+}
 
-std::vector<OutlinePoint> RoundedRect(glm::vec2 lo, glm::vec2 hi, const CornerSpec (&corners)[4],
-                                      float inset) {
-    // Corners in order (hi.x, lo.y), (hi.x, hi.y), (lo.x, hi.y), (lo.x, lo.y); arcs start at
-    // -90, 0, 90 and 180 degrees.
-    const glm::vec2 cornerPts[4] = {{hi.x, lo.y}, {hi.x, hi.y}, {lo.x, hi.y}, {lo.x, lo.y}};
-    const glm::vec2 inward[4] = {{-1, 1}, {-1, -1}, {1, -1}, {1, 1}};
-    std::vector<OutlinePoint> out;
-    for (int k = 0; k < 4; ++k) {
-        const CornerSpec& spec = corners[k];
-        const glm::vec2 corner = cornerPts[k] + inward[k] * inset;
-        if (spec.radius <= 0.0f) {
-            out.push_back({corner, glm::vec2(0.0f), k});
-            continue;
-        }
-        const float r = std::max(spec.radius - inset, 0.0f);
-        const glm::vec2 centre = cornerPts[k] + inward[k] * spec.radius;
-        const float start = (-90.0f + 90.0f * static_cast<float>(k)) * kPi / 180.0f;
-        const bool smooth = spec.segments >= 2;
-        for (int i = 0; i <= spec.segments; ++i) {
-            const float angle =
-                start + 0.5f * kPi * static_cast<float>(i) / static_cast<float>(spec.segments);
-            const glm::vec2 dir(std::cos(angle), std::sin(angle));
-            out.push_back({centre + dir * r, smooth ? dir : glm::vec2(0.0f), k});
-        }
+// Appends a cut corner: the point at, stepped back by `cut` towards from and forward towards to.
+void AddCutCorner(std::vector<OutlinePoint>& out, glm::vec2 from, glm::vec2 at, glm::vec2 to,
+                  float cut) {
+    out.push_back({at + glm::normalize(from - at) * cut});
+    out.push_back({at + glm::normalize(to - at) * cut});
+}
+
+// Appends an arc about centre of radius r from angle a0 to a1 (radians).
+void AddArc(std::vector<OutlinePoint>& out, glm::vec2 centre, float r, float a0, float a1,
+            int segments, int id) {
+    for (int i = 0; i <= segments; ++i) {
+        const float a = a0 + (a1 - a0) * static_cast<float>(i) / static_cast<float>(segments);
+        const glm::vec2 dir(std::cos(a), std::sin(a));
+        out.push_back({centre + dir * r, dir, id});
     }
-    return out;
 }
 
 glm::vec3 At(glm::vec2 p, float y) { return {p.x, y, p.y}; }
 
-// A prism on a rounded-rectangle outline with all edges bevelled by `bevel` at 45 degrees.
-std::shared_ptr<Mesh> BevelledPrism(glm::vec2 lo, glm::vec2 hi, const CornerSpec (&corners)[4],
-                                    float height, float bevel) {
-    const float maxBevel = 0.49f * std::min({hi.x - lo.x, hi.y - lo.y, height});
-    const float b = std::clamp(bevel, 0.0f, maxBevel);
-    CornerSpec spec[4];
-    for (int k = 0; k < 4; ++k) {
-        // Vertical edges are cut at least as deep as the top and bottom ones.
-        spec[k] = corners[k];
-        if (spec[k].radius < b) spec[k] = {b, 1};
+// A prism of `height` (centred on y = 0) on a convex outline, its top and bottom edges bevelled
+// at 45 degrees by `bevel`: the caps are the outline moved in by bevel along every edge.
+std::shared_ptr<Mesh> BevelledPrism(const std::vector<OutlinePoint>& outer, float height,
+                                    float bevel) {
+    const std::size_t n = outer.size();
+    std::vector<OutlinePoint> inner = outer;
+    for (std::size_t i = 0; i < n; ++i) {
+        const glm::vec2 prev = outer[(i + n - 1) % n].p;
+        const glm::vec2 here = outer[i].p;
+        const glm::vec2 next = outer[(i + 1) % n].p;
+        const glm::vec2 n1 = EdgeNormal(prev, here);
+        const glm::vec2 n2 = EdgeNormal(here, next);
+        // Where the two edges, each moved in by bevel, cross.
+        inner[i].p = here - bevel * (n1 + n2) / std::max(1.0f + glm::dot(n1, n2), 1e-3f);
     }
-    const std::vector<OutlinePoint> outer = RoundedRect(lo, hi, spec, 0.0f);
-    const std::vector<OutlinePoint> inner = RoundedRect(lo, hi, spec, b);
     const float y0 = -0.5f * height;
-    const float y1 = y0 + b;
+    const float y1 = y0 + bevel;
     const float y3 = 0.5f * height;
-    const float y2 = y3 - b;
+    const float y2 = y3 - bevel;
     const glm::vec3 up(0, 1, 0);
-    const glm::vec2 mid = 0.5f * (lo + hi);
 
     MeshBuilder mb;
-    const std::size_t n = outer.size();
     for (std::size_t i = 0; i < n; ++i) {
         const OutlinePoint& p = outer[i];
         const OutlinePoint& q = outer[(i + 1) % n];
-        const OutlinePoint& pi = inner[i];
-        const OutlinePoint& qi = inner[(i + 1) % n];
-        const bool smooth = p.corner == q.corner && glm::dot(p.radial, p.radial) > 0.0f;
-        const glm::vec2 edge = q.p - p.p;
-        glm::vec2 side2(edge.y, -edge.x);
-        if (glm::dot(side2, 0.5f * (p.p + q.p) - mid) < 0.0f) side2 = -side2;
-        const glm::vec3 side(side2.x, 0.0f, side2.y);
-        if (smooth) {
+        const glm::vec2 pi = inner[i].p;
+        const glm::vec2 qi = inner[(i + 1) % n].p;
+        if (p.arc >= 0 && p.arc == q.arc) {
             const glm::vec3 np(p.radial.x, 0, p.radial.y);
             const glm::vec3 nq(q.radial.x, 0, q.radial.y);
             mb.SmoothQuad(At(p.p, y1), np, At(q.p, y1), nq, At(q.p, y2), nq, At(p.p, y2), np);
-            mb.SmoothQuad(At(p.p, y2), np + up, At(q.p, y2), nq + up, At(qi.p, y3), nq + up,
-                          At(pi.p, y3), np + up);
-            mb.SmoothQuad(At(p.p, y1), np - up, At(q.p, y1), nq - up, At(qi.p, y0), nq - up,
-                          At(pi.p, y0), np - up);
+            mb.SmoothQuad(At(p.p, y2), np + up, At(q.p, y2), nq + up, At(qi, y3), nq + up,
+                          At(pi, y3), np + up);
+            mb.SmoothQuad(At(p.p, y1), np - up, At(q.p, y1), nq - up, At(qi, y0), nq - up,
+                          At(pi, y0), np - up);
         } else {
+            const glm::vec2 e = EdgeNormal(p.p, q.p);
+            const glm::vec3 side(e.x, 0.0f, e.y);
             mb.FlatQuad(At(p.p, y1), At(q.p, y1), At(q.p, y2), At(p.p, y2), side);
-            mb.FlatQuad(At(p.p, y2), At(q.p, y2), At(qi.p, y3), At(pi.p, y3), side + up);
-            mb.FlatQuad(At(p.p, y1), At(q.p, y1), At(qi.p, y0), At(pi.p, y0), side - up);
+            mb.FlatQuad(At(p.p, y2), At(q.p, y2), At(qi, y3), At(pi, y3), side + up);
+            mb.FlatQuad(At(p.p, y1), At(q.p, y1), At(qi, y0), At(pi, y0), side - up);
         }
     }
     // Caps: fans around the middle of the inset outline (convex).
+    glm::vec2 mid(0.0f);
+    for (const OutlinePoint& p : inner) mid += p.p;
+    mid /= static_cast<float>(n);
     for (std::size_t i = 0; i < n; ++i) {
         const glm::vec2 a = inner[i].p;
         const glm::vec2 c = inner[(i + 1) % n].p;
@@ -279,19 +268,47 @@ std::shared_ptr<Mesh> BevelledPrism(glm::vec2 lo, glm::vec2 hi, const CornerSpec
 
 std::shared_ptr<Mesh> Mesh::BevelledCube(float size, float bevel) {
     const float h = 0.5f * size;
-    const CornerSpec corners[4] = {{bevel, 1}, {bevel, 1}, {bevel, 1}, {bevel, 1}};
-    return BevelledPrism({-h, -h}, {h, h}, corners, size, bevel);
+    const float b = std::clamp(bevel, 0.0f, 0.45f * size);
+    const glm::vec2 corners[4] = {{h, -h}, {h, h}, {-h, h}, {-h, -h}};
+    std::vector<OutlinePoint> outline;
+    for (int k = 0; k < 4; ++k)
+        AddCutCorner(outline, corners[(k + 3) % 4], corners[k], corners[(k + 1) % 4], b);
+    return BevelledPrism(outline, size, b);
 }
 
 std::shared_ptr<Mesh> Mesh::ArchQuarter(float size, float height, float radius, float gap) {
-    const float h = 0.5f * size;
-    const glm::vec2 lo(-h + 0.5f * gap, -h + 0.5f * gap);
-    const glm::vec2 hi(h, h);
-    const float bevel = 0.06f * std::min(size, height);
-    const float r = std::clamp(radius, 0.0f, hi.x - lo.x - bevel);
-    // The outer corner (towards +x, +z) is the rounded one; the others are small cuts.
-    const CornerSpec corners[4] = {{bevel, 1}, {r, 16}, {bevel, 1}, {bevel, 1}};
-    return BevelledPrism(lo, hi, corners, height, bevel);
+    // Built about the layer's axis (cell x, z in [gap/2, size]), then moved so that the cell's
+    // centre is the origin.
+    const float lo = std::clamp(0.5f * gap, 0.0f, 0.4f * size);
+    const float hi = size;
+    const float bevel = 0.06f * std::min(size - lo, height);
+    const float r = std::clamp(radius, 0.0f, size);
+    // The layer's outline is a square of half-extent size about the axis with corners rounded by
+    // r; this cell's part of it is cut off by the two inner sides.
+    const glm::vec2 c(hi - r, hi - r);
+    std::vector<OutlinePoint> outline;
+    AddCutCorner(outline, {lo, hi}, {lo, lo}, {hi, lo}, bevel);
+    const int segments = std::max(4, static_cast<int>(std::ceil(24.0f * r / size)));
+    if (r <= 0.0f) {
+        AddCutCorner(outline, {lo, lo}, {hi, lo}, {hi, hi}, bevel);
+        AddCutCorner(outline, {hi, lo}, {hi, hi}, {lo, hi}, bevel);
+        AddCutCorner(outline, {hi, hi}, {lo, hi}, {lo, lo}, bevel);
+    } else if (c.x >= lo + bevel) {
+        // The arc keeps clear of the inner sides: straight outer sides lead into it.
+        AddCutCorner(outline, {lo, lo}, {hi, lo}, {hi, hi}, bevel);
+        AddArc(outline, c, r, 0.0f, 0.5f * kPi, segments, 0);
+        AddCutCorner(outline, {hi, hi}, {lo, hi}, {lo, lo}, bevel);
+    } else {
+        // The arc meets the inner sides themselves; cut those two corners along the arc.
+        const float along = std::sqrt(std::max(r * r - (lo - c.y) * (lo - c.y), 0.0f));
+        const float a0 = std::asin(std::clamp((lo - c.y) / r, -1.0f, 1.0f));
+        const float cut = std::min(bevel / r, 0.25f * (0.5f * kPi - 2.0f * a0));
+        outline.push_back({{c.x + along - bevel, lo}});
+        AddArc(outline, c, r, a0 + cut, 0.5f * kPi - a0 - cut, segments, 0);
+        outline.push_back({{lo, c.x + along - bevel}});
+    }
+    for (OutlinePoint& p : outline) p.p -= glm::vec2(0.5f * size);
+    return BevelledPrism(outline, height, bevel);
 }
 
 std::shared_ptr<Mesh> Mesh::Ring(float innerRadius, float outerRadius, int segments) {

@@ -1,0 +1,335 @@
+// Rendering: the GL ES backend on an offscreen EGL surface (colours read back from the frame),
+// the mesh builders' winding and frames, PNG encoding, and the game binary's headless runs.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <stb_image.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <glm/gtc/quaternion.hpp>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "engine/GameObject.h"
+#include "engine/Render.h"
+#include "engine/Renderer.h"
+#include "engine/ScreenCapture.h"
+#include "engine/Window.h"
+#include "engine/World.h"
+#include "TestWorld.h"
+
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+
+struct Pixel {
+    int r, g, b;
+};
+
+Pixel At(const engine::Image& image, int x, int y) {
+    const std::uint8_t* p = image.rgb.data() + (static_cast<std::size_t>(y) * image.width + x) * 3;
+    return {p[0], p[1], p[2]};
+}
+
+::testing::AssertionResult Near(const Pixel& p, const Color& c, int tolerance = 2) {
+    const int want[3] = {static_cast<int>(std::lround(c.r * 255)),
+                         static_cast<int>(std::lround(c.g * 255)),
+                         static_cast<int>(std::lround(c.b * 255))};
+    const int got[3] = {p.r, p.g, p.b};
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(want[i] - got[i]) > tolerance)
+            return ::testing::AssertionFailure()
+                   << "pixel (" << p.r << ", " << p.g << ", " << p.b << ") is not near ("
+                   << want[0] << ", " << want[1] << ", " << want[2] << ")";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// One hidden offscreen window for the whole suite; each test builds its own small scene.
+class GLRenderTest : public testing_support::WorldTest {
+protected:
+    static constexpr int kWidth = 90;
+    static constexpr int kHeight = 160;
+
+    static void SetUpTestSuite() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            skipReason_ = std::string("no SDL video: ") + SDL_GetError();
+            return;
+        }
+        window_ = new engine::Window();
+        engine::Window::Settings settings;
+        settings.width = kWidth;
+        settings.height = kHeight;
+        settings.hidden = true;
+        settings.vsync = false;
+        if (!window_->Open(settings)) {
+            skipReason_ = std::string("no GL ES 3.0 context: ") + SDL_GetError();
+            return;
+        }
+        renderer_ = engine::CreateGLRenderer().release();
+        if (!renderer_) skipReason_ = "the GL backend did not start";
+    }
+    static void TearDownTestSuite() {
+        engine::World::Get().Shutdown();
+        delete renderer_;
+        delete window_;
+        renderer_ = nullptr;
+        window_ = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    void SetUp() override {
+        WorldTest::SetUp();
+        if (!renderer_) GTEST_SKIP() << skipReason_;
+        // A camera at -Z looking at the origin, a light that leaves colours exactly as given,
+        // and a background whose top and bottom colours are known.
+        GameObject* cameraObject = GameObject::Create("Camera");
+        cameraObject->SetPosition({0.0f, 0.0f, -5.0f});
+        camera = cameraObject->AddComponent<engine::Camera>();
+        camera->fieldOfViewDegrees = 60.0f;
+        camera->background = std::make_shared<engine::Material>(engine::ShaderKind::Gradient);
+        camera->background->SetColor("_TopColor", kTop);
+        camera->background->SetColor("_BottomColor", kBottom);
+        auto* light = GameObject::Create("Light")->AddComponent<engine::Light>();
+        light->color = Color(0.0f, 0.0f, 0.0f);
+        light->ambient = Color(1.0f, 1.0f, 1.0f);
+    }
+
+    engine::MeshRenderer* Cube(glm::vec3 position, float size, Color color) {
+        GameObject* object = GameObject::Create("Cube");
+        object->SetPosition(position);
+        auto* r = object->AddComponent<engine::MeshRenderer>();
+        r->mesh = engine::Mesh::BevelledCube(size, 0.05f * size);
+        r->material = std::make_shared<engine::Material>(engine::ShaderKind::LitFogged);
+        r->material->SetColor("_Color", color);
+        return r;
+    }
+
+    engine::Image Frame() {
+        renderer_->Render(engine::World::Get(), kWidth, kHeight);
+        engine::Image image;
+        EXPECT_TRUE(engine::ScreenCapture::Capture(*renderer_, image));
+        EXPECT_EQ(image.width, kWidth);
+        EXPECT_EQ(image.height, kHeight);
+        return image;
+    }
+
+    Color GradientAt(int row) const {
+        const float t = (static_cast<float>(kHeight - 1 - row) + 0.5f) / kHeight;
+        return engine::LerpUnclamped(kBottom, kTop, t);
+    }
+
+    static constexpr Color kTop{0.9f, 0.35f, 0.2f};
+    static constexpr Color kBottom{0.1f, 0.4f, 0.8f};
+    engine::Camera* camera = nullptr;
+    static inline engine::Window* window_ = nullptr;
+    static inline engine::Renderer* renderer_ = nullptr;
+    static inline std::string skipReason_;
+};
+
+TEST_F(GLRenderTest, GradientBehindCubeAndReadBackTopRowFirst) {
+    const Color green(0.2f, 0.8f, 0.3f);
+    Cube({0.0f, 0.0f, 0.0f}, 1.5f, green);
+    const engine::Image image = Frame();
+    for (int x : {0, kWidth / 2, kWidth - 1}) {
+        EXPECT_TRUE(Near(At(image, x, 0), GradientAt(0))) << "top row, x " << x;
+        EXPECT_TRUE(Near(At(image, x, kHeight - 1), GradientAt(kHeight - 1)))
+            << "bottom row, x " << x;
+    }
+    EXPECT_TRUE(Near(At(image, kWidth / 2, kHeight / 2), green));
+    EXPECT_GE(renderer_->stats().drawCalls, 2);
+}
+
+TEST_F(GLRenderTest, PlusXIsOnTheRightAndPlusYAtTheTop) {
+    const Color red(0.9f, 0.1f, 0.1f);
+    const Color blue(0.1f, 0.1f, 0.9f);
+    Cube({1.2f, 0.0f, 0.0f}, 0.8f, red);
+    Cube({0.0f, 2.0f, 0.0f}, 0.8f, blue);
+    const engine::Image image = Frame();
+    // The camera sees 60 degrees vertically at distance 5: half height 2.89 units.
+    const float unitsToPx = kHeight / (2.0f * 5.0f * std::tan(glm::radians(30.0f)));
+    const int rightX = kWidth / 2 + static_cast<int>(1.2f * unitsToPx);
+    const int upY = kHeight / 2 - static_cast<int>(2.0f * unitsToPx);
+    EXPECT_TRUE(Near(At(image, rightX, kHeight / 2), red));
+    EXPECT_TRUE(Near(At(image, kWidth / 2, upY), blue));
+    EXPECT_TRUE(Near(At(image, kWidth - 1 - rightX, kHeight / 2), GradientAt(kHeight / 2), 3));
+}
+
+TEST_F(GLRenderTest, OverrideColourInactiveObjectsAndBlending) {
+    engine::MeshRenderer* cube = Cube({0.0f, 0.0f, 0.0f}, 1.5f, Color::White());
+    const Color tint(0.7f, 0.2f, 0.9f);
+    cube->overrideVertexColor = true;
+    cube->vertexColor = tint;
+    EXPECT_TRUE(Near(At(Frame(), kWidth / 2, kHeight / 2), tint));
+
+    // An alpha-blended quad in front of the cube mixes with it.
+    GameObject* veil = GameObject::Create("Veil");
+    veil->SetPosition({0.0f, 0.0f, -2.0f});
+    auto* quad = veil->AddComponent<engine::MeshRenderer>();
+    quad->mesh = engine::Mesh::Quad();
+    quad->material = std::make_shared<engine::Material>(engine::ShaderKind::Unlit);
+    quad->material->SetColor("_Color", Color(1.0f, 1.0f, 1.0f, 0.5f));
+    EXPECT_TRUE(Near(At(Frame(), kWidth / 2, kHeight / 2),
+                     engine::LerpUnclamped(tint, Color::White(), 0.5f), 3));
+
+    // Switched-off objects and disabled renderers do not draw.
+    veil->SetActive(false);
+    cube->SetEnabled(false);
+    EXPECT_TRUE(Near(At(Frame(), kWidth / 2, kHeight / 2), GradientAt(kHeight / 2), 3));
+}
+
+TEST_F(GLRenderTest, CaptureRequestsAreServedWithTheDrawnFrame) {
+    const Color green(0.2f, 0.8f, 0.3f);
+    Cube({0.0f, 0.0f, 0.0f}, 1.5f, green);
+    renderer_->Render(engine::World::Get(), kWidth, kHeight);
+    int served = 0;
+    engine::Image captured;
+    engine::ScreenCapture::RequestCapture([&](const engine::Image& image) {
+        ++served;
+        captured = image;
+    });
+    engine::ScreenCapture::ServePending(*renderer_);
+    engine::ScreenCapture::ServePending(*renderer_);
+    EXPECT_EQ(served, 1);
+    ASSERT_EQ(captured.width, kWidth);
+    EXPECT_TRUE(Near(At(captured, kWidth / 2, kHeight / 2), green));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+struct MeshCase {
+    const char* name;
+    std::shared_ptr<engine::Mesh> (*make)();
+};
+
+// Every triangle winds counter-clockwise seen from the side its vertex normals point to, and
+// normals are unit length: the backend culls and lights by these.
+TEST(MeshBuilders, WindingAgreesWithNormals) {
+    const MeshCase cases[] = {
+        {"BevelledCube", [] { return engine::Mesh::BevelledCube(1.0f, 0.1f); }},
+        {"ArchQuarter", [] { return engine::Mesh::ArchQuarter(1.0f, 0.9f, 1.0f, 0.08f); }},
+        {"ArchQuarter small radius", [] { return engine::Mesh::ArchQuarter(1.0f, 1.0f, 0.2f, 0.0f); }},
+        {"Ring", [] { return engine::Mesh::Ring(0.5f, 1.0f, 24); }},
+        {"Quad", [] { return engine::Mesh::Quad(); }},
+    };
+    for (const MeshCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto mesh = c.make();
+        ASSERT_FALSE(mesh->indices.empty());
+        ASSERT_EQ(mesh->indices.size() % 3, 0u);
+        for (std::size_t i = 0; i < mesh->indices.size(); i += 3) {
+            const auto& a = mesh->vertices[mesh->indices[i]];
+            const auto& b = mesh->vertices[mesh->indices[i + 1]];
+            const auto& d = mesh->vertices[mesh->indices[i + 2]];
+            const glm::vec3 face = glm::cross(b.position - a.position, d.position - a.position);
+            ASSERT_GT(glm::dot(face, a.normal + b.normal + d.normal), 0.0f) << "triangle " << i / 3;
+            ASSERT_NEAR(glm::length(a.normal), 1.0f, 1e-4f);
+        }
+    }
+}
+
+// The bevelled cube is closed and convex: every face looks away from its centre.
+TEST(MeshBuilders, CubeFacesLookOutwardAndFitItsSize) {
+    auto mesh = engine::Mesh::BevelledCube(2.0f, 0.2f);
+    for (const auto& v : mesh->vertices) {
+        EXPECT_LE(glm::length(glm::max(glm::abs(v.position) - 1.0f, 0.0f)), 1e-5f);
+        EXPECT_GT(glm::dot(v.normal, v.position), 0.0f);
+    }
+}
+
+// Four quarters turned by slot * 90 degrees about +Y and placed at R * (size/2, 0, size/2) tile a
+// disc of radius `size` without overlapping: the gap separates them and nothing leaves the disc.
+TEST(MeshBuilders, ArchQuartersTileARoundLayer) {
+    const float size = 1.0f, gap = 0.1f;
+    auto mesh = engine::Mesh::ArchQuarter(size, 0.9f, size, gap);
+    for (int slot = 0; slot < 4; ++slot) {
+        const glm::quat turn = glm::angleAxis(glm::radians(90.0f * slot), glm::vec3(0, 1, 0));
+        const glm::vec3 centre = turn * glm::vec3(0.5f * size, 0.0f, 0.5f * size);
+        const glm::vec2 quadrant(centre.x > 0 ? 1.0f : -1.0f, centre.z > 0 ? 1.0f : -1.0f);
+        for (const auto& v : mesh->vertices) {
+            const glm::vec3 p = centre + turn * v.position;
+            // Inside its own quadrant, half the gap away from the axes.
+            EXPECT_GE(p.x * quadrant.x, 0.5f * gap - 1e-4f) << "slot " << slot;
+            EXPECT_GE(p.z * quadrant.y, 0.5f * gap - 1e-4f) << "slot " << slot;
+            EXPECT_LE(std::hypot(p.x, p.z), size + 1e-4f) << "slot " << slot;
+            EXPECT_LE(std::abs(p.y), 0.45f + 1e-5f);
+        }
+    }
+}
+
+TEST(ScreenCaptureTest, PngRoundTripKeepsPixelsAndRowOrder) {
+    engine::Image image;
+    image.width = 3;
+    image.height = 2;
+    image.rgb = {255, 0, 0, 0, 255, 0, 0, 0, 255, 10, 20, 30, 40, 50, 60, 70, 80, 90};
+    const auto png = engine::ScreenCapture::EncodePng(image);
+    ASSERT_FALSE(png.empty());
+    int w = 0, h = 0, n = 0;
+    stbi_uc* decoded =
+        stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &w, &h, &n, 3);
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(w, 3);
+    EXPECT_EQ(h, 2);
+    EXPECT_TRUE(std::equal(image.rgb.begin(), image.rgb.end(), decoded));
+    stbi_image_free(decoded);
+
+    EXPECT_TRUE(engine::ScreenCapture::EncodePng(engine::Image{}).empty());
+    const std::string dir = testing_support::MakeTempDir("png");
+    EXPECT_FALSE(engine::ScreenCapture::WritePng(dir + "/none/x.png", image));
+    EXPECT_TRUE(engine::ScreenCapture::WritePng(dir + "/x.png", image));
+    std::filesystem::remove_all(dir);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+struct BinaryRun {
+    const char* name;
+    const char* args;
+    int exitCode;
+    bool writesPng;
+};
+
+// The game binary runs headless, draws its first scene and leaves the last frame as a PNG; a
+// broken command line is refused.
+TEST(HeadlessBinary, RunsAndWritesTheLastFrame) {
+    const BinaryRun runs[] = {
+        {"GL", "--headless --frames 120", 0, true},
+        {"null renderer", "--headless --null-renderer --seconds 1", 0, true},
+        {"bad frame count", "--headless --frames many", 2, false},
+    };
+    for (const BinaryRun& run : runs) {
+        SCOPED_TRACE(run.name);
+        const std::string dir = testing_support::MakeTempDir("bin");
+        const std::string png = dir + "/shot.png";
+        const std::string command = std::string("SDL_AUDIODRIVER=dummy '") + QUADRELLE_BINARY +
+                                    "' " + run.args + " --screenshot '" + png +
+                                    "' --data-dir '" + dir + "' 2>/dev/null";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), run.exitCode);
+        if (run.writesPng) {
+            int w = 0, h = 0, n = 0;
+            stbi_uc* pixels = stbi_load(png.c_str(), &w, &h, &n, 3);
+            ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
+            EXPECT_EQ(w, 540);
+            EXPECT_EQ(h, 960);
+            std::set<std::uint32_t> colours;
+            for (int i = 0; i < w * h; i += 97)
+                colours.insert(static_cast<std::uint32_t>(pixels[i * 3] << 16 |
+                                                          pixels[i * 3 + 1] << 8 |
+                                                          pixels[i * 3 + 2]));
+            EXPECT_GT(colours.size(), 20u) << "the frame is nearly one flat colour";
+            stbi_image_free(pixels);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(png));
+        }
+        std::filesystem::remove_all(dir);
+    }
+}
+
+}  // namespace

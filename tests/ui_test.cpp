@@ -1,0 +1,332 @@
+// The UI without a GPU: layout for different window shapes, button presses through the input
+// pass, animator clips, text measuring, and the app shell's command line.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TestWorld.h"
+#include "engine/App.h"
+#include "engine/Font.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/UI.h"
+#include "engine/UISystem.h"
+
+namespace {
+
+using engine::GameObject;
+using engine::UIRect;
+
+UIRect* MakeRect(GameObject* parent, glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pivot,
+                 glm::vec2 position, glm::vec2 size) {
+    GameObject* object = GameObject::Create("rect", parent);
+    auto* rect = object->AddComponent<UIRect>();
+    rect->anchorMin = anchorMin;
+    rect->anchorMax = anchorMax;
+    rect->pivot = pivot;
+    rect->anchoredPosition = position;
+    rect->size = size;
+    return rect;
+}
+
+void ExpectRect(const UIRect& rect, glm::vec2 min, glm::vec2 size) {
+    EXPECT_NEAR(rect.screenMin.x, min.x, 1e-3f);
+    EXPECT_NEAR(rect.screenMin.y, min.y, 1e-3f);
+    EXPECT_NEAR(rect.screenSize.x, size.x, 1e-3f);
+    EXPECT_NEAR(rect.screenSize.y, size.y, 1e-3f);
+}
+
+using UITest = testing_support::WorldTest;
+
+// Anchored rects keep their reference-pixel offsets from their corner, scaled by
+// min(w / 540, h / 960), whatever the window's shape; stretched ones follow the window.
+TEST_F(UITest, AnchorsHoldInPortraitAndLandscapeWindows) {
+    struct Shape {
+        int w, h;
+        float k;
+    };
+    for (const Shape& shape : {Shape{540, 960, 1.0f}, Shape{1920, 1080, 1.125f},
+                               Shape{1080, 2400, 2.0f}}) {
+        SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h));
+        engine::World::Get().Shutdown();
+        const float W = static_cast<float>(shape.w), H = static_cast<float>(shape.h), k = shape.k;
+        UIRect* topLeft = MakeRect(nullptr, {0, 1}, {0, 1}, {0, 1}, {20, -30}, {200, 50});
+        UIRect* bottomRight = MakeRect(nullptr, {1, 0}, {1, 0}, {1, 0}, {-10, 10}, {100, 40});
+        UIRect* inset = MakeRect(nullptr, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -40});
+        UIRect* topBand = MakeRect(nullptr, {0, 1}, {1, 1}, {0.5f, 1}, {0, -5}, {0, 60});
+        // A child centred in the band, and one in the top-left rect's right half.
+        UIRect* inBand = MakeRect(topBand->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f},
+                                  {0.5f, 0.5f}, {0, 0}, {30, 30});
+        UIRect* half = MakeRect(topLeft->gameObject(), {0.5f, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0},
+                                {0, 0});
+        engine::UISystem::Layout(shape.w, shape.h);
+
+        EXPECT_FLOAT_EQ(engine::UISystem::ScaleFactor(shape.w, shape.h), k);
+        ExpectRect(*topLeft, {20 * k, 30 * k}, {200 * k, 50 * k});
+        ExpectRect(*bottomRight, {W - 110 * k, H - 50 * k}, {100 * k, 40 * k});
+        ExpectRect(*inset, {20 * k, 20 * k}, {W - 40 * k, H - 40 * k});
+        ExpectRect(*topBand, {0, 5 * k}, {W, 60 * k});
+        ExpectRect(*inBand, {0.5f * W - 15 * k, 35 * k - 15 * k}, {30 * k, 30 * k});
+        ExpectRect(*half, {120 * k, 30 * k}, {100 * k, 50 * k});
+    }
+}
+
+// A rect's scale grows it and its children about its pivot; alpha multiplies down the chain.
+TEST_F(UITest, ScaleAndAlphaApplyToChildren) {
+    UIRect* parent = MakeRect(nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0},
+                              {100, 100});
+    parent->scale = {2.0f, 2.0f};
+    parent->alpha = 0.5f;
+    UIRect* child = MakeRect(parent->gameObject(), {0, 0}, {0, 0}, {0, 0}, {10, 10}, {20, 20});
+    child->alpha = 0.5f;
+    child->gameObject()->AddComponent<engine::UIImage>();
+    engine::UISystem::Layout(540, 960);
+    ExpectRect(*parent, {170, 380}, {200, 200});
+    // The child's bottom-left corner sits 10 reference pixels in, doubled.
+    ExpectRect(*child, {190, 520}, {40, 40});
+    EXPECT_FLOAT_EQ(child->pixelScale, 2.0f);
+    ASSERT_EQ(engine::UISystem::drawList().size(), 1u);
+    EXPECT_FLOAT_EQ(engine::UISystem::drawList()[0].alpha, 0.25f);
+
+    // Switched-off branches neither draw nor take space in the draw list.
+    parent->gameObject()->SetActive(false);
+    engine::UISystem::Layout(540, 960);
+    EXPECT_TRUE(engine::UISystem::drawList().empty());
+}
+
+class ButtonTest : public UITest {
+protected:
+    void SetUp() override {
+        UITest::SetUp();
+        engine::UISystem::Reset();
+        UIRect* rect = MakeRect(nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0},
+                                {200, 100});
+        rect->gameObject()->AddComponent<engine::UIImage>();
+        button = rect->gameObject()->AddComponent<engine::UIButton>();
+        button->onClick = [this] { ++clicks; };
+        button->onPointerDown = [this] { ++downs; };
+        engine::UISystem::Layout(540, 960);
+    }
+    // One press and release, each in a frame of its own.
+    void Tap(glm::vec2 down, glm::vec2 up) {
+        engine::Input::BeginEvents();
+        engine::Input::PointerPressed(down, 1.0);
+        engine::UISystem::HandleInput();
+        engine::Input::BeginEvents();
+        engine::Input::PointerReleased(up, 1.1);
+        engine::UISystem::HandleInput();
+    }
+    UIRect* Cover(glm::vec2 size) {
+        UIRect* cover =
+            MakeRect(nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size);
+        cover->gameObject()->AddComponent<engine::UIImage>();
+        return cover;
+    }
+
+    engine::UIButton* button = nullptr;
+    int clicks = 0;
+    int downs = 0;
+    const glm::vec2 inside{270, 480};
+    const glm::vec2 outside{270, 600};
+};
+
+TEST_F(ButtonTest, ClickNeedsPressAndReleaseInside) {
+    Tap(inside, inside);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(downs, 1);
+    Tap(inside, outside);
+    Tap(outside, inside);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(downs, 2);
+    // A press and release in the same frame (a scripted tap) counts too.
+    engine::Input::BeginEvents();
+    engine::Input::PointerPressed(inside, 2.0);
+    engine::Input::PointerReleased(inside, 2.05);
+    engine::UISystem::HandleInput();
+    EXPECT_EQ(clicks, 2);
+    button->interactable = false;
+    Tap(inside, inside);
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(ButtonTest, PanelsAboveBlockUnlessInvisibleOrTransparentToThePointer) {
+    UIRect* cover = Cover({540, 960});
+    Tap(inside, inside);
+    EXPECT_EQ(clicks, 0);
+    cover->gameObject()->GetComponent<engine::UIImage>()->raycastTarget = false;
+    Tap(inside, inside);
+    EXPECT_EQ(clicks, 1);
+    cover->gameObject()->GetComponent<engine::UIImage>()->raycastTarget = true;
+    cover->alpha = 0.0f;
+    Tap(inside, inside);
+    EXPECT_EQ(clicks, 2);
+    // Drawn below (lower order), it no longer covers the button.
+    cover->alpha = 1.0f;
+    cover->order = -1;
+    Tap(inside, inside);
+    EXPECT_EQ(clicks, 3);
+}
+
+TEST_F(ButtonTest, AnIconOnTheButtonPressesIt) {
+    UIRect* icon = MakeRect(button->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f},
+                            {0, 0}, {40, 40});
+    icon->gameObject()->AddComponent<engine::UIImage>();
+    Tap(inside, inside);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(ButtonTest, ObjectsMadeOrDestroyedSinceTheLastDrawAreSeen) {
+    // The button moves away and a new object is made between frames; the press follows the
+    // state of now, not of the last drawn frame.
+    button->gameObject()->GetComponent<UIRect>()->anchoredPosition = {0, 300};
+    Tap(inside, inside);
+    EXPECT_EQ(clicks, 0);
+    Tap({270, 180}, {270, 180});
+    EXPECT_EQ(clicks, 1);
+    GameObject::Destroy(button->gameObject());
+    testing_support::StepFrames(1);
+    Tap({270, 180}, {270, 180});
+    EXPECT_EQ(clicks, 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(UITest, AnimatorPlaysClipsFromTheirBaseAndEndsOnce) {
+    UIRect* rect = MakeRect(nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {10, 20}, {50, 50});
+    auto* animator = rect->gameObject()->AddComponent<engine::Animator>();
+    int ends = 0;
+    animator->AddClip({"enter",
+                       {{0.0f, {0, -100}, {0.5f, 0.5f}, 0.0f}, {0.5f, {0, 0}, {1, 1}, 1.0f}},
+                       false,
+                       [&] { ++ends; }});
+    animator->AddClip({"pulse",
+                       {{0.0f, {0, 0}, {1, 1}, 1.0f}, {1.0f, {0, 0}, {2, 2}, 1.0f}},
+                       true,
+                       nullptr});
+    testing_support::StepFrames(1, 0.0f);
+
+    animator->SetTrigger("enter");
+    // The first key shows at once.
+    EXPECT_EQ(rect->anchoredPosition, glm::vec2(10, -80));
+    EXPECT_FLOAT_EQ(rect->alpha, 0.0f);
+    testing_support::StepFrames(1, 0.25f);
+    EXPECT_NEAR(rect->anchoredPosition.y, -30.0f, 1e-4f);
+    EXPECT_NEAR(rect->scale.x, 0.75f, 1e-5f);
+    EXPECT_NEAR(rect->alpha, 0.5f, 1e-5f);
+    testing_support::StepFrames(3, 0.25f);
+    EXPECT_EQ(rect->anchoredPosition, glm::vec2(10, 20));
+    EXPECT_FLOAT_EQ(rect->alpha, 1.0f);
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(animator->playing());
+
+    animator->SetTrigger("pulse");
+    testing_support::StepFrames(5, 0.25f);  // 1.25 s into a 1 s loop
+    EXPECT_NEAR(rect->scale.x, 1.25f, 1e-4f);
+    EXPECT_TRUE(animator->playing());
+    EXPECT_EQ(animator->current(), "pulse");
+
+    animator->SetTrigger("no such clip");
+    EXPECT_EQ(animator->current(), "pulse");
+    EXPECT_EQ(ends, 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST(FontTest, MeasuresLinesAtAnySize) {
+    const engine::Font& bold = engine::Font::Get(true);
+    const engine::Font& regular = engine::Font::Get(false);
+    ASSERT_TRUE(bold.loaded());
+    ASSERT_TRUE(regular.loaded());
+    EXPECT_EQ(bold.MeasureWidth("", 32), 0.0f);
+    const float score = bold.MeasureWidth("SCORE", 32);
+    EXPECT_GT(score, 60.0f);
+    EXPECT_LT(score, 200.0f);
+    EXPECT_NEAR(bold.MeasureWidth("SCORE", 64), 2 * score, 1e-3f);
+    EXPECT_GT(bold.MeasureWidth("WWW", 32), bold.MeasureWidth("iii", 32));
+    EXPECT_FLOAT_EQ(bold.MeasureWidth("ab\nSCORE\nc", 32), score);
+    EXPECT_NE(bold.MeasureWidth("SCORE", 32), regular.MeasureWidth("SCORE", 32));
+
+    engine::UIText text;
+    text.text = "SCORE";
+    text.fontSize = 32;
+    EXPECT_FLOAT_EQ(text.PreferredWidth(), score);
+
+    // Glyphs missing from the atlas draw as '?'.
+    EXPECT_EQ(bold.Find(0x4E00).codepoint, static_cast<std::uint32_t>('?'));
+    EXPECT_EQ(bold.Find(0xE9).codepoint, 0xE9u);
+}
+
+TEST(FontTest, DecodesUtf8AndSurvivesBrokenBytes) {
+    struct Case {
+        std::string text;
+        std::vector<std::uint32_t> expected;
+    };
+    const Case cases[] = {
+        {"A\xC3\xA9", {'A', 0xE9}},
+        {"\xE2\x80\xA6!", {0x2026, '!'}},
+        {"\xF0\x9F\x98\x80", {0x1F600}},
+        {"\xC3", {0xFFFD}},              // cut short
+        {"\xE2\x28\xA1", {0xFFFD, '(', 0xFFFD}},  // bad continuation
+        {"\xFF" "a", {0xFFFD, 'a'}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint32_t> got;
+        for (std::size_t i = 0; i < c.text.size();) got.push_back(engine::DecodeUtf8(c.text, i));
+        EXPECT_EQ(got, c.expected) << c.text;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+struct Args {
+    std::vector<std::string> words;
+    std::vector<char*> argv;
+    explicit Args(std::vector<std::string> w) : words(std::move(w)) {
+        argv.push_back(const_cast<char*>("quadrelle"));
+        for (auto& word : words) argv.push_back(word.data());
+    }
+    int argc() const { return static_cast<int>(argv.size()); }
+};
+
+TEST(AppOptions, ParsesTheShellsOptionsAndKeepsTheRest) {
+    Args args({"--headless", "--frames", "120", "--mode", "2", "--seed=7", "--bot",
+               "--screenshot", "out.png", "--width=720", "--summary=s.json", "--seconds",
+               "2.5", "--null-renderer", "--data-dir", "/tmp/q"});
+    engine::App app(args.argc(), args.argv.data());
+    EXPECT_TRUE(app.error().empty()) << app.error();
+    const engine::AppOptions& o = app.options();
+    EXPECT_TRUE(o.headless);
+    EXPECT_TRUE(o.nullRenderer);
+    EXPECT_EQ(o.frames, 120);
+    EXPECT_DOUBLE_EQ(o.seconds, 2.5);
+    ASSERT_TRUE(o.seed);
+    EXPECT_EQ(*o.seed, 7u);
+    EXPECT_EQ(o.screenshot, "out.png");
+    EXPECT_EQ(o.dataDir, "/tmp/q");
+    EXPECT_EQ(o.width, 720);
+    EXPECT_EQ(o.height, 960);
+    EXPECT_EQ(app.extraArgs(),
+              (std::vector<std::string>{"--mode", "2", "--bot", "--summary=s.json"}));
+    EXPECT_EQ(app.ExtraValue("--mode"), "2");
+    EXPECT_EQ(app.ExtraValue("--summary"), "s.json");
+    EXPECT_TRUE(app.HasExtra("--bot"));
+    EXPECT_FALSE(app.HasExtra("--mod"));
+    EXPECT_FALSE(app.ExtraValue("--trace"));
+    EXPECT_EQ(engine::App::current(), &app);
+}
+
+TEST(AppOptions, RefusesBadValuesWithoutStarting) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"--frames"}, {"--frames", "-3"}, {"--frames", "ten"}, {"--seconds", "x"},
+        {"--seed", "-1"}, {"--width", "8"}, {"--height=99999"}, {"--screenshot="},
+    };
+    for (const auto& words : bad) {
+        Args args(words);
+        engine::App app(args.argc(), args.argv.data());
+        EXPECT_FALSE(app.error().empty()) << words[0];
+        EXPECT_EQ(app.Run(), 2) << words[0];
+    }
+}
+
+}  // namespace
