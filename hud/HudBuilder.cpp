@@ -1,0 +1,207 @@
+#include "hud/HudBuilder.h"
+
+#include "board/SpawnController.h"
+#include "hud/ScoreController.h"
+#include "hud/UiFactory.h"
+#include "scenes/GameScene.h"
+#include "services/MainDialog.h"
+#include "services/ShareUtils.h"
+
+using engine::Color;
+using engine::GameObject;
+using engine::TextAlign;
+
+namespace {
+
+constexpr Color kCaption{1.0f, 1.0f, 1.0f, 0.72f};
+constexpr Color kInk{0.16f, 0.18f, 0.24f, 1.0f};
+constexpr Color kSoftInk{0.16f, 0.18f, 0.24f, 0.6f};
+constexpr Color kGlass{1.0f, 1.0f, 1.0f, 0.22f};
+constexpr Color kCard{1.0f, 1.0f, 1.0f, 0.94f};
+
+// The pause glyph: two rounded bars on a glass disc.
+GameObject* PauseButton(GameObject* parent, ScoreController* hud, SpawnController* board) {
+    engine::UIButton* button =
+        ui::Button(parent, "PauseButton", ui::kTop, {-34, -26}, {56, 56}, "", kGlass,
+                   Color::White(), [board] { board->TryPauseApp(); });
+    GameObject* object = button->gameObject();
+    ui::Panel(object, "BarL", ui::kCenter, {-7, 0}, {8, 24}, Color::White(), 3);
+    ui::Panel(object, "BarR", ui::kCenter, {7, 0}, {8, 24}, Color::White(), 3);
+    hud->pauseButton = object->GetComponent<engine::UIImage>();
+    return object;
+}
+
+void SoundButton(GameObject* parent, ScoreController* hud) {
+    engine::UIButton* button = ui::Button(parent, "SoundButton", ui::kTop, {34, -26}, {56, 56},
+                                          "", kGlass, Color::White(), [hud] { hud->ToogleSound(); });
+    hud->toggleSoundImage =
+        ui::Panel(button->gameObject(), "Icon", ui::kCenter, {0, 0}, {32, 32}, Color::White());
+    hud->soundImages = {"ui/sound_on.png", "ui/sound_off.png"};
+}
+
+void ReadOuts(GameObject* root, ScoreController* hud) {
+    hud->scoreLabel = ui::Text(root, "ScoreLabel", ui::kTopLeft, {28, -22}, {220, 26}, "SCORE",
+                               20, kCaption, TextAlign::Left);
+    hud->scoreText = ui::Text(root, "ScoreText", ui::kTopLeft, {26, -46}, {260, 60}, "0", 50,
+                              Color::White(), TextAlign::Left);
+    hud->levelLabel = ui::Text(root, "LevelLabel", ui::kTopRight, {-28, -22}, {220, 26}, "LEVEL",
+                               20, kCaption, TextAlign::Right);
+    hud->levelText = ui::Text(root, "LevelText", ui::kTopRight, {-26, -46}, {200, 60}, "1", 50,
+                              Color::White(), TextAlign::Right);
+    hud->nextPieceLabel = ui::Text(root, "NextLabel", ui::kTopRight, {-28, -118}, {200, 24},
+                                   "NEXT", 18, kCaption, TextAlign::Right);
+
+    hud->timerLabel = ui::Text(root, "TimerLabel", ui::kTop, {0, -96}, {200, 24}, "TIME LEFT", 18,
+                               kCaption);
+    hud->timerText = ui::Text(root, "TimerText", ui::kTop, {0, -118}, {200, 54}, "00:20", 46);
+    hud->timerLabel->gameObject()->SetActive(false);
+    hud->timerText->gameObject()->SetActive(false);
+    hud->textTimeAddText = ui::Text(root, "TimeAdd", ui::kTop, {96, -122}, {100, 44}, "+2", 34,
+                                    Color{1.0f, 0.93f, 0.55f, 1.0f});
+    ui::AddToastAnimation(hud->textTimeAddText->gameObject(), 0.5f);
+    hud->textTimeAddText->gameObject()->SetActive(false);
+}
+
+void BrickPick(GameObject* root, ScoreController* hud) {
+    // One counter beside each of the scene's target markers.
+    for (const glm::vec2& marker : GameSceneLayout::brickPickMarkerPixels) {
+        engine::UIText* count =
+            ui::Text(root, "BrickCount", ui::kTopLeft, {marker.x + 30.0f, -(marker.y - 19.0f)},
+                     {120, 38}, "0x", 30, Color::White(), TextAlign::Left);
+        count->outline = true;
+        count->gameObject()->SetActive(false);
+        hud->brickPickCounts.push_back(count);
+    }
+}
+
+void Toasts(GameObject* root, ScoreController* hud) {
+    hud->timeUpText = ui::Text(root, "StatusText", ui::At(0.5f, 0.62f), {0, 0}, {520, 90},
+                               "GAME OVER", 68);
+    hud->timeUpText->outline = true;
+    ui::AddPopAnimation(hud->timeUpText->gameObject());
+    hud->timeUpText->gameObject()->SetActive(false);
+
+    hud->newLevelText = ui::Text(root, "NewLevel", ui::At(0.5f, 0.58f), {0, 0}, {520, 80},
+                                 "LEVEL 2", 58);
+    hud->newLevelText->outline = true;
+    ui::AddToastAnimation(hud->newLevelText->gameObject(), 1.1f);
+    hud->newLevelText->gameObject()->SetActive(false);
+
+    engine::UIImage* pill =
+        ui::Panel(root, "ModeToast", ui::At(0.5f, 0.2f), {0, 0}, {440, 64}, kCard, 32);
+    hud->newLevelToast = pill->gameObject();
+    hud->newLevelToastText = ui::Text(hud->newLevelToast, "ModeToastText", ui::kStretch, {0, 0},
+                                      {0, 0}, "SURVIVAL MODE UNLOCKED", 26, kInk);
+    ui::AddToastAnimation(hud->newLevelToast, 2.6f);
+    hud->newLevelToast->SetActive(false);
+}
+
+void Tutorial(GameObject* root, ScoreController* hud) {
+    engine::UIImage* shade =
+        ui::Panel(root, "Tutorial", ui::kStretch, {0, 0}, {0, 0}, Color{0.05f, 0.06f, 0.1f, 0.55f});
+    GameObject* tutorial = shade->gameObject();
+    auto* dismiss = tutorial->AddComponent<engine::UIButton>();
+    dismiss->onClick = [hud] { hud->hideTutorialImage(); };
+    GameObject* card = ui::Panel(tutorial, "Card", ui::kCenter, {0, 0}, {430, 420}, kCard, 28)
+                           ->gameObject();
+    ui::Text(card, "Title", ui::kTop, {0, -28}, {400, 50}, "HOW TO PLAY", 36, kInk);
+    const char* lines[] = {"Swipe left or right to turn", "Swipe up to flip",
+                           "Swipe down to drop", "Fill a layer to burst it"};
+    for (int i = 0; i < 4; ++i)
+        ui::Text(card, "Line", ui::kTop, {0, -108.0f - 52.0f * static_cast<float>(i)}, {400, 36},
+                 lines[i], 24, kSoftInk);
+    ui::Text(card, "Hint", ui::kBottom, {0, 30}, {400, 34}, "TAP TO PLAY", 24, kInk);
+    tutorial->SetActive(false);
+    hud->tutorialImage = tutorial;
+}
+
+void PauseScreen(GameObject* root, ScoreController* hud, SpawnController* board) {
+    engine::UIImage* bg =
+        ui::Panel(root, "Pause", ui::kStretch, {0, 0}, {0, 0}, Color{0.1f, 0.12f, 0.2f, 1.0f});
+    hud->pauseBgImage = bg;
+    hud->pauseContainer = bg->gameObject();
+    engine::UIImage* dim = ui::Panel(hud->pauseContainer, "DialogBg", ui::kStretch, {0, 0}, {0, 0},
+                                     Color{0.0f, 0.0f, 0.0f, 0.18f});
+    GameObject* dialog =
+        ui::Panel(hud->pauseContainer, "PauseDialog", ui::kCenter, {0, 0}, {400, 330}, kCard, 30)
+            ->gameObject();
+    ui::Text(dialog, "Title", ui::kTop, {0, -34}, {360, 56}, "PAUSED", 44, kInk);
+    ui::Button(dialog, "Resume", ui::kTop, {0, -130}, {280, 64}, "RESUME", kInk, Color::White(),
+               [board] { board->unpauseApp(); });
+    ui::Button(dialog, "Menu", ui::kTop, {0, -214}, {280, 64}, "MENU",
+               Color{0.16f, 0.18f, 0.24f, 0.12f}, kInk, [hud] { hud->LoadMainMenu(); });
+    ui::AddDialogAnimation(dialog);
+    auto* mainDialog = dialog->AddComponent<MainDialog>();
+    mainDialog->dailogBG = dim->gameObject();
+    hud->pauseDialog = mainDialog;
+    dialog->SetActive(false);
+    dim->gameObject()->SetActive(false);
+    hud->pauseContainer->SetActive(false);
+}
+
+void GameOverScreen(GameObject* root, ScoreController* hud, SpawnController* board) {
+    hud->gameOverBg =
+        ui::Panel(root, "GameOver", ui::kStretch, {0, 0}, {0, 0}, Color{0.1f, 0.12f, 0.2f, 1.0f});
+    GameObject* screen = hud->gameOverBg->gameObject();
+    hud->gameOverContainer = screen;
+    GameObject* card =
+        ui::Panel(screen, "Card", ui::kCenter, {0, 40}, {440, 520}, kCard, 32)->gameObject();
+    hud->gameOverBg1 = ui::Panel(card, "Band", ui::kTop, {0, 0}, {440, 110}, Color::White(), 32);
+    engine::UIText* title =
+        ui::Text(card, "Title", ui::kTop, {0, -26}, {420, 60}, "GAME OVER", 46, Color::White());
+    title->outline = true;
+    hud->gameOverShareTitleOutline = title;
+    hud->gameOverShareTitleShadow = title;
+
+    auto row = [&](const char* caption, float y, engine::UIText** value) {
+        ui::Text(card, "Caption", ui::kTop, {-90, y}, {200, 40}, caption, 24, kSoftInk,
+                 TextAlign::Left);
+        *value = ui::Text(card, "Value", ui::kTop, {90, y - 4}, {200, 48}, "0", 40, kInk,
+                          TextAlign::Right);
+    };
+    row("SCORE", -150, &hud->gameOverScoreText);
+    row("LEVEL", -214, &hud->gameOverLevelText);
+    row("BEST", -278, &hud->gameOverBestText);
+
+    engine::UIButton* replay =
+        ui::Button(card, "Replay", ui::kBottom, {0, 104}, {300, 66}, "REPLAY", kInk,
+                   Color::White(), [board] { board->ReplayClicked(); });
+    engine::UIButton* menu =
+        ui::Button(card, "Menu", ui::kBottom, {0, 26}, {300, 62}, "MENU",
+                   Color{0.16f, 0.18f, 0.24f, 0.12f}, kInk, [hud] { hud->LoadMainMenu(); });
+    hud->gameOverItems = {replay->gameObject(), menu->gameObject()};
+
+    hud->shareScoreText = ui::Text(card, "ShareScore", ui::kBottom, {0, 60}, {420, 40}, "", 24,
+                                   kInk);
+    hud->shareScoreText->gameObject()->SetActive(false);
+    hud->gameShareOverItems = {hud->shareScoreText->gameObject()};
+    screen->SetActive(false);
+}
+
+}  // namespace
+
+ScoreController* BuildHud(SpawnController* board, std::shared_ptr<engine::Material> background) {
+    GameObject* root = ui::Rect(nullptr, "HUD", ui::kStretch, {0, 0}, {0, 0});
+    root->AddComponent<ShareUtils>();
+    auto* hud = root->AddComponent<ScoreController>();
+    // The HUD's scene start runs before the board's game start.
+    hud->startOrder = -10;
+    hud->spawnController = board;
+    board->scoreController = hud;
+
+    GameObject* bgHolder = GameObject::Create("Background", root);
+    hud->bgRenderer = bgHolder->AddComponent<engine::MeshRenderer>();
+    // The camera draws the gradient; this renderer only carries the shared material.
+    hud->bgRenderer->material = std::move(background);
+    hud->bgRenderer->SetEnabled(false);
+
+    ReadOuts(root, hud);
+    BrickPick(root, hud);
+    PauseButton(root, hud, board);
+    SoundButton(root, hud);
+    Toasts(root, hud);
+    Tutorial(root, hud);
+    PauseScreen(root, hud, board);
+    GameOverScreen(root, hud, board);
+    return hud;
+}

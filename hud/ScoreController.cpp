@@ -1,0 +1,249 @@
+#include "hud/ScoreController.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "audio/AudioManager.h"
+#include "board/SpawnController.h"
+#include "colour/ThemeColorHandler.h"
+#include "data/DataManager.h"
+#include "engine/World.h"
+#include "services/LeaderBoardHandler.h"
+#include "services/MainDialog.h"
+#include "services/ShareUtils.h"
+
+namespace {
+void Show(engine::GameObject* object, bool show) {
+    if (object) object->SetActive(show);
+}
+template <class C>
+void Show(C* component, bool show) {
+    if (component) component->gameObject()->SetActive(show);
+}
+template <class C>
+bool Shown(C* component) {
+    return component && component->gameObject()->activeSelf();
+}
+// Shows a toast and replays its entry animation; the animation's end switches it off again.
+void PopToast(engine::GameObject* toast) {
+    if (!toast) return;
+    toast->SetActive(true);
+    if (auto* anim = toast->GetComponent<engine::Animator>()) anim->SetTrigger("show");
+}
+void SetText(engine::UIText* text, const char* value) {
+    if (text) text->SetText(value);
+}
+std::string Decimal(int value) { return std::to_string(value); }
+}  // namespace
+
+ScoreController::ScoreController() = default;
+ScoreController::~ScoreController() = default;
+
+void ScoreController::Awake() {
+    shareUtils = gameObject()->GetComponent<ShareUtils>();
+    if (shareUtils) {
+        shareUtils->Reset();
+        shareUtils->screenShotStartEvent.push_back([this] { PrepareForScreenShot(); });
+        shareUtils->screenShotEndEvent.push_back([this] { DoneScreenShot(); });
+    }
+    const int seen = DataManager::HasSeenTutorialFlag();
+    if (seen <= 0) {
+        Show(tutorialImage, true);
+        DataManager::SetSeenTutorialFlag(seen + 1);
+    }
+}
+
+void ScoreController::Start() {
+    themeColorHandler = std::make_unique<ThemeColorHandler>();
+    CheckSetSoundIcon();
+    DataManager* data = DataManager::Instance();
+    if (!data->Initialized()) data->Initialize();
+}
+
+void ScoreController::SetScore(int value) {
+    score = value;
+    if (scoreText) scoreText->SetText(Decimal(value));
+}
+
+void ScoreController::SetLevel(int value) {
+    if (level < value) OnNewLevel(value);
+    level = value;
+    if (levelText) levelText->SetText(Decimal(value));
+}
+
+void ScoreController::OnNewLevel(int newLevel) {
+    if (newLevel < 2) return;
+    if (newLevelText) {
+        newLevelText->SetText("LEVEL " + Decimal(newLevel));
+        PopToast(newLevelText->gameObject());
+    }
+}
+
+void ScoreController::ShowTimerText() {
+    Show(timerLabel, true);
+    Show(timerText, true);
+}
+
+void ScoreController::UpdateTimer(int seconds) {
+    if (seconds < 0 || !timerText) return;
+    // Minutes and seconds of the duration; whole hours are dropped.
+    const int minutes = (seconds / 60) % 60;
+    const int secs = seconds % 60;
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%02d:%02d", minutes, secs);
+    timerText->SetText(buffer);
+}
+
+void ScoreController::UpdateTimerAddAnimation(int seconds) {
+    if (!textTimeAddText) return;
+    textTimeAddText->SetText("+" + Decimal(seconds));
+    PopToast(textTimeAddText->gameObject());
+}
+
+void ScoreController::ShowStatus(const char* text) {
+    AudioManager::Instance()->StopGameMusic();
+    SetText(timeUpText, text);
+    PopToast(timeUpText ? timeUpText->gameObject() : nullptr);
+    AudioManager::Instance()->PlayGameOver();
+}
+
+void ScoreController::OnTimeUp() { ShowStatus("TIME'S UP"); }
+void ScoreController::OnGameOver() { ShowStatus("GAME OVER"); }
+
+void ScoreController::UpdateBrickPickCount(int indexer, int count) {
+    if (indexer < 0 || indexer >= static_cast<int>(brickPickCounts.size())) return;
+    brickPickCounts[static_cast<std::size_t>(indexer)]->SetText(Decimal(count) + "x");
+}
+
+void ScoreController::ToggleBrickPickCount(int indexer, bool show) {
+    if (indexer < 0 || indexer >= static_cast<int>(brickPickCounts.size())) return;
+    Show(brickPickCounts[static_cast<std::size_t>(indexer)], show);
+}
+
+void ScoreController::TogglePauseButton(bool show) { Show(pauseButton, show); }
+
+void ScoreController::ToogleSound() {
+    const bool s = AudioManager::HasSound();
+    AudioManager::SetSound(!s);
+    AudioManager::SetMusic(!s);
+    CheckSetSoundIcon();
+}
+
+void ScoreController::CheckSetSoundIcon() {
+    if (toggleSoundImage) toggleSoundImage->image = soundImages[AudioManager::HasSound() ? 0 : 1];
+}
+
+void ScoreController::hideTutorialImage() {
+    if (tutorialImage && tutorialImage->activeSelf()) tutorialImage->SetActive(false);
+}
+
+void ScoreController::ShowGameOver() {
+    for (auto* text : {scoreText, scoreLabel, timerLabel, timerText, levelLabel, levelText,
+                       nextPieceLabel, timeUpText})
+        Show(text, false);
+    for (int i = 0; i < static_cast<int>(brickPickCounts.size()); ++i)
+        if (Shown(brickPickCounts[static_cast<std::size_t>(i)])) ToggleBrickPickCount(i, false);
+    StopTheme();
+    const engine::Color tint = themesColors[0];
+    if (gameOverBg) gameOverBg->color = tint;
+    if (gameOverBg1) gameOverBg1->color = tint;
+    if (gameOverShareTitleOutline) gameOverShareTitleOutline->outlineColor = tint;
+    if (gameOverShareTitleShadow) gameOverShareTitleShadow->outlineColor = tint;
+
+    DataManager* data = DataManager::Instance();
+    data->SetCurrentScore(static_cast<float>(score));
+    if (static_cast<float>(score) > data->TopScore()) data->SetTopScore(static_cast<float>(score));
+    SetText(gameOverScoreText, Decimal(score).c_str());
+    SetText(gameOverLevelText, Decimal(level).c_str());
+    char best[32];
+    std::snprintf(best, sizeof best, "%.9g", static_cast<double>(data->TopScore()));
+    SetText(gameOverBestText, best);
+    Show(gameOverContainer, true);
+    LeaderBoardHandler::Instance()->UnlockAchievment(AchievmentTypes::SCORE,
+                                                     static_cast<float>(score), 0);
+    saveFailed = !data->CompleteLevel();
+    int n = 0;
+    data->CheckUnlockLevel(n);
+    if (n >= 1) {
+        LeaderBoardHandler::Instance()->UnlockAchievment(AchievmentTypes::LEVEL_UNLOCK, 0, n);
+        PopToast(newLevelToast);
+        if (newLevelToastText)
+            newLevelToastText->SetText(newLevelTitles[static_cast<std::size_t>(n)] +
+                                       " MODE UNLOCKED");
+    }
+}
+
+void ScoreController::HideGameOver() {
+    for (auto* text : {scoreText, scoreLabel, timerLabel, timerText, levelLabel, levelText,
+                       nextPieceLabel})
+        Show(text, true);
+    Show(gameOverContainer, false);
+}
+
+void ScoreController::pauseApp() {
+    Show(pauseButton, false);
+    AudioManager::Instance()->PauseGameMusic();
+    Show(pauseContainer, true);
+    if (pauseDialog) pauseDialog->ShowDialog();
+}
+
+void ScoreController::unPauseApp() {
+    Show(pauseButton, true);
+    if (pauseDialog) pauseDialog->DismissDialog();
+    Show(pauseContainer, false);
+    AudioManager::Instance()->PlayGameMusic();
+}
+
+void ScoreController::checkQuit() {
+    if (pauseContainer && pauseContainer->activeSelf()) {
+        unPauseApp();
+    } else {
+        pauseApp();
+    }
+}
+
+void ScoreController::LoadMainMenu() {
+    AudioManager::Instance()->StopGameMusic();
+    if (pauseDialog && pauseDialog->gameObject()->activeSelf()) pauseDialog->DismissDialog();
+    engine::World::Get().LoadScene(0);
+}
+
+void ScoreController::ResetShare() {
+    if (shareUtils) shareUtils->Reset();
+}
+
+void ScoreController::PrepareForScreenShot() {
+    for (auto* o : gameOverItems) Show(o, false);
+    for (auto* o : gameShareOverItems) Show(o, true);
+    if (shareScoreText)
+        shareScoreText->SetText("I just scored " + Decimal(score) + " points at Quadrelle");
+}
+
+void ScoreController::DoneScreenShot() {
+    for (auto* o : gameOverItems) Show(o, true);
+    for (auto* o : gameShareOverItems) Show(o, false);
+}
+
+void ScoreController::SetTheme() {
+    if (themeRoutine) return;
+    themeRoutine = StartCoroutine(ThemeSequence());
+}
+
+void ScoreController::StopTheme() {
+    if (!themeRoutine) return;
+    StopCoroutine(themeRoutine);
+    themeRoutine = {};
+}
+
+engine::Routine ScoreController::ThemeSequence() {
+    for (;;) {
+        themesColors = themeColorHandler->GetNextColor();
+        if (bgRenderer && bgRenderer->material) {
+            bgRenderer->material->SetColor("_TopColor", themesColors[0]);
+            bgRenderer->material->SetColor("_BottomColor", themesColors[1]);
+        }
+        if (cubesMaterial) cubesMaterial->SetColor("_FogColor", themesColors[1]);
+        if (pauseBgImage) pauseBgImage->color = themesColors[0];
+        co_await engine::WaitForSeconds{0.03f};
+    }
+}
