@@ -1,5 +1,6 @@
 #include "engine/App.h"
 
+#include <GLES3/gl3.h>
 #include <SDL.h>
 
 #include <cerrno>
@@ -65,7 +66,9 @@ App::~App() {
     if (gCurrent == this) gCurrent = nullptr;
 }
 
-App* App::current() { return gCurrent; }
+App* App::current() {
+    return gCurrent;
+}
 
 bool App::Parse(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
@@ -112,8 +115,12 @@ bool App::Parse(int argc, char** argv) {
             if (!next(options_.screenshot) || options_.screenshot.empty())
                 return bad("expects a file name");
         } else if (arg == "--data-dir") {
-            if (!next(options_.dataDir) || options_.dataDir.empty())
-                return bad("expects a folder");
+            if (!next(options_.dataDir) || options_.dataDir.empty()) return bad("expects a folder");
+        } else if (arg == "--msaa") {
+            long long samples = 0;
+            if (!next(v) || !ParseInt(v, samples) || samples < 0 || samples > 16)
+                return bad("expects samples per pixel (0..16)");
+            options_.msaa = static_cast<int>(samples);
         } else if (arg == "--width" || arg == "--height") {
             long long size = 0;
             if (!next(v) || !ParseInt(v, size) || size < 16 || size > 16384)
@@ -176,6 +183,7 @@ bool App::StartPlatform() {
         settings.hidden = options_.headless;
         settings.resizable = !options_.headless;
         settings.vsync = !options_.headless;
+        settings.msaaSamples = options_.msaa;
         if (window_->Open(settings)) renderer_ = CreateGLRenderer();
         if (!renderer_) {
             window_.reset();
@@ -187,6 +195,10 @@ bool App::StartPlatform() {
         }
     }
     if (!renderer_) renderer_ = CreateNullRenderer();
+    if (!options_.headless && window_) {
+        QLOG_INFO("video %s, %s on %s", SDL_GetCurrentVideoDriver(), renderer_->name(),
+                  reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    }
 
     // Sound: the device only in windowed runs; headless runs keep the null backend's state.
     Audio::Init(!options_.headless);
@@ -230,9 +242,15 @@ bool App::PollEvents() {
         const double stamp = static_cast<double>(e.common.timestamp) / 1000.0;
         switch (e.type) {
             case SDL_QUIT:
-            case SDL_APP_TERMINATING: keepRunning = false; break;
-            case SDL_APP_WILLENTERBACKGROUND: SetPaused(true); break;
-            case SDL_APP_DIDENTERFOREGROUND: SetPaused(false); break;
+            case SDL_APP_TERMINATING:
+                keepRunning = false;
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                SetPaused(true);
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                SetPaused(false);
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) keepRunning = false;
                 if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) SetPaused(true);
@@ -242,12 +260,23 @@ bool App::PollEvents() {
                 if (e.key.repeat) break;
                 switch (e.key.keysym.sym) {
                     case SDLK_ESCAPE:
-                    case SDLK_AC_BACK: Input::PressBack(); break;
-                    case SDLK_LEFT: Input::PressSwipeKey(SwipeKey::Left); break;
-                    case SDLK_RIGHT: Input::PressSwipeKey(SwipeKey::Right); break;
-                    case SDLK_UP: Input::PressSwipeKey(SwipeKey::Up); break;
-                    case SDLK_DOWN: Input::PressSwipeKey(SwipeKey::Down); break;
-                    default: break;
+                    case SDLK_AC_BACK:
+                        Input::PressBack();
+                        break;
+                    case SDLK_LEFT:
+                        Input::PressSwipeKey(SwipeKey::Left);
+                        break;
+                    case SDLK_RIGHT:
+                        Input::PressSwipeKey(SwipeKey::Right);
+                        break;
+                    case SDLK_UP:
+                        Input::PressSwipeKey(SwipeKey::Up);
+                        break;
+                    case SDLK_DOWN:
+                        Input::PressSwipeKey(SwipeKey::Down);
+                        break;
+                    default:
+                        break;
                 }
                 break;
             // Touches also arrive as mouse events marked SDL_TOUCH_MOUSEID; the finger events
@@ -285,7 +314,8 @@ bool App::PollEvents() {
                                            stamp);
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     return keepRunning;

@@ -11,8 +11,8 @@
 // headless runs, which also skip the frame limiter and end after --frames or --seconds.
 //
 // Options: --headless, --frames N, --seconds S, --seed S, --screenshot out.png, --data-dir DIR,
-// --null-renderer, --width W, --height H (also as --name=value). Everything else is kept, in
-// order, for the game to read (extraArgs, ExtraValue, HasExtra).
+// --null-renderer, --width W, --height H, --msaa N (also as --name=value). Everything else is kept,
+// in order, for the game to read (extraArgs, ExtraValue, HasExtra).
 #pragma once
 
 #include <cstdint>
@@ -40,6 +40,8 @@ struct AppOptions {
     bool nullRenderer = false;
     int width = 540;
     int height = 960;
+    // Samples per pixel for smooth 3D edges; 0 turns multisampling off (faster software GL).
+    int msaa = 4;
 };
 
 class App {

@@ -6,9 +6,9 @@
 #include <array>
 #include <cmath>
 
-#include "engine/Resources.h"
 #include "engine/FileUtil.h"
 #include "engine/Log.h"
+#include "engine/Resources.h"
 
 namespace engine {
 
@@ -57,16 +57,16 @@ std::vector<std::uint32_t> BakedCodepoints() {
     std::vector<std::uint32_t> cps;
     for (std::uint32_t c = 32; c < 127; ++c) cps.push_back(c);
     for (std::uint32_t c = 160; c < 256; ++c) cps.push_back(c);
-    for (std::uint32_t c : {0x2013u, 0x2014u, 0x2018u, 0x2019u, 0x201Cu, 0x201Du, 0x2022u,
-                            0x2026u, 0x2190u, 0x2191u, 0x2192u, 0x2193u, 0x2605u, 0x266Au})
+    for (std::uint32_t c : {0x2013u, 0x2014u, 0x2018u, 0x2019u, 0x201Cu, 0x201Du, 0x2022u, 0x2026u,
+                            0x2190u, 0x2191u, 0x2192u, 0x2193u, 0x2605u, 0x266Au})
         cps.push_back(c);
     return cps;
 }
 
 // Squared distance transform of one row or column (Felzenszwalb and Huttenlocher): each entry
 // becomes min over p of (q - p)^2 + grid[p]. f, v, z are scratch of n, n and n + 1 entries.
-void DistanceTransform1D(float* grid, int n, int stride, std::vector<float>& f,
-                         std::vector<int>& v, std::vector<float>& z) {
+void DistanceTransform1D(float* grid, int n, int stride, std::vector<float>& f, std::vector<int>& v,
+                         std::vector<float>& z) {
     constexpr float kInf = 1e20f;
     for (int q = 0; q < n; ++q) f[static_cast<std::size_t>(q)] = grid[q * stride];
     v[0] = 0;
@@ -282,8 +282,8 @@ float Font::MeasureWidth(std::string_view text, float fontSize) const {
     std::size_t start = 0;
     while (start <= text.size()) {
         const std::size_t end = text.find('\n', start);
-        const std::string_view line =
-            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        const std::string_view line = text.substr(
+            start, end == std::string_view::npos ? std::string_view::npos : end - start);
         widest = std::max(widest, MeasureLine(line, fontSize));
         if (end == std::string_view::npos) break;
         start = end + 1;

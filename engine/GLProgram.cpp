@@ -58,6 +58,8 @@ bool GLProgram::Build(const char* label, const char* vertexSource, const char* f
     return false;
 }
 
-GLint GLProgram::Uniform(const char* name) const { return glGetUniformLocation(program_, name); }
+GLint GLProgram::Uniform(const char* name) const {
+    return glGetUniformLocation(program_, name);
+}
 
 }  // namespace engine

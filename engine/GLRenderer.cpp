@@ -109,7 +109,9 @@ Color FindColor(const Material& material, std::string_view name, Color fallback,
     return fallback;
 }
 
-void SetColor(GLint location, const Color& c) { glUniform4f(location, c.r, c.g, c.b, c.a); }
+void SetColor(GLint location, const Color& c) {
+    glUniform4f(location, c.r, c.g, c.b, c.a);
+}
 
 }  // namespace
 
@@ -259,8 +261,8 @@ void GLRenderer::DrawList(std::vector<DrawEntry>& list, const glm::mat4& view,
                           const glm::mat4& proj) {
     // Light and camera are the same for every draw: set them once per program and frame.
     const Light* light = Light::main();
-    const glm::vec3 toLight = light ? -glm::normalize(light->direction)
-                                    : glm::normalize(glm::vec3(0.4f, 1.0f, 0.6f));
+    const glm::vec3 toLight =
+        light ? -glm::normalize(light->direction) : glm::normalize(glm::vec3(0.4f, 1.0f, 0.6f));
     const Color lightColor = light ? light->color : Color::White();
     const Color ambient = light ? light->ambient : Color(0.45f, 0.45f, 0.5f);
     bool litReady = false;
@@ -312,7 +314,8 @@ void GLRenderer::DrawList(std::vector<DrawEntry>& list, const glm::mat4& view,
                     glDisable(GL_CULL_FACE);
                     glDepthMask(GL_FALSE);
                     break;
-                case ShaderKind::Gradient: break;
+                case ShaderKind::Gradient:
+                    break;
             }
         }
         const GpuMesh* gpu = Upload(*r.mesh);
@@ -376,10 +379,16 @@ void GLRenderer::Render(World& /*world*/, int widthPx, int heightPx) {
             if (!object || !object->activeInHierarchy()) continue;
             const DrawEntry entry{r, r->sortOrder, sequence, r->material.get(), r->mesh.get()};
             switch (r->material->shader) {
-                case ShaderKind::Gradient: backgrounds_.push_back(entry); break;
-                case ShaderKind::LitFogged: opaque_.push_back(entry); break;
+                case ShaderKind::Gradient:
+                    backgrounds_.push_back(entry);
+                    break;
+                case ShaderKind::LitFogged:
+                    opaque_.push_back(entry);
+                    break;
                 case ShaderKind::Unlit:
-                case ShaderKind::Additive: transparent_.push_back(entry); break;
+                case ShaderKind::Additive:
+                    transparent_.push_back(entry);
+                    break;
             }
         }
         const auto bySequence = [](const DrawEntry& a, const DrawEntry& b) {

@@ -30,8 +30,7 @@ public:
 
     void Render(World& world, int widthPx, int heightPx) override;
     RenderStats stats() const override { return stats_; }
-    bool ReadPixelsRGB(std::vector<std::uint8_t>& rgbTopRowFirst, int& width,
-                       int& height) override;
+    bool ReadPixelsRGB(std::vector<std::uint8_t>& rgbTopRowFirst, int& width, int& height) override;
     const char* name() const override { return "gles3"; }
 
     // Frees what was uploaded for a dying mesh (called through the mesh release hook).

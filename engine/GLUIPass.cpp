@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <string_view>
 
-#include "engine/Resources.h"
 #include "engine/Font.h"
 #include "engine/Log.h"
+#include "engine/Resources.h"
 #include "engine/UI.h"
 
 namespace engine {
@@ -209,10 +209,11 @@ void GLUIPass::Quad(glm::vec2 min, glm::vec2 max, glm::vec2 uvMin, glm::vec2 uvM
         {uvMin.x, uvMin.y}, {uvMax.x, uvMin.y}, {uvMax.x, uvMax.y}, {uvMin.x, uvMax.y}};
     for (int i = 0; i < 4; ++i) {
         const glm::vec2 local = corners[i] - centre;
-        vertices_.push_back({corners[i].x, corners[i].y, uvs[i].x, uvs[i].y, color.r, color.g,
-                             color.b, color.a, local.x, local.y, half.x, half.y, radius, outline,
-                             mode, texelScale, outlineColor.r, outlineColor.g, outlineColor.b,
-                             outlineColor.a});
+        vertices_.push_back({corners[i].x,   corners[i].y,   uvs[i].x,       uvs[i].y,
+                             color.r,        color.g,        color.b,        color.a,
+                             local.x,        local.y,        half.x,         half.y,
+                             radius,         outline,        mode,           texelScale,
+                             outlineColor.r, outlineColor.g, outlineColor.b, outlineColor.a});
     }
     batches_.back().quadCount += 1;
 }
@@ -222,7 +223,8 @@ void GLUIPass::AddPanel(const UIDrawItem& item, GLuint texture) {
     const glm::vec2 half = 0.5f * item.size;
     const float radius =
         std::clamp(image.cornerRadius * item.pixelScale, 0.0f, std::min(half.x, half.y));
-    const float outline = image.outline ? std::max(image.outlineWidth * item.pixelScale, 0.0f) : 0.0f;
+    const float outline =
+        image.outline ? std::max(image.outlineWidth * item.pixelScale, 0.0f) : 0.0f;
     UseTexture(texture);
     Quad(item.min, item.min + item.size, {0.0f, 0.0f}, {1.0f, 1.0f},
          WithAlpha(image.color, item.alpha), item.min + half, half, radius, outline,
@@ -242,7 +244,8 @@ void GLUIPass::AddText(const UIDrawItem& item) {
     const float lineStep = font.LineHeight(px) * text.lineSpacing;
     const std::string_view all = text.text;
     const int lines = static_cast<int>(std::count(all.begin(), all.end(), '\n')) + 1;
-    const float block = lineStep * static_cast<float>(lines - 1) + font.Ascent(px) + font.Descent(px);
+    const float block =
+        lineStep * static_cast<float>(lines - 1) + font.Ascent(px) + font.Descent(px);
     float baseline = item.min.y + 0.5f * (item.size.y - block) + font.Ascent(px);
     const Color color = WithAlpha(text.color, item.alpha);
     const Color outlineColor = WithAlpha(text.outlineColor, item.alpha);
@@ -291,13 +294,17 @@ RenderStats GLUIPass::Draw(const std::vector<UIDrawItem>& items, int widthPx, in
     batches_.clear();
     for (const UIDrawItem& item : items) {
         switch (item.kind) {
-            case UIDrawItem::Kind::Panel: AddPanel(item, 0); break;
+            case UIDrawItem::Kind::Panel:
+                AddPanel(item, 0);
+                break;
             case UIDrawItem::Kind::Image: {
                 const Texture& texture = ImageTexture(item.image->image);
                 if (texture.id) AddPanel(item, texture.id);
                 break;
             }
-            case UIDrawItem::Kind::Text: AddText(item); break;
+            case UIDrawItem::Kind::Text:
+                AddText(item);
+                break;
         }
     }
     if (vertices_.empty()) return stats_;
@@ -337,8 +344,8 @@ RenderStats GLUIPass::Draw(const std::vector<UIDrawItem>& items, int widthPx, in
         if (batch.quadCount == 0) continue;
         glBindTexture(GL_TEXTURE_2D, batch.texture);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.quadCount * 6), GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(static_cast<std::size_t>(batch.firstQuad) *
-                                                     6 * sizeof(std::uint32_t)));
+                       reinterpret_cast<const void*>(static_cast<std::size_t>(batch.firstQuad) * 6 *
+                                                     sizeof(std::uint32_t)));
         ++stats_.drawCalls;
         stats_.triangles += static_cast<int>(batch.quadCount * 2);
     }

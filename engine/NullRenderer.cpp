@@ -8,7 +8,9 @@
 
 namespace engine {
 
-std::unique_ptr<Renderer> CreateNullRenderer() { return std::make_unique<NullRenderer>(); }
+std::unique_ptr<Renderer> CreateNullRenderer() {
+    return std::make_unique<NullRenderer>();
+}
 
 void NullRenderer::Render(World& /*world*/, int widthPx, int heightPx) {
     width_ = widthPx;

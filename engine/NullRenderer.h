@@ -11,8 +11,7 @@ class NullRenderer : public Renderer {
 public:
     void Render(World& world, int widthPx, int heightPx) override;
     RenderStats stats() const override { return stats_; }
-    bool ReadPixelsRGB(std::vector<std::uint8_t>& rgbTopRowFirst, int& width,
-                       int& height) override;
+    bool ReadPixelsRGB(std::vector<std::uint8_t>& rgbTopRowFirst, int& width, int& height) override;
     const char* name() const override { return "null"; }
 
 private:

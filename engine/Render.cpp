@@ -1,9 +1,11 @@
 #include "engine/Render.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <map>
 
 #include "engine/GameObject.h"
 #include "engine/Renderer.h"
@@ -49,23 +51,43 @@ MeshReleaseHook& ReleaseHook() {
 
 }  // namespace
 
-void SetMeshReleaseHook(MeshReleaseHook hook) { ReleaseHook() = hook; }
+void SetMeshReleaseHook(MeshReleaseHook hook) {
+    ReleaseHook() = hook;
+}
 
 Mesh::~Mesh() {
     if (gpuHandle != 0 && ReleaseHook()) ReleaseHook()(this, gpuHandle);
 }
 
-MeshRenderer::MeshRenderer() { Register(this); }
-MeshRenderer::~MeshRenderer() { Unregister(this); }
-const std::vector<MeshRenderer*>& MeshRenderer::All() { return Registry<MeshRenderer>(); }
+MeshRenderer::MeshRenderer() {
+    Register(this);
+}
+MeshRenderer::~MeshRenderer() {
+    Unregister(this);
+}
+const std::vector<MeshRenderer*>& MeshRenderer::All() {
+    return Registry<MeshRenderer>();
+}
 
-Camera::Camera() { Register(this); }
-Camera::~Camera() { Unregister(this); }
-Camera* Camera::main() { return FirstLive<Camera>(); }
+Camera::Camera() {
+    Register(this);
+}
+Camera::~Camera() {
+    Unregister(this);
+}
+Camera* Camera::main() {
+    return FirstLive<Camera>();
+}
 
-Light::Light() { Register(this); }
-Light::~Light() { Unregister(this); }
-Light* Light::main() { return FirstLive<Light>(); }
+Light::Light() {
+    Register(this);
+}
+Light::~Light() {
+    Unregister(this);
+}
+Light* Light::main() {
+    return FirstLive<Light>();
+}
 
 glm::mat4 Camera::ViewMatrix() const {
     const GameObject* object = gameObject();
@@ -116,27 +138,31 @@ constexpr float kPi = 3.14159265358979f;
 // Collects triangles, each wound counter-clockwise seen from the side its normal points to.
 class MeshBuilder {
 public:
-    void Vertex(const glm::vec3& p, const glm::vec3& n) {
-        mesh_->vertices.push_back({p, glm::normalize(n), Color::White()});
+    // Index of a vertex with this position and normal, shared with earlier triangles when they
+    // had the same one: the backends shade each vertex once.
+    std::uint32_t Vertex(const glm::vec3& p, const glm::vec3& n) {
+        const glm::vec3 unit = glm::normalize(n);
+        const Key key{p.x, p.y, p.z, unit.x, unit.y, unit.z};
+        auto [it, added] =
+            index_.try_emplace(key, static_cast<std::uint32_t>(mesh_->vertices.size()));
+        if (added) mesh_->vertices.push_back({p, unit, Color::White()});
+        return it->second;
     }
 
     // Adds a triangle, ordering its corners so that it faces along `facing`. Degenerate ones
     // (collapsed bevel corners) are dropped.
-    void Triangle(const glm::vec3& a, const glm::vec3& na, const glm::vec3& b,
-                  const glm::vec3& nb, const glm::vec3& c, const glm::vec3& nc,
-                  const glm::vec3& facing) {
+    void Triangle(const glm::vec3& a, const glm::vec3& na, const glm::vec3& b, const glm::vec3& nb,
+                  const glm::vec3& c, const glm::vec3& nc, const glm::vec3& facing) {
         const glm::vec3 cross = glm::cross(b - a, c - a);
         if (glm::dot(cross, cross) < 1e-14f) return;
-        const auto base = static_cast<std::uint32_t>(mesh_->vertices.size());
-        Vertex(a, na);
+        const std::uint32_t ia = Vertex(a, na);
+        const std::uint32_t ib = Vertex(b, nb);
+        const std::uint32_t ic = Vertex(c, nc);
         if (glm::dot(cross, facing) >= 0.0f) {
-            Vertex(b, nb);
-            Vertex(c, nc);
+            mesh_->indices.insert(mesh_->indices.end(), {ia, ib, ic});
         } else {
-            Vertex(c, nc);
-            Vertex(b, nb);
+            mesh_->indices.insert(mesh_->indices.end(), {ia, ic, ib});
         }
-        mesh_->indices.insert(mesh_->indices.end(), {base, base + 1, base + 2});
     }
 
     // A flat polygon patch of four corners (two may coincide), one normal for all.
@@ -170,7 +196,9 @@ public:
     std::shared_ptr<Mesh> Take() { return std::move(mesh_); }
 
 private:
+    using Key = std::array<float, 6>;
     std::shared_ptr<Mesh> mesh_ = std::make_shared<Mesh>();
+    std::map<Key, std::uint32_t> index_;
 };
 
 // A closed convex outline in the XZ plane, its points running with rising angle from +X towards
@@ -206,7 +234,9 @@ void AddArc(std::vector<OutlinePoint>& out, glm::vec2 centre, float r, float a0,
     }
 }
 
-glm::vec3 At(glm::vec2 p, float y) { return {p.x, y, p.y}; }
+glm::vec3 At(glm::vec2 p, float y) {
+    return {p.x, y, p.y};
+}
 
 // A prism of `height` (centred on y = 0) on a convex outline, its top and bottom edges bevelled
 // at 45 degrees by `bevel`: the caps are the outline moved in by bevel along every edge.
@@ -288,7 +318,7 @@ std::shared_ptr<Mesh> Mesh::ArchQuarter(float size, float height, float radius, 
     const glm::vec2 c(hi - r, hi - r);
     std::vector<OutlinePoint> outline;
     AddCutCorner(outline, {lo, hi}, {lo, lo}, {hi, lo}, bevel);
-    const int segments = std::max(4, static_cast<int>(std::ceil(24.0f * r / size)));
+    const int segments = std::max(3, static_cast<int>(std::ceil(16.0f * r / size)));
     if (r <= 0.0f) {
         AddCutCorner(outline, {lo, lo}, {hi, lo}, {hi, hi}, bevel);
         AddCutCorner(outline, {hi, lo}, {hi, hi}, {lo, hi}, bevel);

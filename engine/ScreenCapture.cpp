@@ -19,11 +19,12 @@ void ScreenCapture::RequestCapture(Callback done) {
     if (done) Requests().push_back(std::move(done));
 }
 
-bool ScreenCapture::pending() { return !Requests().empty(); }
+bool ScreenCapture::pending() {
+    return !Requests().empty();
+}
 
 bool ScreenCapture::Capture(Renderer& renderer, Image& image) {
-    if (renderer.ReadPixelsRGB(image.rgb, image.width, image.height) && !image.empty())
-        return true;
+    if (renderer.ReadPixelsRGB(image.rgb, image.width, image.height) && !image.empty()) return true;
     image = Image{};
     return false;
 }
@@ -40,9 +41,8 @@ void ScreenCapture::ServePending(Renderer& renderer) {
 
 std::vector<std::uint8_t> ScreenCapture::EncodePng(const Image& image) {
     std::vector<std::uint8_t> png;
-    if (image.empty() ||
-        image.rgb.size() < static_cast<std::size_t>(image.width) *
-                               static_cast<std::size_t>(image.height) * 3u)
+    if (image.empty() || image.rgb.size() < static_cast<std::size_t>(image.width) *
+                                                static_cast<std::size_t>(image.height) * 3u)
         return png;
     stbi_write_png_to_func(
         [](void* context, void* data, int size) {
@@ -68,6 +68,8 @@ bool ScreenCapture::WritePng(const std::string& path, const Image& image) {
     return true;
 }
 
-void ScreenCapture::Reset() { Requests().clear(); }
+void ScreenCapture::Reset() {
+    Requests().clear();
+}
 
 }  // namespace engine

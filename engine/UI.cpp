@@ -17,7 +17,9 @@ std::vector<UIRect*>& Rects() {
 }
 }  // namespace
 
-UIRect::UIRect() { Rects().push_back(this); }
+UIRect::UIRect() {
+    Rects().push_back(this);
+}
 
 UIRect::~UIRect() {
     auto& rects = Rects();
@@ -25,14 +27,18 @@ UIRect::~UIRect() {
     if (it != rects.rend()) rects.erase(std::next(it).base());
 }
 
-const std::vector<UIRect*>& UIRect::All() { return Rects(); }
+const std::vector<UIRect*>& UIRect::All() {
+    return Rects();
+}
 
 bool UIRect::Contains(glm::vec2 p) const {
     return p.x >= screenMin.x && p.y >= screenMin.y && p.x < screenMin.x + screenSize.x &&
            p.y < screenMin.y + screenSize.y;
 }
 
-float UIText::PreferredWidth() const { return Font::Get(bold).MeasureWidth(text, fontSize); }
+float UIText::PreferredWidth() const {
+    return Font::Get(bold).MeasureWidth(text, fontSize);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Animator: one clip plays at a time; keys are sampled by straight blends between neighbours.

@@ -169,8 +169,7 @@ void UISystem::Layout(int widthPx, int heightPx) {
     int sequence = 0;
     for (UIRect* rect : UIRect::All()) {
         GameObject* object = rect->gameObject();
-        if (!object || rect->destroyed() || !object->activeInHierarchy() ||
-            HasRectAncestor(object))
+        if (!object || rect->destroyed() || !object->activeInHierarchy() || HasRectAncestor(object))
             continue;
         s.scratch.push_back({rect->order, sequence++, object, rect});
     }
@@ -185,7 +184,9 @@ void UISystem::Layout(int widthPx, int heightPx) {
     s.scratch.clear();
 }
 
-const std::vector<UIDrawItem>& UISystem::drawList() { return S().items; }
+const std::vector<UIDrawItem>& UISystem::drawList() {
+    return S().items;
+}
 
 UIButton* UISystem::ButtonAt(glm::vec2 p) {
     const auto& targets = S().targets;
@@ -224,6 +225,8 @@ void UISystem::HandleInput() {
     }
 }
 
-void UISystem::Reset() { S().pressed = nullptr; }
+void UISystem::Reset() {
+    S().pressed = nullptr;
+}
 
 }  // namespace engine

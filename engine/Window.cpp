@@ -6,7 +6,9 @@
 
 namespace engine {
 
-Window::~Window() { Close(); }
+Window::~Window() {
+    Close();
+}
 
 bool Window::TryOpen(const Settings& settings, int samples) {
     SDL_GL_ResetAttributes();

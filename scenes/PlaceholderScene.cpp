@@ -71,8 +71,8 @@ void BuildTower(const engine::Color& fog) {
             const glm::quat turn =
                 glm::angleAxis(glm::radians(90.0f * static_cast<float>(slot)), glm::vec3(0, 1, 0));
             const float y = (static_cast<float>(layer) + 0.5f) * kLinePitch;
-            piece->SetLocalPosition(glm::vec3(0, y, 0) + turn * glm::vec3(0.5f * kCell, 0.0f,
-                                                                          0.5f * kCell));
+            piece->SetLocalPosition(glm::vec3(0, y, 0) +
+                                    turn * glm::vec3(0.5f * kCell, 0.0f, 0.5f * kCell));
             piece->SetLocalRotation(turn);
             auto* renderer = piece->AddComponent<engine::MeshRenderer>();
             renderer->mesh = mesh;

@@ -1,5 +1,7 @@
 // Rendering: the GL ES backend on an offscreen EGL surface (colours read back from the frame),
 // the mesh builders' winding and frames, PNG encoding, and the game binary's headless runs.
+#include "engine/Render.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <stb_image.h>
@@ -13,13 +15,12 @@
 #include <set>
 #include <string>
 
+#include "TestWorld.h"
 #include "engine/GameObject.h"
-#include "engine/Render.h"
 #include "engine/Renderer.h"
 #include "engine/ScreenCapture.h"
 #include "engine/Window.h"
 #include "engine/World.h"
-#include "TestWorld.h"
 
 namespace {
 
@@ -43,8 +44,8 @@ Pixel At(const engine::Image& image, int x, int y) {
     for (int i = 0; i < 3; ++i) {
         if (std::abs(want[i] - got[i]) > tolerance)
             return ::testing::AssertionFailure()
-                   << "pixel (" << p.r << ", " << p.g << ", " << p.b << ") is not near ("
-                   << want[0] << ", " << want[1] << ", " << want[2] << ")";
+                   << "pixel (" << p.r << ", " << p.g << ", " << p.b << ") is not near (" << want[0]
+                   << ", " << want[1] << ", " << want[2] << ")";
     }
     return ::testing::AssertionSuccess();
 }
@@ -213,7 +214,8 @@ TEST(MeshBuilders, WindingAgreesWithNormals) {
     const MeshCase cases[] = {
         {"BevelledCube", [] { return engine::Mesh::BevelledCube(1.0f, 0.1f); }},
         {"ArchQuarter", [] { return engine::Mesh::ArchQuarter(1.0f, 0.9f, 1.0f, 0.08f); }},
-        {"ArchQuarter small radius", [] { return engine::Mesh::ArchQuarter(1.0f, 1.0f, 0.2f, 0.0f); }},
+        {"ArchQuarter small radius",
+         [] { return engine::Mesh::ArchQuarter(1.0f, 1.0f, 0.2f, 0.0f); }},
         {"Ring", [] { return engine::Mesh::Ring(0.5f, 1.0f, 24); }},
         {"Quad", [] { return engine::Mesh::Quad(); }},
     };
@@ -307,8 +309,8 @@ TEST(HeadlessBinary, RunsAndWritesTheLastFrame) {
         const std::string dir = testing_support::MakeTempDir("bin");
         const std::string png = dir + "/shot.png";
         const std::string command = std::string("SDL_AUDIODRIVER=dummy '") + QUADRELLE_BINARY +
-                                    "' " + run.args + " --screenshot '" + png +
-                                    "' --data-dir '" + dir + "' 2>/dev/null";
+                                    "' " + run.args + " --screenshot '" + png + "' --data-dir '" +
+                                    dir + "' 2>/dev/null";
         const int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), run.exitCode);
@@ -320,9 +322,8 @@ TEST(HeadlessBinary, RunsAndWritesTheLastFrame) {
             EXPECT_EQ(h, 960);
             std::set<std::uint32_t> colours;
             for (int i = 0; i < w * h; i += 97)
-                colours.insert(static_cast<std::uint32_t>(pixels[i * 3] << 16 |
-                                                          pixels[i * 3 + 1] << 8 |
-                                                          pixels[i * 3 + 2]));
+                colours.insert(static_cast<std::uint32_t>(
+                    pixels[i * 3] << 16 | pixels[i * 3 + 1] << 8 | pixels[i * 3 + 2]));
             EXPECT_GT(colours.size(), 20u) << "the frame is nearly one flat colour";
             stbi_image_free(pixels);
         } else {

@@ -1,5 +1,7 @@
 // The UI without a GPU: layout for different window shapes, button presses through the input
 // pass, animator clips, text measuring, and the app shell's command line.
+#include "engine/UI.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,7 +12,6 @@
 #include "engine/Font.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
-#include "engine/UI.h"
 #include "engine/UISystem.h"
 
 namespace {
@@ -46,8 +47,8 @@ TEST_F(UITest, AnchorsHoldInPortraitAndLandscapeWindows) {
         int w, h;
         float k;
     };
-    for (const Shape& shape : {Shape{540, 960, 1.0f}, Shape{1920, 1080, 1.125f},
-                               Shape{1080, 2400, 2.0f}}) {
+    for (const Shape& shape :
+         {Shape{540, 960, 1.0f}, Shape{1920, 1080, 1.125f}, Shape{1080, 2400, 2.0f}}) {
         SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h));
         engine::World::Get().Shutdown();
         const float W = static_cast<float>(shape.w), H = static_cast<float>(shape.h), k = shape.k;
@@ -56,10 +57,10 @@ TEST_F(UITest, AnchorsHoldInPortraitAndLandscapeWindows) {
         UIRect* inset = MakeRect(nullptr, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -40});
         UIRect* topBand = MakeRect(nullptr, {0, 1}, {1, 1}, {0.5f, 1}, {0, -5}, {0, 60});
         // A child centred in the band, and one in the top-left rect's right half.
-        UIRect* inBand = MakeRect(topBand->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f},
-                                  {0.5f, 0.5f}, {0, 0}, {30, 30});
-        UIRect* half = MakeRect(topLeft->gameObject(), {0.5f, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0},
-                                {0, 0});
+        UIRect* inBand = MakeRect(topBand->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f},
+                                  {0, 0}, {30, 30});
+        UIRect* half =
+            MakeRect(topLeft->gameObject(), {0.5f, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
         engine::UISystem::Layout(shape.w, shape.h);
 
         EXPECT_FLOAT_EQ(engine::UISystem::ScaleFactor(shape.w, shape.h), k);
@@ -74,8 +75,8 @@ TEST_F(UITest, AnchorsHoldInPortraitAndLandscapeWindows) {
 
 // A rect's scale grows it and its children about its pivot; alpha multiplies down the chain.
 TEST_F(UITest, ScaleAndAlphaApplyToChildren) {
-    UIRect* parent = MakeRect(nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0},
-                              {100, 100});
+    UIRect* parent =
+        MakeRect(nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 100});
     parent->scale = {2.0f, 2.0f};
     parent->alpha = 0.5f;
     UIRect* child = MakeRect(parent->gameObject(), {0, 0}, {0, 0}, {0, 0}, {10, 10}, {20, 20});
@@ -100,8 +101,8 @@ protected:
     void SetUp() override {
         UITest::SetUp();
         engine::UISystem::Reset();
-        UIRect* rect = MakeRect(nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0},
-                                {200, 100});
+        UIRect* rect =
+            MakeRect(nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100});
         rect->gameObject()->AddComponent<engine::UIImage>();
         button = rect->gameObject()->AddComponent<engine::UIButton>();
         button->onClick = [this] { ++clicks; };
@@ -118,8 +119,7 @@ protected:
         engine::UISystem::HandleInput();
     }
     UIRect* Cover(glm::vec2 size) {
-        UIRect* cover =
-            MakeRect(nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size);
+        UIRect* cover = MakeRect(nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size);
         cover->gameObject()->AddComponent<engine::UIImage>();
         return cover;
     }
@@ -169,8 +169,8 @@ TEST_F(ButtonTest, PanelsAboveBlockUnlessInvisibleOrTransparentToThePointer) {
 }
 
 TEST_F(ButtonTest, AnIconOnTheButtonPressesIt) {
-    UIRect* icon = MakeRect(button->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f},
-                            {0, 0}, {40, 40});
+    UIRect* icon =
+        MakeRect(button->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {40, 40});
     icon->gameObject()->AddComponent<engine::UIImage>();
     Tap(inside, inside);
     EXPECT_EQ(clicks, 1);
@@ -200,10 +200,8 @@ TEST_F(UITest, AnimatorPlaysClipsFromTheirBaseAndEndsOnce) {
                        {{0.0f, {0, -100}, {0.5f, 0.5f}, 0.0f}, {0.5f, {0, 0}, {1, 1}, 1.0f}},
                        false,
                        [&] { ++ends; }});
-    animator->AddClip({"pulse",
-                       {{0.0f, {0, 0}, {1, 1}, 1.0f}, {1.0f, {0, 0}, {2, 2}, 1.0f}},
-                       true,
-                       nullptr});
+    animator->AddClip(
+        {"pulse", {{0.0f, {0, 0}, {1, 1}, 1.0f}, {1.0f, {0, 0}, {2, 2}, 1.0f}}, true, nullptr});
     testing_support::StepFrames(1, 0.0f);
 
     animator->SetTrigger("enter");
@@ -266,9 +264,11 @@ TEST(FontTest, DecodesUtf8AndSurvivesBrokenBytes) {
         {"A\xC3\xA9", {'A', 0xE9}},
         {"\xE2\x80\xA6!", {0x2026, '!'}},
         {"\xF0\x9F\x98\x80", {0x1F600}},
-        {"\xC3", {0xFFFD}},              // cut short
+        {"\xC3", {0xFFFD}},                       // cut short
         {"\xE2\x28\xA1", {0xFFFD, '(', 0xFFFD}},  // bad continuation
-        {"\xFF" "a", {0xFFFD, 'a'}},
+        {"\xFF"
+         "a",
+         {0xFFFD, 'a'}},
     };
     for (const Case& c : cases) {
         std::vector<std::uint32_t> got;
@@ -290,9 +290,9 @@ struct Args {
 };
 
 TEST(AppOptions, ParsesTheShellsOptionsAndKeepsTheRest) {
-    Args args({"--headless", "--frames", "120", "--mode", "2", "--seed=7", "--bot",
-               "--screenshot", "out.png", "--width=720", "--summary=s.json", "--seconds",
-               "2.5", "--null-renderer", "--data-dir", "/tmp/q"});
+    Args args({"--headless", "--frames", "120", "--mode", "2", "--seed=7", "--bot", "--screenshot",
+               "out.png", "--width=720", "--summary=s.json", "--seconds", "2.5", "--null-renderer",
+               "--data-dir", "/tmp/q", "--msaa", "0"});
     engine::App app(args.argc(), args.argv.data());
     EXPECT_TRUE(app.error().empty()) << app.error();
     const engine::AppOptions& o = app.options();
@@ -306,6 +306,7 @@ TEST(AppOptions, ParsesTheShellsOptionsAndKeepsTheRest) {
     EXPECT_EQ(o.dataDir, "/tmp/q");
     EXPECT_EQ(o.width, 720);
     EXPECT_EQ(o.height, 960);
+    EXPECT_EQ(o.msaa, 0);
     EXPECT_EQ(app.extraArgs(),
               (std::vector<std::string>{"--mode", "2", "--bot", "--summary=s.json"}));
     EXPECT_EQ(app.ExtraValue("--mode"), "2");
@@ -318,8 +319,9 @@ TEST(AppOptions, ParsesTheShellsOptionsAndKeepsTheRest) {
 
 TEST(AppOptions, RefusesBadValuesWithoutStarting) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--frames"}, {"--frames", "-3"}, {"--frames", "ten"}, {"--seconds", "x"},
-        {"--seed", "-1"}, {"--width", "8"}, {"--height=99999"}, {"--screenshot="},
+        {"--frames"},       {"--frames", "-3"}, {"--frames", "ten"},
+        {"--seconds", "x"}, {"--seed", "-1"},   {"--width", "8"},
+        {"--height=99999"}, {"--screenshot="},  {"--msaa", "32"},
     };
     for (const auto& words : bad) {
         Args args(words);
