@@ -183,7 +183,12 @@ bool App::StartPlatform() {
         settings.hidden = options_.headless;
         settings.resizable = !options_.headless;
         settings.vsync = !options_.headless;
-        settings.msaaSamples = options_.msaa;
+        settings.msaaSamples = 4;
+        if (options_.msaa >= 0) {
+            settings.msaaSamples = options_.msaa;
+        } else if (options_.headless && options_.screenshot.empty()) {
+            settings.msaaSamples = 0;
+        }
         if (window_->Open(settings)) renderer_ = CreateGLRenderer();
         if (!renderer_) {
             window_.reset();

@@ -40,8 +40,10 @@ struct AppOptions {
     bool nullRenderer = false;
     int width = 540;
     int height = 960;
-    // Samples per pixel for smooth 3D edges; 0 turns multisampling off (faster software GL).
-    int msaa = 4;
+    // Samples per pixel for smooth 3D edges; 0 turns multisampling off (much faster on software
+    // GL). Negative: 4, except in headless runs that write no --screenshot, where nobody sees
+    // the edges.
+    int msaa = -1;
 };
 
 class App {

@@ -231,6 +231,17 @@ const GLRenderer::GpuMesh* GLRenderer::Upload(Mesh& mesh) {
                               reinterpret_cast<const void*>(offsetof(Vertex, color)));
         mesh.gpuHandle = index + 1;
     }
+    slot->version = mesh.version;
+    // An index past the vertices would make the GPU read outside the buffer: such a mesh is
+    // not drawn (and said once per version).
+    const auto vertexCount = static_cast<std::uint32_t>(mesh.vertices.size());
+    const bool valid = std::all_of(mesh.indices.begin(), mesh.indices.end(),
+                                   [vertexCount](std::uint32_t i) { return i < vertexCount; });
+    if (!valid) {
+        QLOG_ERROR("mesh with %u vertices has indices past them; not drawn", vertexCount);
+        slot->indexCount = 0;
+        return slot;
+    }
     glBindVertexArray(slot->vao);
     glBindBuffer(GL_ARRAY_BUFFER, slot->vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(Vertex)),
@@ -238,8 +249,7 @@ const GLRenderer::GpuMesh* GLRenderer::Upload(Mesh& mesh) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
                  mesh.indices.data(), GL_STATIC_DRAW);
-    slot->version = mesh.version;
-    slot->indexCount = static_cast<GLsizei>(mesh.indices.size());
+    slot->indexCount = static_cast<GLsizei>(mesh.indices.size() - mesh.indices.size() % 3);
     return slot;
 }
 
@@ -319,6 +329,11 @@ void GLRenderer::DrawList(std::vector<DrawEntry>& list, const glm::mat4& view,
             }
         }
         const GpuMesh* gpu = Upload(*r.mesh);
+        if (gpu->indexCount == 0) {
+            // Upload may have bound the empty mesh's arrays.
+            currentVao = 0;
+            continue;
+        }
         if (gpu->vao != currentVao) {
             currentVao = gpu->vao;
             glBindVertexArray(gpu->vao);

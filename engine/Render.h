@@ -82,9 +82,11 @@ public:
     explicit Material(ShaderKind kind) : shader(kind) {}
 
     ShaderKind shader;
-    // Fog runs linearly from fogStart to fogEnd in view depth (world units).
+    // Fog runs linearly from fogStart to fogEnd in view depth (world units). LitFogged only, and
+    // only when the material has a "_FogColor".
     float fogStart = 8.0f;
     float fogEnd = 30.0f;
+    // LitFogged and Unlit; Additive never writes depth.
     bool depthWrite = true;
 
     void SetColor(const std::string& name, const Color& color);

@@ -2,7 +2,8 @@
 // (the screen at the root) in reference pixels, text from a baked font atlas, images and
 // panels, outlines, buttons that take clicks and taps, and animation controllers driven by named
 // triggers. Layout adapts to the window's shape: the reference canvas is 540 x 960 and scales
-// with the window's width or height, whichever is smaller relative to it.
+// with the window's width or height, whichever is smaller relative to it. The layout rules, the
+// draw order and the pointer rules are in engine/UISystem.h.
 #pragma once
 
 #include <functional>

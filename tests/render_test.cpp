@@ -17,6 +17,7 @@
 
 #include "TestWorld.h"
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "engine/Renderer.h"
 #include "engine/ScreenCapture.h"
 #include "engine/Window.h"
@@ -182,6 +183,29 @@ TEST_F(GLRenderTest, OverrideColourInactiveObjectsAndBlending) {
     veil->SetActive(false);
     cube->SetEnabled(false);
     EXPECT_TRUE(Near(At(Frame(), kWidth / 2, kHeight / 2), GradientAt(kHeight / 2), 3));
+}
+
+// A mesh whose indices run past its vertices is refused (once, with a log line) instead of
+// letting the GPU read outside the buffer; the rest of the frame still draws.
+TEST_F(GLRenderTest, MeshWithIndicesPastItsVerticesIsNotDrawn) {
+    const Color green(0.2f, 0.8f, 0.3f);
+    Cube({0.0f, 1.0f, 0.0f}, 0.8f, green);
+    engine::MeshRenderer* broken = Cube({0.0f, -1.0f, 0.0f}, 0.8f, green);
+    auto mesh = std::make_shared<engine::Mesh>(*broken->mesh);
+    mesh->indices.back() = 100000;
+    broken->mesh = mesh;
+    int errors = 0;
+    engine::SetLogSink([&](engine::LogLevel level, const std::string&) {
+        if (level == engine::LogLevel::Error) ++errors;
+    });
+    Frame();
+    const engine::Image image = Frame();
+    engine::SetLogSink(nullptr);
+    EXPECT_EQ(errors, 1);
+    const float unitsToPx = kHeight / (2.0f * 5.0f * std::tan(glm::radians(30.0f)));
+    EXPECT_TRUE(Near(At(image, kWidth / 2, kHeight / 2 - static_cast<int>(unitsToPx)), green));
+    const int below = kHeight / 2 + static_cast<int>(unitsToPx);
+    EXPECT_TRUE(Near(At(image, kWidth / 2, below), GradientAt(below), 3));
 }
 
 TEST_F(GLRenderTest, CaptureRequestsAreServedWithTheDrawnFrame) {
