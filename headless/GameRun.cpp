@@ -1,0 +1,248 @@
+#include "headless/GameRun.h"
+
+#include <cstring>
+
+#include "board/BoardBot.h"
+#include "board/FallingLineSets.h"
+#include "board/SpawnController.h"
+#include "data/DataManager.h"
+#include "engine/App.h"
+#include "engine/Log.h"
+#include "engine/Time.h"
+#include "engine/World.h"
+#include "headless/Json.h"
+#include "hud/ScoreController.h"
+
+namespace {
+
+struct ModeNameEntry {
+    const char* name;
+    SpawnControllerType mode;
+};
+constexpr ModeNameEntry kModes[] = {{"standard", SpawnControllerType::STANDARD},
+                                    {"survival", SpawnControllerType::SURVIVAL},
+                                    {"time-trial", SpawnControllerType::TIME_CHALLENGE},
+                                    {"brick-pick", SpawnControllerType::BRICK_PICK}};
+
+std::vector<double> BestScores() {
+    std::vector<double> scores;
+    for (int m = 0; m < kModeCount; ++m) scores.push_back(DataManager::Instance()->GetTopScore(m));
+    return scores;
+}
+
+}  // namespace
+
+const char* ModeName(SpawnControllerType mode) {
+    for (const auto& m : kModes)
+        if (m.mode == mode) return m.name;
+    return "standard";
+}
+
+std::optional<GameRunOptions> ParseGameRunOptions(const std::vector<std::string>& args,
+                                                  std::string* error) {
+    GameRunOptions options;
+    auto fail = [&](const std::string& message) {
+        if (error) *error = message;
+        return std::nullopt;
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i];
+        std::optional<std::string> inlineValue;
+        if (const auto eq = name.find('='); eq != std::string::npos) {
+            inlineValue = name.substr(eq + 1);
+            name.resize(eq);
+        }
+        auto value = [&]() -> std::optional<std::string> {
+            if (inlineValue) return inlineValue;
+            if (i + 1 < args.size()) return args[++i];
+            return std::nullopt;
+        };
+        if (name == "--bot") {
+            options.bot = true;
+        } else if (name == "--check") {
+            options.check = true;
+        } else if (name == "--mode" || name == "--script" || name == "--summary" ||
+                   name == "--trace") {
+            auto v = value();
+            if (!v || v->empty()) return fail(name + " needs a value");
+            if (name == "--mode") {
+                bool known = false;
+                for (const auto& m : kModes) {
+                    if (*v == m.name) {
+                        options.mode = m.mode;
+                        known = true;
+                    }
+                }
+                if (!known)
+                    return fail("unknown mode '" + *v +
+                                "' (standard, survival, time-trial, brick-pick)");
+            } else if (name == "--script") {
+                options.script = *v;
+            } else if (name == "--summary") {
+                options.summary = *v;
+            } else {
+                options.trace = *v;
+            }
+        } else {
+            return fail("unknown option '" + args[i] + "'");
+        }
+    }
+    return options;
+}
+
+GameRun::GameRun(engine::App& app, GameRunOptions options)
+    : app_(app), options_(std::move(options)) {
+    app_.beforeFrame = [this] { BeforeFrame(); };
+    app_.afterFrame = [this] { AfterFrame(); };
+    app_.onExit = [this] { Finish(); };
+}
+
+GameRun::~GameRun() {
+    if (trace_ && trace_ != stdout) std::fclose(trace_);
+}
+
+bool GameRun::Begin() {
+    if (!options_.script.empty()) {
+        std::string error;
+        script_ = InputScript::Load(options_.script, &error);
+        if (!script_) {
+            QLOG_ERROR("input script: %s", error.c_str());
+            exitCode_ = 2;
+            return false;
+        }
+    }
+    if (!options_.trace.empty()) {
+        trace_ = options_.trace == "-" ? stdout : std::fopen(options_.trace.c_str(), "w");
+        if (!trace_) {
+            QLOG_ERROR("cannot write trace file %s", options_.trace.c_str());
+            exitCode_ = 2;
+            return false;
+        }
+    }
+    DataManager* data = DataManager::Instance();
+    if (!data->Initialized()) data->Initialize();
+    loadedBestScores_ = BestScores();
+    if (options_.mode) data->SetCurrentSpawnControllerType(*options_.mode);
+    engine::World::Get().LoadScene(options_.StartsInGame() ? 1 : 0);
+    return true;
+}
+
+SpawnController* GameRun::Board() {
+    engine::World& world = engine::World::Get();
+    // Objects are rebuilt only by a scene load; look the board up again after each one.
+    if (boardLoad_ != world.loadCount()) {
+        boardLoad_ = world.loadCount();
+        board_ = world.FindObjectOfType<SpawnController>();
+        if (board_) {
+            board_->events = this;
+            // The bot sits beside the board it plays and goes with its scene.
+            if (options_.bot) board_->gameObject()->AddComponent<BoardBot>()->board = board_;
+        }
+    }
+    return board_;
+}
+
+void GameRun::BeforeFrame() {
+    if (script_) {
+        const engine::AppOptions& o = app_.options();
+        script_->Feed(engine::Time::time, {o.width * 0.5f, o.height * 0.5f});
+    }
+    Board();
+}
+
+void GameRun::AfterFrame() {
+    if (!options_.check) return;
+    SpawnController* board = Board();
+    std::string why;
+    if (board && !board->CheckInvariants(&why)) {
+        QLOG_ERROR("board invariant broken at frame %lld: %s", app_.framesRun(), why.c_str());
+        exitCode_ = 3;
+        engine::Application::Quit();
+    }
+}
+
+void GameRun::Trace(const std::string& json) {
+    if (!trace_) return;
+    std::fputs(json.c_str(), trace_);
+    std::fputc('\n', trace_);
+}
+
+void GameRun::OnLanding(const FallingLineSets& set, int towerIndex) {
+    if (!trace_) return;
+    Trace(JsonObject()
+              .Add("event", "landing")
+              .Add("time", engine::Time::time)
+              .Add("lines", static_cast<int>(set.fallingLines.size()))
+              .Add("towerIndex", towerIndex)
+              .str());
+}
+
+void GameRun::OnRemovalBatch(int lines, int scoreDelta) {
+    if (!trace_) return;
+    Trace(JsonObject()
+              .Add("event", "removal")
+              .Add("time", engine::Time::time)
+              .Add("lines", lines)
+              .Add("scoreDelta", scoreDelta)
+              .str());
+}
+
+void GameRun::OnLevelChange(int level) {
+    if (!trace_) return;
+    Trace(JsonObject().Add("event", "level").Add("time", engine::Time::time).Add("level", level).str());
+}
+
+void GameRun::OnGameOver(const char* endText) {
+    endText_ = endText ? endText : "";
+    Trace(JsonObject()
+              .Add("event", "gameOver")
+              .Add("time", engine::Time::time)
+              .Add("endText", endText_)
+              .str());
+}
+
+std::string GameRun::Summary() const {
+    DataManager* data = DataManager::Instance();
+    JsonObject o;
+    o.Add("mode", ModeName(data->CurrentSpawnControllerType()));
+    if (app_.options().seed) {
+        o.Add("seed", static_cast<double>(*app_.options().seed));
+    } else {
+        o.Add("seed", std::nan(""));
+    }
+    o.Add("frames", static_cast<double>(app_.framesRun()));
+    o.Add("seconds", engine::Time::time);
+    const SpawnController* board = board_;
+    const ScoreController* hud = board ? board->scoreController : nullptr;
+    o.Add("score", hud ? hud->Score() : 0);
+    o.Add("level", hud ? hud->Level() : 0);
+    o.Add("gameOver", board && board->gameOver);
+    o.Add("endText", endText_);
+    o.Add("linesRemoved", board ? board->linesRemoved : 0);
+    o.Add("batches", board ? board->batches : 0);
+    o.Add("riseSpeed", board ? static_cast<double>(board->riseSpeed) : 0.0);
+    o.Add("towerLines", board ? static_cast<int>(board->spawnedClones.size()) : 0);
+    o.Add("loadedBestScores", loadedBestScores_);
+    o.Add("bestScores", BestScores());
+    o.Add("unlocked", std::vector<bool>(data->unlockedMods.begin(), data->unlockedMods.end()));
+    return o.str();
+}
+
+void GameRun::Finish() {
+    Board();
+    if (options_.summary.empty()) return;
+    const std::string summary = Summary() + "\n";
+    if (options_.summary == "-") {
+        std::fputs(summary.c_str(), stdout);
+        std::fflush(stdout);
+        return;
+    }
+    std::FILE* f = std::fopen(options_.summary.c_str(), "w");
+    if (!f) {
+        QLOG_ERROR("cannot write summary file %s", options_.summary.c_str());
+        exitCode_ = 2;
+        return;
+    }
+    std::fputs(summary.c_str(), f);
+    std::fclose(f);
+}

@@ -1,0 +1,79 @@
+// The game's side of a headless run: the options the engine's shell leaves to the game (--mode,
+// --bot, --script, --summary, --trace, --check), the scripted input and the bot fed before each
+// frame, the trace written as things happen, and the JSON summary at the end.
+//
+// --mode NAME       standard | survival | time-trial | brick-pick: start straight in a game.
+// --bot             a simple player drives the piece.
+// --script FILE     timed input, one event per line (see InputScript).
+// --summary FILE|-  one JSON object at the end of the run.
+// --trace FILE      JSON lines: landings, removal batches, level changes, game over.
+// --check           after every frame, check the board's invariants; a failure ends the run.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "board/BoardEvents.h"
+#include "board/SpawnControllerType.h"
+#include "headless/InputScript.h"
+
+namespace engine {
+class App;
+}
+class SpawnController;
+
+struct GameRunOptions {
+    std::optional<SpawnControllerType> mode;
+    bool bot = false;
+    std::string script;
+    std::string summary;
+    std::string trace;
+    bool check = false;
+
+    // True when the run is a game run (it starts in the game scene).
+    bool StartsInGame() const { return mode.has_value() || bot || !script.empty(); }
+};
+
+// Reads the game's options from the arguments the shell did not know.
+std::optional<GameRunOptions> ParseGameRunOptions(const std::vector<std::string>& args,
+                                                  std::string* error);
+const char* ModeName(SpawnControllerType mode);
+
+class GameRun : public BoardEvents {
+public:
+    GameRun(engine::App& app, GameRunOptions options);
+    ~GameRun() override;
+
+    // Loads the player data and the first scene; false (with a log line) when a file is unusable.
+    bool Begin();
+    int exitCode() const { return exitCode_; }
+
+    void OnLanding(const FallingLineSets& set, int towerIndex) override;
+    void OnRemovalBatch(int lines, int scoreDelta) override;
+    void OnLevelChange(int level) override;
+    void OnGameOver(const char* endText) override;
+
+    // The summary as one JSON object.
+    std::string Summary() const;
+
+private:
+    void BeforeFrame();
+    void AfterFrame();
+    void Finish();
+    SpawnController* Board();
+    void Trace(const std::string& json);
+
+    engine::App& app_;
+    GameRunOptions options_;
+    std::optional<InputScript> script_;
+    std::FILE* trace_ = nullptr;
+    SpawnController* board_ = nullptr;
+    int boardLoad_ = -1;
+    std::vector<double> loadedBestScores_;
+    std::string endText_;
+    int exitCode_ = 0;
+};
