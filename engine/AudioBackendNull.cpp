@@ -72,6 +72,10 @@ bool ProbeWav(const std::string& path, float* length, std::string* error) {
 
 class NullBackend final : public AudioBackend {
 public:
+    // Room for every source and a few one-shots, so a first playback during a game does not
+    // allocate.
+    NullBackend() { voices_.reserve(32); }
+
     const char* name() const override { return "null"; }
 
     bool LoadClip(const std::string& path, std::uint32_t* handle, float* length,

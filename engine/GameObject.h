@@ -44,6 +44,8 @@ public:
     // Re-parents; with worldPositionStays the world pose is kept, otherwise the local values.
     void SetParent(GameObject* parent, bool worldPositionStays = true);
     bool IsChildOf(const GameObject* ancestor) const;
+    // Makes room for n children up front, so that parenting during play does not allocate.
+    void ReserveChildren(int n) { children_.reserve(static_cast<std::size_t>(n)); }
 
     // Local transform.
     const glm::vec3& localPosition() const { return localPosition_; }
@@ -115,7 +117,10 @@ public:
 
 private:
     friend class World;
-    explicit GameObject(std::string name) : name_(std::move(name)) {}
+    explicit GameObject(std::string name) : name_(std::move(name)) {
+        // Most objects are lines (four pieces) or leaves; this covers them without a regrow.
+        children_.reserve(4);
+    }
 
     void Attach(std::unique_ptr<Component> component);
     // Delivers OnEnable/OnDisable to components whose effective state changed below this object.

@@ -16,6 +16,16 @@ namespace {
 // the memory of finished ones.
 class FrameArena {
 public:
+    // Sequences come and go in bursts (a removal batch starts one effect per line); keep a stock
+    // of small frames from the start so a burst bigger than any before does not allocate.
+    FrameArena() {
+        for (int cls = 0; cls < kPrewarmClasses; ++cls) {
+            auto& list = free_[static_cast<std::size_t>(cls)];
+            list.reserve(kPrewarmBlocks * 2);
+            for (int i = 0; i < kPrewarmBlocks; ++i) list.push_back(::operator new(kBase << cls));
+            blocks_ += kPrewarmBlocks;
+        }
+    }
     void* Allocate(std::size_t size) {
         const int cls = ClassOf(size);
         if (cls < 0) return ::operator new(size);
@@ -42,6 +52,8 @@ public:
 private:
     static constexpr std::size_t kBase = 64;
     static constexpr int kClasses = 8;  // 64 bytes .. 8 KiB
+    static constexpr int kPrewarmClasses = 5;  // up to 1 KiB
+    static constexpr int kPrewarmBlocks = 256;
     static int ClassOf(std::size_t size) {
         std::size_t cap = kBase;
         for (int c = 0; c < kClasses; ++c, cap <<= 1)

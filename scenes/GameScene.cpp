@@ -9,6 +9,7 @@
 #include "board/LineRemoveEffect.h"
 #include "board/SpawnController.h"
 #include "board/SpawnControllerType.h"
+#include "board/TowerCamera.h"
 #include "data/DataManager.h"
 #include "engine/GameObject.h"
 #include "hud/HudBuilder.h"
@@ -80,18 +81,13 @@ const GameSceneRefs& CurrentGameScene() {
     return current;
 }
 
-glm::vec3 GameScenePointAtPixel(glm::vec2 pixel, float depth) {
-    const glm::quat turn = engine::EulerToQuat(glm::vec3(Layout::cameraPitch, 0.0f, 0.0f));
+glm::vec3 GameSceneCameraPointAtPixel(glm::vec2 pixel, float depth) {
     // The camera looks along its own +Z with +X to the right of the screen and +Y up.
-    const glm::vec3 forward = turn * glm::vec3(0, 0, 1);
-    const glm::vec3 right = turn * glm::vec3(1, 0, 0);
-    const glm::vec3 up = turn * glm::vec3(0, 1, 0);
     const float halfHeight = depth * std::tan(glm::radians(Layout::fieldOfView * 0.5f));
     const float halfWidth = halfHeight * Layout::screenWidth / Layout::screenHeight;
     const float nx = pixel.x / Layout::screenWidth * 2.0f - 1.0f;
     const float ny = 1.0f - pixel.y / Layout::screenHeight * 2.0f;
-    return Layout::cameraPosition + forward * depth + right * (nx * halfWidth) +
-           up * (ny * halfHeight);
+    return glm::vec3(nx * halfWidth, ny * halfHeight, depth);
 }
 
 void BuildGameScene() {
@@ -100,12 +96,10 @@ void BuildGameScene() {
 
     // Camera, background and light.
     GameObject* cameraObject = GameObject::Create("Main Camera");
-    cameraObject->SetPosition(Layout::cameraPosition);
-    cameraObject->SetEulerAngles(glm::vec3(Layout::cameraPitch, 0.0f, 0.0f));
     auto* camera = cameraObject->AddComponent<engine::Camera>();
     camera->fieldOfViewDegrees = Layout::fieldOfView;
     camera->nearPlane = 0.3f;
-    camera->farPlane = 80.0f;
+    camera->farPlane = 120.0f;
     auto background = std::make_shared<Material>(ShaderKind::Gradient);
     background->SetColor("_TopColor", kTopColor);
     background->SetColor("_BottomColor", kBottomColor);
@@ -122,8 +116,6 @@ void BuildGameScene() {
     auto pieces = std::make_shared<Material>(ShaderKind::LitFogged);
     pieces->SetColor("_Color", Color::White());
     pieces->SetColor("_FogColor", kBottomColor);
-    pieces->fogStart = 14.0f;
-    pieces->fogEnd = 26.0f;
     auto overlay = std::make_shared<Material>(ShaderKind::LitFogged);
     overlay->SetColor("_Color", Color::White());
     overlay->SetColor("_FogColor", kBottomColor);
@@ -149,6 +141,8 @@ void BuildGameScene() {
     // The turning world: the tower and falling lines, and the player container at the height
     // the flip's centre assumes.
     GameObject* world = GameObject::Create("GameWorldContainer");
+    // Every line can hang under the world at once: parenting them never regrows its list.
+    world->ReserveChildren(Layout::lineClones + 8);
     GameObject* player = GameObject::Create("CurrentPlayerStepContainer", world);
     player->SetLocalPosition(glm::vec3(0.0f, Layout::playerPiecesSpawnPosition, 0.0f));
 
@@ -162,9 +156,9 @@ void BuildGameScene() {
     limits->SetPosition(glm::vec3(0.0f, limitHeight + Layout::pieceHeight * 0.5f, 0.0f));
 
     // The preview, a quarter of the board's spacing, turned to show its depth.
-    GameObject* next = GameObject::Create("NextStepContainer");
-    next->SetPosition(GameScenePointAtPixel(Layout::previewPixel, Layout::overlayDepth));
-    next->SetEulerAngles(glm::vec3(-15.0f, 35.0f, 0.0f));
+    GameObject* next = GameObject::Create("NextStepContainer", cameraObject);
+    next->SetLocalPosition(GameSceneCameraPointAtPixel(Layout::previewPixel, Layout::overlayDepth));
+    next->SetLocalEulerAngles(glm::vec3(-15.0f, 35.0f, 0.0f));
 
     // The board.
     GameObject* boardObject = GameObject::Create("SpawnController");
@@ -189,8 +183,9 @@ void BuildGameScene() {
     // The BRICK PICK target markers, hidden until targets are drawn.
     for (const glm::vec2& pixel : Layout::brickPickMarkerPixels) {
         GameObject* shape = MakePiece("BrickPickShape", smallCube, overlay, 0.3f);
-        shape->SetPosition(GameScenePointAtPixel(pixel, Layout::overlayDepth));
-        shape->SetEulerAngles(glm::vec3(-20.0f, 35.0f, 0.0f));
+        shape->SetParent(cameraObject, false);
+        shape->SetLocalPosition(GameSceneCameraPointAtPixel(pixel, Layout::overlayDepth));
+        shape->SetLocalEulerAngles(glm::vec3(-20.0f, 35.0f, 0.0f));
         shape->SetActive(false);
         board->brickPickShapes.push_back(shape);
     }
@@ -216,6 +211,18 @@ void BuildGameScene() {
         Layout::effectClones);
 
     // The HUD starts before the board: the board's game start uses what the HUD's start makes.
+    // The camera follows the tower once the board has built it.
+    auto* rig = cameraObject->AddComponent<TowerCamera>();
+    rig->board = board;
+    rig->fogged = pieces;
+    rig->pitch = Layout::cameraPitch;
+    rig->fieldOfView = Layout::fieldOfView;
+    rig->viewTop = Layout::viewTop;
+    rig->minDistance = Layout::cameraDistance;
+    rig->maxDistance = Layout::cameraMaxDistance;
+    rig->startOrder = 20;
+    rig->PlaceAt(Layout::cameraDistance);
+
     ScoreController* hud = BuildHud(board, background);
     hud->startOrder = -10;
     board->startOrder = 10;
