@@ -4,7 +4,44 @@
 
 #include "engine/Log.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUADRELLE_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QUADRELLE_ASAN 1
+#endif
+
+#ifdef QUADRELLE_ASAN
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+#endif
+
 namespace engine {
+
+namespace {
+
+// Mesa's drivers keep a few allocations in their own globals and are unloaded when the display
+// closes; the leak checker then counts those as leaks of the program. Sanitizer builds keep the
+// drivers loaded to the end so that only real leaks are reported.
+void KeepGraphicsDriversLoaded() {
+#ifdef QUADRELLE_ASAN
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*) {
+            const char* name = info->dlpi_name;
+            if (name && (std::strstr(name, "/dri/") || std::strstr(name, "gallium") ||
+                         std::strstr(name, "libLLVM")))
+                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+#endif
+}
+
+}  // namespace
 
 Window::~Window() {
     Close();
@@ -54,6 +91,7 @@ bool Window::Open(const Settings& settings) {
 }
 
 void Window::Close() {
+    if (window_) KeepGraphicsDriversLoaded();
     if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     if (window_) SDL_DestroyWindow(window_);
     context_ = nullptr;
