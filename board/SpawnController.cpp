@@ -1374,6 +1374,7 @@ bool SpawnController::CheckInvariants(std::string* why) const {
     };
     constexpr float kTolerance = 2e-3f;
     const glm::quat worldRotation = gameWorldContainer->rotation();
+    const glm::mat4 toContainer = glm::inverse(gameWorldContainer->localToWorldMatrix());
     const bool arch = ArchTheme();
 
     // Every line the board lists, once: the tower, the falling sets and the player piece.
@@ -1388,12 +1389,21 @@ bool SpawnController::CheckInvariants(std::string* why) const {
         if (set->fallingLines.empty()) return fail("a falling set has no lines");
     }
     for (const GameObject* object : rotatingPlayerClones) lines.push_back({LineOf(object), 2});
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (!lines[i].line) return fail("a listed line object has no GameLine");
-        if (!lines[i].line->gameObject()->activeSelf()) return fail("a listed line is in its pool");
-        for (std::size_t j = i + 1; j < lines.size(); ++j)
-            if (lines[i].line == lines[j].line) return fail("a line is listed twice");
+    std::vector<const GameLine*> sortedLines;
+    sortedLines.reserve(lines.size());
+    for (const Listed& entry : lines) {
+        if (!entry.line) return fail("a listed line object has no GameLine");
+        if (!entry.line->gameObject()->activeSelf()) return fail("a listed line is in its pool");
+        sortedLines.push_back(entry.line);
     }
+    std::sort(sortedLines.begin(), sortedLines.end());
+    if (std::adjacent_find(sortedLines.begin(), sortedLines.end()) != sortedLines.end())
+        return fail("a line is listed twice");
+    std::vector<const GameObject*> listedPieces(spawnedPiecesClones.begin(),
+                                                spawnedPiecesClones.end());
+    std::sort(listedPieces.begin(), listedPieces.end());
+    if (std::adjacent_find(listedPieces.begin(), listedPieces.end()) != listedPieces.end())
+        return fail("a piece is listed twice");
 
     // Every listed piece sits in exactly one slot of one listed line, as that line's child, and
     // every slot's piece is listed.
@@ -1413,20 +1423,17 @@ bool SpawnController::CheckInvariants(std::string* why) const {
             if (!piece) continue;
             if (piece->parent() != lineObject) return fail("a piece is not a child of its line");
             if (!piece->activeSelf()) return fail("a slotted piece is in its pool");
-            if (std::find(spawnedPiecesClones.begin(), spawnedPiecesClones.end(), piece) ==
-                spawnedPiecesClones.end())
+            if (!std::binary_search(listedPieces.begin(), listedPieces.end(), piece))
                 return fail("a slotted piece is missing from spawnedPiecesClones");
         }
     }
+    // With every slotted piece listed and no piece listed twice, equal counts mean each listed
+    // piece is in exactly one slot.
     if (slotted != spawnedPiecesClones.size()) {
         std::snprintf(message, sizeof message, "%zu pieces listed, %zu in slots",
                       spawnedPiecesClones.size(), slotted);
         return fail(message);
     }
-    for (std::size_t i = 0; i < spawnedPiecesClones.size(); ++i)
-        for (std::size_t j = i + 1; j < spawnedPiecesClones.size(); ++j)
-            if (spawnedPiecesClones[i] == spawnedPiecesClones[j])
-                return fail("a piece is listed twice");
 
     // Pools: what is handed out is what the board lists.
     if (Pool.inUse() != static_cast<int>(lines.size())) {
@@ -1475,7 +1482,7 @@ bool SpawnController::CheckInvariants(std::string* why) const {
         for (int s = 0; s < NO_PIECES; ++s) {
             const GameObject* piece = entry.line->linePieces[static_cast<std::size_t>(s)];
             if (!piece) continue;
-            const glm::vec3 cell = gameWorldContainer->InverseTransformPoint(piece->position());
+            const glm::vec3 cell = glm::vec3(toContainer * glm::vec4(piece->position(), 1.0f));
             const glm::vec3& want = gameStepSpownPositions[static_cast<std::size_t>(s)];
             if (std::abs(cell.y - height) > kTolerance || std::abs(cell.x - want.x) > kTolerance ||
                 std::abs(cell.z - want.z) > kTolerance) {

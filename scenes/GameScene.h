@@ -36,19 +36,24 @@ struct GameSceneLayout {
     static constexpr int previewClones = 8;
     static constexpr int effectClones = 48;
 
-    // The window the camera frames, in reference pixels, and the camera.
+    // The window the camera frames, in reference pixels, and the camera: it looks down at the
+    // tower at a fixed pitch, keeps the top of its view at viewTop (the resting piece with room
+    // for the HUD above it) and backs away when the sinking tower's top would leave the view.
     static constexpr float screenWidth = 540.0f;
     static constexpr float screenHeight = 960.0f;
     static constexpr float fieldOfView = 46.0f;
-    static constexpr glm::vec3 cameraPosition{0.0f, 6.5f, -17.0f};
     static constexpr float cameraPitch = 11.0f;
+    static constexpr float viewTop = 10.1f;
+    static constexpr float cameraDistance = 17.0f;
+    static constexpr float cameraMaxDistance = 48.0f;
 
     // Where the preview and the BRICK PICK markers appear, in reference pixels from the
     // top-left corner of the screen (the HUD puts its labels and counters beside them).
-    static constexpr glm::vec2 previewPixel{470.0f, 130.0f};
+    static constexpr glm::vec2 previewPixel{466.0f, 262.0f};
     static constexpr std::array<glm::vec2, 3> brickPickMarkerPixels{
         {{36.0f, 215.0f}, {36.0f, 265.0f}, {36.0f, 315.0f}}};
-    // Their distance from the camera; both sit in front of the tower and before the fog.
+    // Their distance in front of the camera, whose children they are: nearer than the tower
+    // and clear of the fog.
     static constexpr float overlayDepth = 9.0f;
 };
 
@@ -69,6 +74,7 @@ void BuildGameScene();
 // The objects of the most recent build of the game scene.
 const GameSceneRefs& CurrentGameScene();
 
-// The world point that shows at a reference pixel (from the top-left corner) at a distance
-// from the game scene's camera, for a window of the reference shape.
-glm::vec3 GameScenePointAtPixel(glm::vec2 pixel, float depth);
+// The point, in the camera's own frame, that shows at a reference pixel (from the top-left
+// corner) at a distance in front of the camera, for a window of the reference shape. Objects
+// that stay put on the screen are children of the camera at such points.
+glm::vec3 GameSceneCameraPointAtPixel(glm::vec2 pixel, float depth);

@@ -1,0 +1,152 @@
+// Long runs: the bot plays minutes of simulated time in every mode, restarting in place after
+// each game, with the board's bookkeeping checked after every frame and the pools never grown.
+// A second run throws swipes, pauses and back keys at the board at any moment.
+#include "board/BoardBot.h"
+#include "board_test_support.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+
+using board_test::BoardTest;
+using engine::GameObject;
+
+namespace {
+
+const char* Name(SpawnControllerType mode) {
+    switch (mode) {
+        case SpawnControllerType::STANDARD:
+            return "STANDARD";
+        case SpawnControllerType::SURVIVAL:
+            return "SURVIVAL";
+        case SpawnControllerType::TIME_CHALLENGE:
+            return "TIME TRIAL";
+        case SpawnControllerType::BRICK_PICK:
+            return "BRICK PICK";
+    }
+    return "?";
+}
+
+struct SoakFixture : BoardTest {
+    struct Pools {
+        int lines, pieces, previews, effects;
+    };
+    Pools Created() const {
+        return {board->Pool.created(), board->PoolGamePiece.created(),
+                board->NextPoolGamePiece.created(), board->DestroyEffectPool.created()};
+    }
+    BoardBot* AddBot() {
+        auto* bot = GameObject::Create("bot")->AddComponent<BoardBot>();
+        bot->board = board;
+        bot->restartWhenOver = true;
+        return bot;
+    }
+    // Runs frames with the check after each; false (with the failure recorded) on the first fault.
+    template <class EveryFrame>
+    bool Run(int frames, const char* what, EveryFrame everyFrame) {
+        std::string why;
+        for (int f = 0; f < frames; ++f) {
+            everyFrame(f);
+            Step(1);
+            engine::Input::BeginEvents();
+            if (!board->CheckInvariants(&why)) {
+                ADD_FAILURE() << what << ", frame " << f << ": " << why;
+                return false;
+            }
+        }
+        return true;
+    }
+    engine::Xoshiro256 chaos{99};
+};
+
+constexpr int kMinutes = 3;
+constexpr int kFrames = kMinutes * 60 * 60;
+
+}  // namespace
+
+TEST_F(SoakFixture, TheBotPlaysEveryModeForMinutesWithTheBoardIntact) {
+    int grows = 0;
+    engine::SetLogSink([&grows](engine::LogLevel level, const std::string& line) {
+        if (level == engine::LogLevel::Warning && line.find("grew") != std::string::npos) ++grows;
+    });
+    const SpawnControllerType modes[] = {
+        SpawnControllerType::STANDARD, SpawnControllerType::SURVIVAL,
+        SpawnControllerType::TIME_CHALLENGE, SpawnControllerType::BRICK_PICK};
+    for (SpawnControllerType mode : modes) {
+        Reset();
+        seed = 1000 + static_cast<std::uint64_t>(mode);
+        engine::Random::InitState(seed);
+        StartGame(mode,
+                  mode == SpawnControllerType::SURVIVAL ? ThemeTypes::SQUARE : ThemeTypes::ARCH);
+        const Pools before = Created();
+        BoardBot* bot = AddBot();
+        if (!Run(kFrames, Name(mode), [](int) {})) break;
+        const Pools after = Created();
+        EXPECT_EQ(after.lines, before.lines) << Name(mode);
+        EXPECT_EQ(after.pieces, before.pieces) << Name(mode);
+        EXPECT_EQ(after.previews, before.previews) << Name(mode);
+        EXPECT_EQ(after.effects, before.effects) << Name(mode);
+        EXPECT_GT(bot->piecesDropped, 100) << Name(mode);
+        EXPECT_GT(board->linesRemoved + 4 * bot->restarts, 20) << Name(mode);
+        std::printf("[ soak     ] %-10s drops %d, lines %d, batches %d, restarts %d, level %d\n",
+                    Name(mode), bot->piecesDropped, board->linesRemoved, board->batches,
+                    bot->restarts, hud->Level());
+    }
+    engine::SetLogSink(nullptr);
+    EXPECT_EQ(grows, 0) << "a pool grew during play";
+}
+
+TEST_F(SoakFixture, SwipesPausesAndBackKeysAtAnyMomentNeverBreakTheBoard) {
+    for (SpawnControllerType mode :
+         {SpawnControllerType::STANDARD, SpawnControllerType::BRICK_PICK}) {
+        Reset();
+        StartGame(mode);
+        AddBot();
+        const bool ok = Run(kFrames / 2, Name(mode), [this](int frame) {
+            const std::uint64_t roll = chaos.Next() % 100;
+            // A swipe in any direction, sometimes two in one frame.
+            if (roll < 30) {
+                const float d = 150.0f;
+                const glm::vec2 deltas[] = {{-d, 0}, {d, 0}, {0, d}, {0, -d}, {d, d}};
+                engine::Input::SendSwipe(deltas[chaos.Next() % 5]);
+                if (roll < 5) engine::Input::SendSwipe(deltas[chaos.Next() % 5]);
+            }
+            // Pauses, resumes, the back key and taps now and then.
+            if (roll == 40) board->TryPauseApp();
+            // The resume control exists only while the game is paused, never after its end.
+            if (board->isStopped && !board->gameOver && (roll == 41 || roll < 60))
+                board->unpauseApp();
+            if (roll == 42) engine::World::Get().ApplicationPause(true);
+            if (roll == 43 && frame % 7 == 0) engine::Input::PressBack();
+            if (roll == 44) engine::Input::PointerReleased({10.0f, 10.0f}, engine::Time::time);
+            // Sometimes the level ends early, with the clear racing the batches.
+            if (roll == 45 && frame % 11 == 0) hud->SetScore(board->lastIncreaseScore + 1);
+        });
+        if (!ok) break;
+    }
+}
+
+TEST_F(SoakFixture, FastRisingGamesEndAndStartAgainInPlaceAndByReplay) {
+    for (SpawnControllerType mode :
+         {SpawnControllerType::STANDARD, SpawnControllerType::TIME_CHALLENGE}) {
+        Reset();
+        StartGame(mode);
+        // A tower rising ten times as fast ends the bot's games within seconds.
+        board->startRiseSpeed = board->riseSpeed = 0.9f;
+        BoardBot* bot = AddBot();
+        if (!Run(kFrames / 3, Name(mode), [](int) {})) break;
+        EXPECT_GT(bot->restarts, 1) << Name(mode);
+        // Then once through the replay: a new scene, a new board and a new bot.
+        for (int f = 0; f < 3600 && !board->gameOver; ++f) Step(1);
+        ASSERT_TRUE(board->gameOver) << Name(mode);
+        const int loads = engine::World::Get().loadCount();
+        board->ReplayClicked();
+        Step(1);
+        ASSERT_EQ(engine::World::Get().loadCount(), loads + 1);
+        board = CurrentGameScene().board;
+        hud = CurrentGameScene().hud;
+        Step(1);
+        board->startRiseSpeed = board->riseSpeed = 0.9f;
+        bot = AddBot();
+        if (!Run(kFrames / 6, Name(mode), [](int) {})) break;
+        EXPECT_GT(bot->piecesDropped, 10) << Name(mode);
+    }
+}
