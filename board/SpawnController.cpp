@@ -102,8 +102,6 @@ SpawnController::~SpawnController() = default;
 // ---------------------------------------------------------------------------------------------
 // Scene start, the frame, keys and pausing.
 
-void SpawnController::Awake() {}
-
 void SpawnController::Start() {
     StartLevel();
 }
@@ -1064,7 +1062,7 @@ void SpawnController::CheckGameOver() {
         scoreController->OnGameOver();
         isEnding = true;
         gameOverRoutine_ = StartCoroutine(GameOverDelay());
-        EndGame("GAME OVER");
+        NotifyGameOver("GAME OVER");
     }
 }
 
@@ -1210,7 +1208,7 @@ void SpawnController::ReplayClicked() {
     engine::World::Get().LoadScene(1);
 }
 
-void SpawnController::EndGame(const char* endText) {
+void SpawnController::NotifyGameOver(const char* endText) {
     if (events) events->OnGameOver(endText);
 }
 
@@ -1238,7 +1236,7 @@ engine::Routine SpawnController::TimeChallengeCountdown() {
             isStopped = true;
             isEnding = true;
             gameOverRoutine_ = StartCoroutine(GameOverDelay());
-            EndGame("TIME'S UP");
+            NotifyGameOver("TIME'S UP");
             break;
         }
     }

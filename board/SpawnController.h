@@ -232,7 +232,6 @@ public:
     int activeEffects() const { return activeEffects_; }
 
 protected:
-    void Awake() override;
     void Start() override;
     void Update() override;
     void OnEnable() override;
@@ -286,7 +285,8 @@ private:
     void StartCountdown();
     // The level step shared by every mode: rise speed up, level + 1.
     void LevelStep();
-    void EndGame(const char* endText);
+    // Tells the observer, if any, that the game has ended.
+    void NotifyGameOver(const char* endText);
 
     // Records of falling sets and removal batches, recycled so play does not allocate.
     FallingLineSets* NewSet();
