@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "engine/Time.h"
 
 namespace engine {
 
@@ -84,8 +85,6 @@ struct Scheduler {
     Scheduler() { entries.reserve(1024); }
     std::vector<Entry> entries;
     std::uint32_t nextId = 1;
-    double now = 0.0;
-    std::uint64_t frame = 0;
     int depth = 0;  // resumes in progress; destruction of frames waits until none
 };
 
@@ -108,8 +107,10 @@ void Resume(std::size_t index) {
         return;
     }
     auto& p = h.promise();
-    e.waitFrame = s.frame;
-    if (p.wait == WaitKind::Seconds) e.resumeAt = s.now + static_cast<double>(p.seconds);
+    e.waitFrame = Time::frameCount;
+    // A wait counts from the current frame's time, also when it starts inside an Update (before
+    // the scheduler's own step of the frame has run).
+    if (p.wait == WaitKind::Seconds) e.resumeAt = Time::time + static_cast<double>(p.seconds);
 }
 
 void Compact() {
@@ -145,7 +146,7 @@ RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
     if (!h) return {};
     const std::uint32_t id = s.nextId++;
     if (s.nextId == 0) s.nextId = 1;
-    s.entries.push_back(Entry{h, owner, id, false, 0.0, s.frame});
+    s.entries.push_back(Entry{h, owner, id, false, 0.0, Time::frameCount});
     Resume(s.entries.size() - 1);
     return RoutineHandle{id};
 }
@@ -175,8 +176,6 @@ int RoutineScheduler::RunningCount() {
 
 void RoutineScheduler::StepFrame(double time, std::uint64_t frame) {
     Scheduler& s = S();
-    s.now = time;
-    s.frame = frame;
     // Sequences started during this walk wait until a later frame.
     const std::size_t n = s.entries.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -192,9 +191,8 @@ void RoutineScheduler::StepFrame(double time, std::uint64_t frame) {
     Compact();
 }
 
-void RoutineScheduler::StepEndOfFrame(std::uint64_t frame) {
+void RoutineScheduler::StepEndOfFrame(std::uint64_t /*frame*/) {
     Scheduler& s = S();
-    s.frame = frame;
     const std::size_t n = s.entries.size();
     for (std::size_t i = 0; i < n; ++i) {
         const Entry& e = s.entries[i];

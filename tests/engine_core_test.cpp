@@ -262,6 +262,29 @@ TEST_F(WorldTest, SequenceWaitsSecondsFramesAndFrameEnd) {
     EXPECT_EQ(engine::RoutineScheduler::RunningCount(), 0);
 }
 
+// Starts its sequence from Update, the way the board starts its fades and delays.
+struct UpdateStarter : engine::Component {
+    int frame = 0;
+    int resumedAt = -1;
+    int nextFrameAt = -1;
+    void Update() override {
+        if (++frame == 1) StartCoroutine(Run());
+    }
+    engine::Routine Run() {
+        co_await engine::NextFrame{};
+        nextFrameAt = frame;
+        co_await engine::WaitForSeconds{0.5f};
+        resumedAt = frame;
+    }
+};
+
+TEST_F(WorldTest, WaitsStartedInsideUpdateCountFromThatFrame) {
+    auto* s = GameObject::Create("s")->AddComponent<UpdateStarter>();
+    StepFrames(60);
+    EXPECT_EQ(s->nextFrameAt, 2);
+    EXPECT_EQ(s->resumedAt, 32);  // 30 frames of 1/60 s after frame 2
+}
+
 TEST_F(WorldTest, SequenceEndsWhenItsOwnerIsDestroyedMidWait) {
     GameObject* o = GameObject::Create("s");
     auto* s = o->AddComponent<Sequencer>();
