@@ -116,10 +116,11 @@ void Tutorial(GameObject* root, ScoreController* hud) {
 }
 
 void PauseScreen(GameObject* root, ScoreController* hud, SpawnController* board) {
-    engine::UIImage* bg =
-        ui::Panel(root, "Pause", ui::kStretch, {0, 0}, {0, 0}, Color{0.1f, 0.12f, 0.2f, 1.0f});
-    hud->pauseBgImage = bg;
-    hud->pauseContainer = bg->gameObject();
+    hud->pauseContainer = ui::Rect(root, "Pause", ui::kStretch, {0, 0}, {0, 0});
+    // The theme colours the backdrop; it lets the tower show through a little.
+    hud->pauseBgImage = ui::Panel(hud->pauseContainer, "Backdrop", ui::kStretch, {0, 0}, {0, 0},
+                                  Color{0.1f, 0.12f, 0.2f, 1.0f});
+    hud->pauseBgImage->gameObject()->GetComponent<engine::UIRect>()->alpha = 0.86f;
     engine::UIImage* dim = ui::Panel(hud->pauseContainer, "DialogBg", ui::kStretch, {0, 0}, {0, 0},
                                      Color{0.0f, 0.0f, 0.0f, 0.18f});
     GameObject* dialog =
@@ -140,10 +141,11 @@ void PauseScreen(GameObject* root, ScoreController* hud, SpawnController* board)
 }
 
 void GameOverScreen(GameObject* root, ScoreController* hud, SpawnController* board) {
-    hud->gameOverBg =
-        ui::Panel(root, "GameOver", ui::kStretch, {0, 0}, {0, 0}, Color{0.1f, 0.12f, 0.2f, 1.0f});
-    GameObject* screen = hud->gameOverBg->gameObject();
+    GameObject* screen = ui::Rect(root, "GameOver", ui::kStretch, {0, 0}, {0, 0});
     hud->gameOverContainer = screen;
+    hud->gameOverBg = ui::Panel(screen, "Backdrop", ui::kStretch, {0, 0}, {0, 0},
+                                Color{0.1f, 0.12f, 0.2f, 1.0f});
+    hud->gameOverBg->gameObject()->GetComponent<engine::UIRect>()->alpha = 0.9f;
     GameObject* card =
         ui::Panel(screen, "Card", ui::kCenter, {0, 40}, {440, 520}, kCard, 32)->gameObject();
     hud->gameOverBg1 = ui::Panel(card, "Band", ui::kTop, {0, 0}, {440, 110}, Color::White(), 32);
