@@ -143,6 +143,23 @@ glm::mat4 GameObject::localToWorldMatrix() const {
     return parent_ ? parent_->localToWorldMatrix() * local : local;
 }
 
+// World values compose as translate * rotate * scale down the chain. They are derived with
+// quaternions and component-wise scale rather than 4 x 4 matrices and their inverses: these run
+// for every line of the tower in every frame.
+namespace {
+struct Pose {
+    glm::vec3 position;
+    glm::quat rotation;
+    glm::vec3 scale;
+};
+Pose WorldPose(const GameObject* o) {
+    if (!o->parent()) return {o->localPosition(), o->localRotation(), o->localScale()};
+    const Pose p = WorldPose(o->parent());
+    return {p.position + p.rotation * (p.scale * o->localPosition()),
+            glm::normalize(p.rotation * o->localRotation()), p.scale * o->localScale()};
+}
+}  // namespace
+
 glm::vec3 GameObject::position() const {
     return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
 }
@@ -152,7 +169,7 @@ void GameObject::SetPosition(const glm::vec3& world) {
 }
 
 glm::quat GameObject::rotation() const {
-    return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+    return parent_ ? WorldPose(this).rotation : localRotation_;
 }
 
 void GameObject::SetRotation(const glm::quat& world) {
@@ -165,11 +182,13 @@ glm::vec3 GameObject::lossyScale() const {
 }
 
 glm::vec3 GameObject::TransformPoint(const glm::vec3& local) const {
-    return glm::vec3(localToWorldMatrix() * glm::vec4(local, 1.0f));
+    const Pose p = WorldPose(this);
+    return p.position + p.rotation * (p.scale * local);
 }
 
 glm::vec3 GameObject::InverseTransformPoint(const glm::vec3& world) const {
-    return glm::vec3(glm::inverse(localToWorldMatrix()) * glm::vec4(world, 1.0f));
+    const Pose p = WorldPose(this);
+    return (glm::inverse(p.rotation) * (world - p.position)) / p.scale;
 }
 
 glm::vec3 GameObject::eulerAngles() const { return QuatToEuler(rotation()); }
