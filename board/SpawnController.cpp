@@ -1094,7 +1094,8 @@ void SpawnController::ClearStack() {
     if (!clearCollection_.empty()) StartLinesRemoval(clearCollection_, false);
 }
 
-void SpawnController::ClearAllElements() {
+// Gives every falling line and its pieces back to their pools and frees the sets.
+void SpawnController::ReleaseFallingSets() {
     for (FallingLineSets* set : fallingLines) {
         for (GameLine* line : set->fallingLines) {
             ReleaseLine(line->gameObject());
@@ -1108,6 +1109,10 @@ void SpawnController::ClearAllElements() {
         FreeSet(set);
     }
     fallingLines.clear();
+}
+
+void SpawnController::ClearAllElements() {
+    ReleaseFallingSets();
     for (GameObject* object : spawnedClones) {
         for (GameObject*& piece : LineOf(object)->linePieces) {
             if (!piece) continue;
@@ -1140,19 +1145,7 @@ void SpawnController::ClearLevel() {
         ReleaseLine(object);
     }
     spawnedClones.clear();
-    for (FallingLineSets* set : fallingLines) {
-        for (GameLine* line : set->fallingLines) {
-            ReleaseLine(line->gameObject());
-            for (GameObject*& piece : line->linePieces) {
-                if (!piece) continue;
-                ReleasePiece(piece);
-                piece = nullptr;
-            }
-        }
-        set->fallingLines.clear();
-        FreeSet(set);
-    }
-    fallingLines.clear();
+    ReleaseFallingSets();
     // What is left are the pieces of the player's current piece.
     for (GameObject* piece : spawnedPiecesClones) {
         piece->SetParent(nullptr, true);

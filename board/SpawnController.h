@@ -291,6 +291,7 @@ private:
     // Records of falling sets and removal batches, recycled so play does not allocate.
     FallingLineSets* NewSet();
     void FreeSet(FallingLineSets* set);
+    void ReleaseFallingSets();
     RemovalBatch* NewBatch();
     void FreeBatch(RemovalBatch* batch);
 

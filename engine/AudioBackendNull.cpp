@@ -53,20 +53,20 @@ bool ProbeOggVorbis(const std::vector<std::uint8_t>& b, float* length, std::stri
 }
 
 bool ProbeWav(const std::string& path, float* length, std::string* error) {
-    SDL_AudioSpec spec;
+    SDL_AudioSpec format;
     Uint8* buffer = nullptr;
     Uint32 bytes = 0;
-    if (!SDL_LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1, &spec, &buffer, &bytes)) {
+    if (!SDL_LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1, &format, &buffer, &bytes)) {
         *error = SDL_GetError();
         return false;
     }
     SDL_FreeWAV(buffer);
-    const int frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
-    if (frameBytes <= 0 || spec.freq <= 0) {
+    const int frameBytes = SDL_AUDIO_BITSIZE(format.format) / 8 * format.channels;
+    if (frameBytes <= 0 || format.freq <= 0) {
         *error = "unusable sample format";
         return false;
     }
-    *length = static_cast<float>(static_cast<double>(bytes / frameBytes) / spec.freq);
+    *length = static_cast<float>(static_cast<double>(bytes / frameBytes) / format.freq);
     return true;
 }
 
