@@ -55,12 +55,17 @@ JsonObject& JsonObject::Add(const std::string& key, bool value) {
 }
 JsonObject& JsonObject::Add(const std::string& key, const std::vector<double>& values) {
     std::string json = "[";
-    for (std::size_t i = 0; i < values.size(); ++i) json += (i ? "," : "") + Number(values[i]);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i) json += ',';
+        json += Number(values[i]);
+    }
     return Raw(key, json + "]");
 }
 JsonObject& JsonObject::Add(const std::string& key, const std::vector<bool>& values) {
     std::string json = "[";
-    for (std::size_t i = 0; i < values.size(); ++i)
-        json += std::string(i ? "," : "") + (values[i] ? "true" : "false");
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i) json += ',';
+        json += values[i] ? "true" : "false";
+    }
     return Raw(key, json + "]");
 }
