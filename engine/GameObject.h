@@ -129,6 +129,8 @@ private:
     std::string name_;
     bool activeSelf_ = true;
     bool destroyed_ = false;
+    // Its components' OnDisable/OnDestroy have run (set while the world collects it).
+    bool hooksDelivered_ = false;
     bool persistent_ = false;
     int scene_ = -1;
     GameObject* parent_ = nullptr;

@@ -16,7 +16,6 @@ enum class Kind : std::uint8_t { Value, ColorValue, MoveY, Move, MoveLocal, Rota
 struct Slot {
     std::uint32_t generation = 0;
     bool active = false;
-    bool fresh = false;  // started during the current step; begins next step
     Kind kind = Kind::Value;
     Ease ease = kDefaultEase;
     GameObject* owner = nullptr;
@@ -76,7 +75,6 @@ TweenHandle Begin(Kind kind, GameObject* owner, float duration) {
     p.freeList.pop_back();
     Slot& s = p.slots[index];
     s.active = true;
-    s.fresh = p.stepping;
     s.kind = kind;
     s.ease = kDefaultEase;
     s.owner = owner;
@@ -274,7 +272,7 @@ void Tweens::Step(float dt) {
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint32_t index = p.active[i];
         Slot* s = &p.slots[index];
-        if (!s->active || s->fresh) continue;
+        if (!s->active) continue;
         s->elapsed += dt;
         // Within a microsecond of the end counts as the end, so 9 steps of 1/60 s finish 0.15 s.
         const bool last = s->duration <= 0.0f || s->elapsed + 1e-6 >= s->duration;
@@ -291,13 +289,13 @@ void Tweens::Step(float dt) {
         }
     }
     p.stepping = false;
-    // Drop finished entries; clear the fresh mark of tweens started during this step.
+    // Drop finished entries. Tweens started during this step were appended past the walk and
+    // take their first step in the next one.
     std::size_t out = 0;
     for (std::size_t i = 0; i < p.active.size(); ++i) {
         const std::uint32_t index = p.active[i];
         Slot& s = p.slots[index];
         if (s.active) {
-            s.fresh = false;
             p.active[out++] = index;
         } else {
             p.freeList.push_back(index);

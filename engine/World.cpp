@@ -162,10 +162,10 @@ void World::CollectDestroyed() {
         bool found = false;
         for (std::size_t i = 0; i < objects_.size(); ++i) {
             GameObject* o = objects_[i].get();
-            if (o->destroyed_ && o->scene_ != -2) {
+            if (o->destroyed_ && !o->hooksDelivered_) {
                 found = true;
                 DestroyNow(o);
-                o->scene_ = -2;  // hooks delivered
+                o->hooksDelivered_ = true;
             }
         }
         if (!found && !anyDestroyed_) break;

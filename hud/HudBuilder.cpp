@@ -164,6 +164,9 @@ void GameOverScreen(GameObject* root, ScoreController* hud, SpawnController* boa
     row("SCORE", -150, &hud->gameOverScoreText);
     row("LEVEL", -214, &hud->gameOverLevelText);
     row("BEST", -278, &hud->gameOverBestText);
+    hud->saveWarningText = ui::Text(card, "SaveWarning", ui::kTop, {0, -326}, {420, 26},
+                                    "BEST SCORE NOT SAVED", 18, Color{0.85f, 0.25f, 0.25f, 1.0f});
+    hud->saveWarningText->gameObject()->SetActive(false);
 
     engine::UIButton* replay =
         ui::Button(card, "Replay", ui::kBottom, {0, 104}, {300, 66}, "REPLAY", kInk,

@@ -162,6 +162,8 @@ void ScoreController::ShowGameOver() {
     LeaderBoardHandler::Instance()->UnlockAchievment(AchievmentTypes::SCORE,
                                                      static_cast<float>(score), 0);
     saveFailed = !data->CompleteLevel();
+    // The scores stay in memory and the next game's save tries again; the player is told.
+    Show(saveWarningText, saveFailed);
     int n = 0;
     data->CheckUnlockLevel(n);
     if (n >= 1) {

@@ -95,8 +95,9 @@ public:
     void SetTheme();
     void StopTheme();
 
-    // Whether the last game-over save failed; the screen then says the best score is unsaved.
+    // Whether the last game-over save failed; the game-over screen then shows saveWarningText.
     bool saveFailed = false;
+    engine::UIText* saveWarningText = nullptr;
 
     // The board of the same scene, for the screens' replay and resume controls.
     SpawnController* spawnController = nullptr;

@@ -224,9 +224,7 @@ void BuildGameScene() {
     rig->PlaceAt(Layout::cameraDistance);
 
     ScoreController* hud = BuildHud(board, background);
-    hud->startOrder = -10;
     board->startOrder = 10;
-    board->scoreController = hud;
 
     current.board = board;
     current.hud = hud;

@@ -1,0 +1,117 @@
+// The HUD and its screens on the real game scene: read-outs, toasts, the countdown text, the
+// sound toggle, the tutorial card and the game-over bookkeeping.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+#include "audio/AudioManager.h"
+#include "data/DataManager.h"
+#include "engine/Preferences.h"
+#include "tests/board_test_support.h"
+
+namespace {
+
+class HudTest : public board_test::BoardTest {
+protected:
+    bool Shown(engine::UIText* text) const { return text->gameObject()->activeSelf(); }
+};
+
+TEST_F(HudTest, LevelToastOnlyWhenTheLevelRises) {
+    StartGame();
+    EXPECT_FALSE(Shown(hud->newLevelText));  // 0 -> 1 at the start shows none
+    struct LevelCase {
+        int level;
+        bool toast;
+    } steps[] = {{2, true}, {2, false}, {4, true}, {1, false}};
+    for (const auto& s : steps) {
+        hud->newLevelText->gameObject()->SetActive(false);
+        hud->SetLevel(s.level);
+        EXPECT_EQ(Shown(hud->newLevelText), s.toast) << s.level;
+        EXPECT_EQ(hud->levelText->text, std::to_string(s.level));
+    }
+    EXPECT_EQ(hud->newLevelText->text, "LEVEL 4");
+    // The toast switches itself off once its animation has played.
+    hud->SetLevel(5);
+    Step(180);
+    EXPECT_FALSE(Shown(hud->newLevelText));
+}
+
+TEST_F(HudTest, TimerAndCounterTexts) {
+    StartGame();
+    const std::pair<int, const char*> cases[] = {
+        {0, "00:00"}, {59, "00:59"}, {75, "01:15"}, {600, "10:00"}, {3725, "02:05"}};
+    for (const auto& [seconds, text] : cases) {
+        hud->UpdateTimer(seconds);
+        EXPECT_EQ(hud->timerText->text, text);
+    }
+    hud->UpdateTimer(-1);
+    EXPECT_EQ(hud->timerText->text, "02:05");
+    hud->UpdateTimerAddAnimation(5);
+    EXPECT_EQ(hud->textTimeAddText->text, "+5");
+    hud->UpdateBrickPickCount(1, 0);
+    EXPECT_EQ(hud->brickPickCounts[1]->text, "0x");
+}
+
+TEST_F(HudTest, SoundToggleMakesMusicFollowSound) {
+    StartGame();
+    struct Case {
+        int sound, music;
+        bool expected;
+    } cases[] = {{1, 0, false}, {0, 1, true}};
+    for (const auto& c : cases) {
+        engine::Preferences::SetInt("sound", c.sound);
+        engine::Preferences::SetInt("music", c.music);
+        hud->ToogleSound();
+        EXPECT_EQ(AudioManager::HasSound(), c.expected);
+        EXPECT_EQ(AudioManager::HasMusic(), c.expected);
+        EXPECT_EQ(hud->toggleSoundImage->image, hud->soundImages[c.expected ? 0 : 1]);
+    }
+}
+
+TEST_F(HudTest, TutorialInTheFirstGameOnly) {
+    StartGame();
+    EXPECT_TRUE(hud->tutorialImage->activeSelf());
+    EXPECT_EQ(DataManager::HasSeenTutorialFlag(), 1);
+    hud->hideTutorialImage();
+    hud->hideTutorialImage();
+    EXPECT_FALSE(hud->tutorialImage->activeSelf());
+    Reset();
+    StartGame();
+    EXPECT_FALSE(hud->tutorialImage->activeSelf());
+}
+
+TEST_F(HudTest, GameOverStoresTheBestAndAnnouncesAnUnlockOnce) {
+    StartGame();
+    hud->SetScore(1000);
+    hud->ShowGameOver();
+    EXPECT_TRUE(hud->gameOverContainer->activeSelf());
+    EXPECT_EQ(hud->gameOverScoreText->text, "1000");
+    EXPECT_EQ(hud->gameOverBestText->text, "1000");
+    EXPECT_TRUE(hud->newLevelToast->activeSelf());
+    EXPECT_EQ(hud->newLevelToastText->text, "SURVIVAL MODE UNLOCKED");
+    EXPECT_FALSE(Shown(hud->saveWarningText));
+    EXPECT_TRUE(std::filesystem::exists(dataDir + "/info.dat"));
+
+    // A second game over 1000 in the same process: already open, no toast; best unchanged.
+    hud->newLevelToast->SetActive(false);
+    hud->SetScore(700);
+    hud->ShowGameOver();
+    EXPECT_FALSE(hud->newLevelToast->activeSelf());
+    EXPECT_EQ(hud->gameOverBestText->text, "1000");
+    EXPECT_EQ(DataManager::Instance()->CurrentScore(), 700.0f);
+}
+
+TEST_F(HudTest, AFailedSaveIsShownAndTheScoreKept) {
+    StartGame();
+    const std::string blocker = dataDir + "/info.dat.tmp." + std::to_string(::getpid());
+    std::filesystem::create_directory(blocker);
+    hud->SetScore(420);
+    hud->ShowGameOver();
+    std::filesystem::remove(blocker);
+    EXPECT_TRUE(hud->saveFailed);
+    EXPECT_TRUE(Shown(hud->saveWarningText));
+    EXPECT_EQ(DataManager::Instance()->TopScore(), 420.0f);
+}
+
+}  // namespace
