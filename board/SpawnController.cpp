@@ -1111,8 +1111,8 @@ void SpawnController::ReleaseFallingSets() {
     fallingLines.clear();
 }
 
-void SpawnController::ClearAllElements() {
-    ReleaseFallingSets();
+// Gives every tower line and its pieces back to their pools and empties the tower.
+void SpawnController::ReleaseTowerLines() {
     for (GameObject* object : spawnedClones) {
         for (GameObject*& piece : LineOf(object)->linePieces) {
             if (!piece) continue;
@@ -1122,6 +1122,11 @@ void SpawnController::ClearAllElements() {
         ReleaseLine(object);
     }
     spawnedClones.clear();
+}
+
+void SpawnController::ClearAllElements() {
+    ReleaseFallingSets();
+    ReleaseTowerLines();
     const int at =
         std::clamp(scoreController->Level(), 1, static_cast<int>(lastIncreaseDelta.size())) - 1;
     lastIncreaseScore = scoreController->Score() + lastIncreaseDelta[static_cast<std::size_t>(at)];
@@ -1136,15 +1141,7 @@ void SpawnController::ClearLevel() {
     lastIncreaseScore = 250;
     for (GameObject* piece : spawnedNextClones) NextPoolGamePiece.Return(piece);
     spawnedNextClones.clear();
-    for (GameObject* object : spawnedClones) {
-        for (GameObject*& piece : LineOf(object)->linePieces) {
-            if (!piece) continue;
-            ReleasePiece(piece);
-            piece = nullptr;
-        }
-        ReleaseLine(object);
-    }
-    spawnedClones.clear();
+    ReleaseTowerLines();
     ReleaseFallingSets();
     // What is left are the pieces of the player's current piece.
     for (GameObject* piece : spawnedPiecesClones) {

@@ -292,6 +292,7 @@ private:
     FallingLineSets* NewSet();
     void FreeSet(FallingLineSets* set);
     void ReleaseFallingSets();
+    void ReleaseTowerLines();
     RemovalBatch* NewBatch();
     void FreeBatch(RemovalBatch* batch);
 
