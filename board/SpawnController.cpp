@@ -22,6 +22,7 @@
 #include "hud/ScoreController.h"
 #include "services/LeaderBoardHandler.h"
 #include "util/MyUtils.h"
+#include "util/SceneId.h"
 
 using engine::GameObject;
 
@@ -1195,7 +1196,7 @@ void SpawnController::RestartLevel() {
 void SpawnController::ReplayClicked() {
     scoreController->ResetShare();
     if (AudioManager* audio = Audio()) audio->RePlayGameMusic();
-    engine::World::Get().LoadScene(1);
+    LoadScene(SceneId::GAME);
 }
 
 void SpawnController::NotifyGameOver(const char* endText) {

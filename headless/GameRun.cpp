@@ -12,6 +12,7 @@
 #include "engine/World.h"
 #include "headless/Json.h"
 #include "hud/ScoreController.h"
+#include "util/SceneId.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ bool GameRun::Begin() {
     if (!data->Initialized()) data->Initialize();
     loadedBestScores_ = BestScores();
     if (options_.mode) data->SetCurrentSpawnControllerType(*options_.mode);
-    engine::World::Get().LoadScene(options_.StartsInGame() ? 1 : 0);
+    LoadScene(options_.StartsInGame() ? SceneId::GAME : SceneId::MAIN_MENU);
     return true;
 }
 

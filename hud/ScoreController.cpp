@@ -11,6 +11,7 @@
 #include "services/LeaderBoardHandler.h"
 #include "services/MainDialog.h"
 #include "services/ShareUtils.h"
+#include "util/SceneId.h"
 
 namespace {
 void Show(engine::GameObject* object, bool show) {
@@ -207,7 +208,7 @@ void ScoreController::checkQuit() {
 void ScoreController::LoadMainMenu() {
     AudioManager::Instance()->StopGameMusic();
     if (pauseDialog && pauseDialog->gameObject()->activeSelf()) pauseDialog->DismissDialog();
-    engine::World::Get().LoadScene(0);
+    LoadScene(SceneId::MAIN_MENU);
 }
 
 void ScoreController::ResetShare() {

@@ -10,6 +10,7 @@
 #include "engine/Render.h"
 #include "engine/UI.h"
 #include "engine/World.h"
+#include "util/SceneId.h"
 #include "util/SmallComponents.h"
 
 namespace {
@@ -118,7 +119,7 @@ void BuildUI() {
     pill->color = {1.0f, 1.0f, 1.0f, 0.92f};
     pill->cornerRadius = 38.0f;
     auto* button = play->AddComponent<engine::UIButton>();
-    button->onClick = [] { engine::World::Get().LoadScene(1); };
+    button->onClick = [] { LoadScene(SceneId::GAME); };
 
     engine::GameObject* caption = engine::GameObject::Create("Caption", play);
     auto* captionRect = caption->AddComponent<engine::UIRect>();

@@ -3,8 +3,9 @@
 #include "engine/World.h"
 #include "scenes/GameScene.h"
 #include "scenes/PlaceholderScene.h"
+#include "util/SceneId.h"
 
 void RegisterScenes() {
-    engine::World::Get().RegisterScene(0, BuildPlaceholderScene);
-    engine::World::Get().RegisterScene(1, BuildGameScene);
+    engine::World::Get().RegisterScene(static_cast<int>(SceneId::MAIN_MENU), BuildPlaceholderScene);
+    engine::World::Get().RegisterScene(static_cast<int>(SceneId::GAME), BuildGameScene);
 }
