@@ -784,19 +784,9 @@ void SpawnController::MergeFallingSet(FallingLineSets& s, std::vector<GameLine*>
 
 void SpawnController::StartLinesRemoval(const std::vector<GameLine*>& linesToRemove,
                                         bool boardLines) {
-    GameObject* owner = gameObject();
-    for (GameLine* line : linesToRemove) {
-        for (GameObject* piece : line->linePieces) {
-            if (!piece) continue;
-            ColoredMesh* mesh = MeshOf(piece);
-            engine::Tweens::ValueColor(owner, mesh->cubeColor, engine::Color::White(),
-                                       lineDestroyTime)
-                .OnUpdateColor([mesh](const engine::Color& color) {
-                    mesh->SetCubeColor(color);
-                    mesh->UpdateColor();
-                });
-        }
-    }
+    for (GameLine* line : linesToRemove)
+        for (GameObject* piece : line->linePieces)
+            if (piece) MeshOf(piece)->FadeTo(engine::Color::White(), lineDestroyTime);
     RemovalBatch* batch = NewBatch();
     batch->lines.assign(linesToRemove.begin(), linesToRemove.end());
     batch->boardLines = boardLines;
@@ -1155,7 +1145,7 @@ void SpawnController::ClearLevel() {
         ReleaseLine(object);
     }
     rotatingPlayerClones.clear();
-    // Pending removal batches and their fades belonged to the old board.
+    // Pending removal batches belonged to the old board (their fades ended with the pieces).
     ++clearEpoch_;
     engine::Tweens::Cancel(gameObject());
 }
