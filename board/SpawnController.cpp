@@ -212,21 +212,12 @@ void SpawnController::OnApplicationPause(bool /*paused*/) {
 
 GameObject* SpawnController::TakeLineObject(float yPosition, GameObject* parent) {
     GameObject* line = Pool.Get(glm::vec3(0.0f, yPosition, 0.0f), kNoRotation);
-    GameLine* g = LineOf(line);
-    // A line clone may come back still carrying pieces of its last use. A slot that still names
-    // a piece given back here is emptied too, or the clearing below would give it back twice.
-    for (int i = line->childCount() - 1; i >= 0; --i) {
-        GameObject* child = line->GetChild(i);
-        if (!child->activeSelf()) continue;
-        PoolGamePiece.Return(child);
-        RemoveFirst(spawnedPiecesClones, child);
-        for (GameObject*& piece : g->linePieces)
-            if (piece == child) piece = nullptr;
-    }
     line->SetParent(parent, false);
     line->SetLocalPosition(glm::vec3(0.0f, yPosition, 0.0f));
     line->SetLocalRotation(kNoRotation);
-    ClearGameLine(g);
+    // A line clone may come back still carrying pieces of its last use: the clearing gives
+    // back every piece it still names or holds, each once.
+    ClearGameLine(LineOf(line));
     return line;
 }
 
