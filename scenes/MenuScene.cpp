@@ -1,5 +1,6 @@
 #include "scenes/MenuScene.h"
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "services/ExitPopUpUtils.h"
 #include "services/MainDialog.h"
 #include "services/ShareUtils.h"
+#include "util/LightShaftsSpawner.h"
 
 using engine::Color;
 using engine::GameObject;
@@ -263,6 +265,14 @@ void BuildMenuScene() {
     // holds nothing of the menu's own.
     GameObject* effects = GameObject::Create("MenuBackground");
     effects->SetPosition(Layout::backgroundPosition);
+    // Light shafts across it, framed by what the camera sees at its distance.
+    {
+        const glm::vec3 toEffects = Layout::backgroundPosition - Layout::cameraPosition;
+        const float pitch = glm::radians(Layout::cameraPitch);
+        const float distance = toEffects.z * std::cos(pitch) - toEffects.y * std::sin(pitch);
+        const float halfHeight = distance * std::tan(glm::radians(Layout::fieldOfView * 0.5f));
+        AddLightShafts({effects, 0.0f, halfHeight * 540.0f / 960.0f, halfHeight});
+    }
 
     // The demo world and its pools. Every demo piece shares one material, whose fog follows the
     // theme; a line template has no children, so every child of a line is one of its pieces.
