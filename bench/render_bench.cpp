@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "AllocCounter.h"
+#include "audio/AudioManager.h"
 #include "engine/GameObject.h"
 #include "engine/Render.h"
 #include "engine/Renderer.h"
@@ -61,6 +62,9 @@ void RunFrames(benchmark::State& state, engine::Renderer& renderer, int w, int h
 // The menu scene after its scene start (the demo tower built, the first theme colours applied).
 void BuildStartedMenu() {
     engine::World::Get().Shutdown();
+    // The shutdown destroyed the audio manager, which then stays gone for the process; each
+    // benchmark starts the menu as a fresh process would.
+    AudioManager::ResetForTests();
     BuildMenuScene();
     engine::World::Get().BeginFrame(1.0f / 60.0f);
     engine::World::Get().EndFrame();
