@@ -1,5 +1,6 @@
 #include "scenes/MenuScene.h"
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -191,8 +192,13 @@ void BuildUnlockDialog(GameObject* root, MainMenuHandler* menu) {
     menu->unlockInfoText =
         ui::Text(card, "Text", ui::kTop, {0, -124}, {400, 100}, "", 23, kSoftInk);
     menu->unlockInfoText->lineSpacing = 1.15f;
+    // A tap anywhere already closes the dialog as it goes down; the button's own click then
+    // finds it leaving and keys find something to press.
     ui::Button(card, "Ok", ui::kBottom, {0, 26}, {240, 62}, "GOT IT", kInk, Color::White(),
-               [menu] { menu->HideUnlockLevelInfo(); });
+               [menu] {
+                   const engine::Animator* anim = menu->unlockInfo->anim;
+                   if (!anim || anim->current() != "exit") menu->HideUnlockLevelInfo();
+               });
 
     // How to open each mode, from the thresholds the player data store applies.
     const auto& steps = DataManager::Instance()->modsScoresSteps;
@@ -244,6 +250,11 @@ GameObject* MakePiece(const std::shared_ptr<Mesh>& mesh, const std::shared_ptr<M
 
 }  // namespace
 
+glm::vec2 MenuSceneViewHalfSize(float depth) {
+    const float halfHeight = depth * std::tan(glm::radians(Layout::fieldOfView * 0.5f));
+    return {halfHeight * Layout::screenWidth / Layout::screenHeight, halfHeight};
+}
+
 void BuildMenuScene() {
     const bool arch = DataManager::Instance()->themeType == ThemeTypes::ARCH;
 
@@ -265,10 +276,10 @@ void BuildMenuScene() {
     light->direction = glm::normalize(glm::vec3(0.45f, -0.85f, 0.55f));
     light->ambient = Color(0.52f, 0.52f, 0.56f, 1.0f);
 
-    // The parent of the background's light effects: behind the tower, facing the camera. It
-    // holds nothing of the menu's own.
-    GameObject* effects = GameObject::Create("MenuBackground");
-    effects->SetPosition(Layout::backgroundPosition);
+    // The parent of the background's light effects: fixed to the camera, looking into the
+    // scene along its +z (MenuSceneViewHalfSize gives the view's size at a depth). It holds
+    // nothing of the menu's own.
+    GameObject::Create("MenuBackground", cameraObject);
 
     // The demo world and its pools. Every demo piece shares one material, whose fog follows the
     // theme; a line template has no children, so every child of a line is one of its pieces.
