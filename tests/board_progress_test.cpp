@@ -192,9 +192,12 @@ TEST_F(ProgressFixture, TheBackKeyPausesResumesHurriesTheEndAndLeavesTheOverGame
     Back();
     EXPECT_FALSE(board->isEnding);
     EXPECT_EQ(engine::World::Get().activeScene(), 1);
-    // Over: it goes to the menu.
+    // Over: it goes to the menu, and the game scene's references go with the scene.
     Back();
     EXPECT_EQ(engine::World::Get().activeScene(), 0);
+    EXPECT_EQ(CurrentGameScene().board, nullptr);
+    EXPECT_EQ(CurrentGameScene().hud, nullptr);
+    EXPECT_EQ(CurrentGameScene().camera, nullptr);
 }
 
 TEST_F(ProgressFixture, AnInPlaceRestartStartsAFreshGameAndKeepsTheSpawnCount) {
