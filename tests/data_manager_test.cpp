@@ -30,16 +30,10 @@ class DataManagerTest : public testing_support::WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        DataManager::ResetForTests();
-        LeaderBoardHandler::ResetForTests();
         GameService::Install(&service);
     }
     void TearDown() override {
         GameService::Install(nullptr);
-        // Let the world drop the handler before its statics are reset.
-        engine::World::Get().Shutdown();
-        LeaderBoardHandler::ResetForTests();
-        DataManager::ResetForTests();
         WorldTest::TearDown();
     }
     std::string SavePath() const { return dataDir + "/info.dat"; }

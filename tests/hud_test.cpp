@@ -65,6 +65,9 @@ TEST_F(HudTest, SoundToggleMakesMusicFollowSound) {
         hud->ToogleSound();
         EXPECT_EQ(AudioManager::HasSound(), c.expected);
         EXPECT_EQ(AudioManager::HasMusic(), c.expected);
+        // The cached switches that gate playback follow what was stored.
+        EXPECT_EQ(AudioManager::hasSound, c.expected);
+        EXPECT_EQ(AudioManager::hasMusic, c.expected);
         EXPECT_EQ(hud->toggleSoundImage->image, hud->soundImages[c.expected ? 0 : 1]);
     }
 }
