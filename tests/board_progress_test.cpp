@@ -228,6 +228,26 @@ TEST_F(ProgressFixture, AnInPlaceRestartStartsAFreshGameAndKeepsTheSpawnCount) {
     ExpectValid();
 }
 
+// A scene tuned away from the class defaults restarts in place from its own numbers.
+TEST_F(BoardTest, AnInPlaceRestartReturnsToTheScenesOwnNumbers) {
+    DataManager::Instance()->SetCurrentSpawnControllerType(SpawnControllerType::TIME_CHALLENGE);
+    engine::World::Get().RegisterScene(1, BuildGameScene);
+    engine::World::Get().LoadScene(1);
+    engine::World::Get().Flush();
+    board = CurrentGameScene().board;
+    hud = CurrentGameScene().hud;
+    board->lastIncreaseScore = 400;
+    board->timeChallengeremainingTime = 45;
+    Step(1);
+    hud->SetScore(700);
+    board->lastIncreaseScore = 900;
+    board->timeChallengeremainingTime = 3;
+    board->RestartLevel();
+    EXPECT_EQ(board->lastIncreaseScore, 400);
+    // The countdown's first tick runs at once.
+    EXPECT_EQ(board->timeChallengeremainingTime, 44);
+}
+
 TEST_F(ProgressFixture, ARestartDuringTheDelayIsNotOvertakenByTheOldGameOverScreen) {
     Begin(SpawnControllerType::STANDARD);
     EndByHeight();
