@@ -118,6 +118,8 @@ void SpawnController::OnDisable() {
 }
 
 void SpawnController::StartLevel() {
+    startLastIncreaseScore_ = lastIncreaseScore;
+    startRemainingTime_ = timeChallengeremainingTime;
     playerLimitsStartPosition = playerLimits->position();
     if (AudioManager* audio = Audio()) audio->PlayGameMusic();
     topSpawnedPiecesYPosition = bottomPositionStart + pieceHeight * (startStepsCount - 1);
@@ -1120,7 +1122,7 @@ void SpawnController::ClearLevel() {
     scoreController->SetLevel(1);
     scoreController->SetScore(0);
     riseSpeed = startRiseSpeed;
-    lastIncreaseScore = 250;
+    lastIncreaseScore = startLastIncreaseScore_;
     for (GameObject* piece : spawnedNextClones) NextPoolGamePiece.Return(piece);
     spawnedNextClones.clear();
     ReleaseTowerLines();
@@ -1166,7 +1168,7 @@ void SpawnController::RestartLevel() {
     // belong to its last level.
     const SpawnControllerType mode = Mode();
     if (mode == SpawnControllerType::TIME_CHALLENGE) {
-        timeChallengeremainingTime = 20;
+        timeChallengeremainingTime = startRemainingTime_;
         StartCountdown();
         scoreController->ShowTimerText();
     } else if (mode == SpawnControllerType::BRICK_PICK) {
