@@ -3,6 +3,7 @@
 #include <GLES3/gl3.h>
 #include <SDL.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -59,6 +60,11 @@ bool ParseDouble(const std::string& text, double& out) {
 App::App(int argc, char** argv) {
     gCurrent = this;
     if (!Parse(argc, argv)) QLOG_ERROR("%s", error_.c_str());
+    // A seed from the clock keeps to 53 bits, so that it reads back exactly from a JSON number.
+    seed_ = options_.seed ? *options_.seed
+                          : static_cast<std::uint64_t>(
+                                std::chrono::high_resolution_clock::now().time_since_epoch().count()) &
+                                ((std::uint64_t{1} << 53) - 1);
 }
 
 App::~App() {
@@ -126,6 +132,7 @@ bool App::Parse(int argc, char** argv) {
             if (!next(v) || !ParseInt(v, size) || size < 16 || size > 16384)
                 return bad("expects a size in pixels (16..16384)");
             (arg == "--width" ? options_.width : options_.height) = static_cast<int>(size);
+            options_.sizeGiven = true;
         } else {
             extra_.push_back(argv[i]);
         }
@@ -180,6 +187,21 @@ bool App::StartPlatform() {
         Window::Settings settings;
         settings.width = options_.width;
         settings.height = options_.height;
+        rememberWindow_ = !options_.headless;
+        if (rememberWindow_) {
+            placement_ = FitToDisplays(WindowPlacement::Load(options_.width, options_.height),
+                                       CurrentDisplays());
+            if (options_.sizeGiven) {
+                placement_.width = options_.width;
+                placement_.height = options_.height;
+            }
+            settings.width = placement_.width;
+            settings.height = placement_.height;
+            settings.positioned = placement_.positioned;
+            settings.x = placement_.x;
+            settings.y = placement_.y;
+            settings.fullscreen = placement_.fullscreen;
+        }
         settings.hidden = options_.headless;
         settings.resizable = !options_.headless;
         settings.vsync = !options_.headless;
@@ -212,6 +234,11 @@ bool App::StartPlatform() {
 }
 
 void App::StopPlatform() {
+    if (rememberWindow_ && window_ && window_->isOpen()) {
+        NoteWindowPlacement();
+        placement_.Save();
+    }
+    rememberWindow_ = false;
     if (audioStarted_) {
         Audio::Shutdown();
         audioStarted_ = false;
@@ -229,7 +256,53 @@ void App::StopPlatform() {
 void App::SetPaused(bool paused) {
     if (paused_ == paused) return;
     paused_ = paused;
+    Input::NotifyApplicationPause(paused);
     World::Get().ApplicationPause(paused);
+}
+
+void App::HandleWindowEvent(const SDL_WindowEvent& e) {
+    switch (e.event) {
+        // Away from the game: it pauses as for the platform's notification. Coming back does
+        // not resume it; the player does that from the pause screen.
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_MINIMIZED:
+            SetPaused(true);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_RESTORED:
+            SetPaused(false);
+            break;
+        default:
+            break;
+    }
+}
+
+void App::NoteWindowPlacement() {
+    if (!window_ || !window_->isOpen() || window_->fullscreen()) return;
+    // A maximised or minimised window keeps the size it had before.
+    if (SDL_GetWindowFlags(window_->handle()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))
+        return;
+    window_->Position(placement_.x, placement_.y);
+    window_->WindowSize(placement_.width, placement_.height);
+    placement_.positioned = true;
+}
+
+void App::ToggleFullscreen() {
+    if (!window_ || !window_->isOpen()) return;
+    const bool wanted = !window_->fullscreen();
+    // Going fullscreen: the windowed placement as it is now is the one to come back to.
+    if (rememberWindow_) NoteWindowPlacement();
+    if (!window_->SetFullscreen(wanted)) return;
+    // Not every video driver gives the old size back by itself.
+    if (!wanted && rememberWindow_) {
+        SDL_SetWindowSize(window_->handle(), placement_.width, placement_.height);
+        if (placement_.positioned)
+            SDL_SetWindowPosition(window_->handle(), placement_.x, placement_.y);
+    }
+    if (rememberWindow_) {
+        placement_.fullscreen = wanted;
+        placement_.Save();
+    }
 }
 
 bool App::PollEvents() {
@@ -244,7 +317,9 @@ bool App::PollEvents() {
     bool keepRunning = true;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-        const double stamp = static_cast<double>(e.common.timestamp) / 1000.0;
+        // Presses are timed on the world's clock, as scripted ones are, so that a recorded
+        // session recognises the same swipes when it is replayed.
+        const double stamp = Time::time;
         switch (e.type) {
             case SDL_QUIT:
             case SDL_APP_TERMINATING:
@@ -258,11 +333,15 @@ bool App::PollEvents() {
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) keepRunning = false;
-                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) SetPaused(true);
-                if (e.window.event == SDL_WINDOWEVENT_RESTORED) SetPaused(false);
+                HandleWindowEvent(e.window);
                 break;
             case SDL_KEYDOWN:
                 if (e.key.repeat) break;
+                if (e.key.keysym.sym == SDLK_F11 ||
+                    (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT) != 0)) {
+                    ToggleFullscreen();
+                    break;
+                }
                 switch (e.key.keysym.sym) {
                     case SDLK_ESCAPE:
                     case SDLK_AC_BACK:
@@ -346,60 +425,99 @@ bool App::WriteScreenshot() {
     return true;
 }
 
+void App::DrawableSize(int& width, int& height) const {
+    width = options_.width;
+    height = options_.height;
+    if (window_) window_->DrawableSize(width, height);
+}
+
+void App::Draw() {
+    int w = 0, h = 0;
+    DrawableSize(w, h);
+    renderer_->Render(World::Get(), w, h);
+}
+
+int App::StepsForFrame(double measuredSeconds, double& accumulator) {
+    accumulator += std::max(0.0, measuredSeconds);
+    int steps = static_cast<int>(accumulator / kFixedStep);
+    if (steps > kMaxCatchUpSteps) {
+        // A stall (a dragged window, a slow disk): catch up a little, let the rest go.
+        steps = kMaxCatchUpSteps;
+        accumulator = 0.0;
+    } else {
+        accumulator -= steps * kFixedStep;
+    }
+    return steps;
+}
+
 int App::Run() {
     if (!error_.empty()) return 2;
     if (!options_.dataDir.empty()) DataPath::SetPersistentDataPath(options_.dataDir);
-    if (options_.seed) {
-        Random::InitState(*options_.seed);
-    } else {
-        Random::InitState(static_cast<std::uint64_t>(
-            std::chrono::high_resolution_clock::now().time_since_epoch().count()));
-    }
+    Random::InitState(seed_);
     if (!StartPlatform()) {
         StopPlatform();
         return 1;
     }
+
+    if (onStart) onStart();
 
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
     Clock::time_point lastFrame = start;
     Clock::time_point deadline = start;
     double elapsed = 0.0;
+    // Windowed runs: frame time not yet turned into steps. The first frame runs one step.
+    double accumulator = kFixedStep;
+    bool stepped = true;
     World& world = World::Get();
     // The scene asked for before Run loads now.
     world.Flush();
 
     bool running = !Finished(elapsed);
     while (running) {
-        float dt = kHeadlessFrameTime;
         const Clock::time_point now = Clock::now();
-        if (options_.headless) {
-            Time::realtimeSinceStartup = elapsed + dt;
-        } else {
-            const double measured = std::chrono::duration<double>(now - lastFrame).count();
-            dt = framesRun_ == 0 ? kHeadlessFrameTime
-                                 : static_cast<float>(std::min<double>(measured, kMaxFrameTime));
+        int steps = 1;
+        if (!options_.headless) {
+            const double measured =
+                framesRun_ == 0 ? 0.0 : std::chrono::duration<double>(now - lastFrame).count();
+            steps = StepsForFrame(measured, accumulator);
             Time::realtimeSinceStartup = std::chrono::duration<double>(now - start).count();
         }
         lastFrame = now;
 
-        Input::BeginEvents();
+        // The frame's key and pointer flags last until a step has seen them.
+        if (stepped) Input::BeginEvents();
         if (!PollEvents()) break;
-        if (beforeFrame) beforeFrame();
-        UISystem::HandleInput();
+        stepped = steps > 0;
 
-        world.BeginFrame(dt);
-        int w = options_.width, h = options_.height;
-        if (window_) window_->DrawableSize(w, h);
-        renderer_->Render(world, w, h);
-        world.EndFrame();
-        ScreenCapture::ServePending(*renderer_);
-        ++framesRun_;
-        elapsed = options_.headless ? elapsed + dt : Time::realtimeSinceStartup;
+        bool drawn = false;
+        for (int i = 0; i < steps; ++i) {
+            if (i > 0) Input::BeginEvents();
+            if (options_.headless) Time::realtimeSinceStartup = elapsed + kFixedStep;
+            if (beforeFrame) beforeFrame();
+            UISystem::HandleInput();
 
-        running = !Finished(elapsed);
-        if (!running && !options_.screenshot.empty()) WriteScreenshot();
-        if (afterFrame) afterFrame();
+            world.BeginFrame(kFixedStep);
+            // One picture per displayed frame: the last step of the frame draws it.
+            const bool draws = i == steps - 1;
+            if (draws) Draw();
+            world.EndFrame();
+            if (draws) ScreenCapture::ServePending(*renderer_);
+            drawn = drawn || draws;
+            ++framesRun_;
+            elapsed += kFixedStep;
+
+            running = !Finished(elapsed);
+            if (!running && !drawn) {
+                Draw();
+                drawn = true;
+            }
+            if (!running && !options_.screenshot.empty()) WriteScreenshot();
+            if (afterFrame) afterFrame();
+            if (!running) break;
+        }
+        // No step was due (a display faster than the steps): show the world as it stands.
+        if (!drawn) Draw();
         if (window_) window_->Swap();
 
         // Our own pacing: vsync may do nothing (offscreen, some drivers) or pace differently.
@@ -416,9 +534,7 @@ int App::Run() {
     // The loop ended between frames (window closed, quit event): the screenshot shows the
     // world as it stands, drawn once more.
     if (!options_.screenshot.empty() && !screenshotWritten_) {
-        int w = options_.width, h = options_.height;
-        if (window_) window_->DrawableSize(w, h);
-        renderer_->Render(world, w, h);
+        Draw();
         WriteScreenshot();
     }
     if (onExit) onExit();

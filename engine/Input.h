@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <glm/glm.hpp>
 #include <optional>
 #include <vector>
@@ -31,6 +32,14 @@ std::optional<glm::vec2> RecogniseSwipe(glm::vec2 startYDown, glm::vec2 endYDown
                                         const SwipeSettings& settings);
 
 enum class SwipeKey { Left, Right, Up, Down };
+
+// One piece of the platform's input as it reached the game, for recording a session. Positions
+// are window pixels (y down), swipe deltas pixels (y up).
+struct InputRecord {
+    enum class Kind { Back, Press, Move, Release, Swipe, Pause, Resume };
+    Kind kind = Kind::Back;
+    glm::vec2 value{0.0f};
+};
 
 class Input {
 public:
@@ -59,9 +68,21 @@ public:
     static void PressSwipeKey(SwipeKey key);
     // Delivers a swipe to every subscriber (scripted input uses it too).
     static void SendSwipe(glm::vec2 deltaYUp);
+    // The application-paused (true) or resumed (false) notification, as the platform sent it;
+    // only recorded here, the shell delivers it to the world.
+    static void NotifyApplicationPause(bool paused);
     static void Reset();
 
+    // Receives every platform-side call above except SendSwipe (a swipe key arrives as its
+    // swipe; pointer moves only while the pointer is held). Empty for none; Reset keeps it.
+    using Recorder = std::function<void(const InputRecord&)>;
+    static void SetRecorder(Recorder recorder) { recorder_ = std::move(recorder); }
+
 private:
+    static void Record(InputRecord::Kind kind, glm::vec2 value = glm::vec2(0.0f)) {
+        if (recorder_) recorder_(InputRecord{kind, value});
+    }
+
     struct Subscriber {
         int id;
         SwipeHandler handler;
@@ -76,6 +97,7 @@ private:
     static inline SwipeSettings settings_{};
     static inline std::vector<Subscriber> subscribers_{};
     static inline int nextId_ = 1;
+    static inline Recorder recorder_{};
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 
 #include "engine/FileUtil.h"
 #include "engine/Input.h"
+#include "engine/Time.h"
 #include "engine/World.h"
 
 std::optional<InputScript> InputScript::Parse(const std::string& text, std::string* error) {
@@ -27,12 +28,22 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, std::stri
                 e.kind = ScriptEventKind::Swipe;
                 ok = static_cast<bool>(in >> e.delta.x >> e.delta.y) &&
                      std::isfinite(e.delta.x) && std::isfinite(e.delta.y);
+            } else if (word == "press" || word == "move" || word == "release") {
+                e.kind = word == "press" ? ScriptEventKind::Press
+                         : word == "move" ? ScriptEventKind::Move
+                                          : ScriptEventKind::Release;
+                ok = static_cast<bool>(in >> e.delta.x >> e.delta.y) &&
+                     std::isfinite(e.delta.x) && std::isfinite(e.delta.y);
             } else if (word == "back") {
                 e.kind = ScriptEventKind::Back;
             } else if (word == "tap") {
                 e.kind = ScriptEventKind::Tap;
             } else if (word == "pause") {
                 e.kind = ScriptEventKind::Pause;
+            } else if (word == "resume") {
+                e.kind = ScriptEventKind::Resume;
+            } else if (word == "end") {
+                e.kind = ScriptEventKind::End;
             } else {
                 ok = false;
             }
@@ -69,7 +80,12 @@ void InputScript::Feed(double now, glm::vec2 tapPoint) {
                 engine::Input::PointerPressed(tapPoint, now);
                 engine::Input::PointerReleased(tapPoint, now);
                 break;
+            case ScriptEventKind::Press: engine::Input::PointerPressed(e.delta, now); break;
+            case ScriptEventKind::Move: engine::Input::PointerMoved(e.delta); break;
+            case ScriptEventKind::Release: engine::Input::PointerReleased(e.delta, now); break;
             case ScriptEventKind::Pause: engine::World::Get().ApplicationPause(true); break;
+            case ScriptEventKind::Resume: engine::World::Get().ApplicationPause(false); break;
+            case ScriptEventKind::End: engine::Application::Quit(); break;
         }
     }
 }

@@ -1,6 +1,14 @@
-// Timed input for headless runs: one event per line, "TIME swipe DX DY", "TIME back",
-// "TIME tap" or "TIME pause", TIME in seconds from the start of the run, DX/DY in pixels (x right,
-// y up). Blank lines and lines starting with '#' are skipped. Events are delivered in time order
+// Timed input for headless runs: one event per line, TIME in seconds from the start of the run:
+//   TIME swipe DX DY     a recognised swipe, DX/DY in pixels (x right, y up)
+//   TIME back            the back key
+//   TIME tap             a press and release at the middle of the window
+//   TIME press X Y       the pointer goes down at X Y (window pixels, x right, y down)
+//   TIME move X Y        the held pointer moves to X Y
+//   TIME release X Y     the pointer comes up at X Y (a press and release may form a swipe)
+//   TIME pause           the platform's application-paused notification
+//   TIME resume          the platform's application-resumed notification
+//   TIME end             the run ends after this frame
+// Blank lines and lines starting with '#' are skipped. Events are delivered in time order
 // before the frame whose time reaches them.
 #pragma once
 
@@ -9,11 +17,12 @@
 #include <string>
 #include <vector>
 
-enum class ScriptEventKind { Swipe, Back, Tap, Pause };
+enum class ScriptEventKind { Swipe, Back, Tap, Press, Move, Release, Pause, Resume, End };
 
 struct ScriptEvent {
     double time = 0.0;
     ScriptEventKind kind = ScriptEventKind::Tap;
+    // The swipe's delta (y up) or the pointer's position (y down).
     glm::vec2 delta{0.0f};
 };
 
@@ -25,9 +34,9 @@ public:
 
     const std::vector<ScriptEvent>& events() const { return events_; }
 
-    // Sends every event due by `now` (seconds of frame time): swipes and the back key through the
-    // engine's input, taps as a press and release at `tapPoint` (window pixels, y down), and a
-    // pause as the platform's application-paused notification.
+    // Sends every event due by `now` (seconds of frame time): swipes, the back key and the
+    // pointer through the engine's input, taps as a press and release at `tapPoint` (window
+    // pixels, y down), a pause or resume as the platform's notification, and an end as a quit.
     void Feed(double now, glm::vec2 tapPoint);
     bool finished() const { return next_ >= events_.size(); }
 

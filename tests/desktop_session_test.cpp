@@ -1,0 +1,279 @@
+// The desktop shell with real SDL events on the offscreen video driver: a windowed session
+// (fixed steps, real-time pacing) recorded with --record and replayed headless, focus loss,
+// fullscreen and the remembered window placement.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "TestWorld.h"
+#include "board/SpawnController.h"
+#include "engine/App.h"
+#include "engine/Preferences.h"
+#include "engine/Window.h"
+#include "engine/World.h"
+#include "headless/GameRun.h"
+#include "headless/InputRecorder.h"
+#include "scenes/Scenes.h"
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs the game in this process as main does, calling atStep before each step of the world
+// (after GameRun's own hook) with the number of steps run so far.
+int RunSession(std::vector<std::string> words, const std::function<void(long long)>& atStep) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::vector<char*> argv{const_cast<char*>("quadrelle")};
+    for (std::string& w : words) argv.push_back(w.data());
+    engine::App app(static_cast<int>(argv.size()), argv.data());
+    if (!app.error().empty()) return 2;
+    std::string error;
+    auto options = ParseGameRunOptions(app.extraArgs(), &error);
+    if (!options) return 2;
+    engine::DataPath::SetPersistentDataPath(app.options().dataDir);
+    engine::Preferences::Unload();
+    RegisterScenes();
+    GameRun run(app, *options);
+    if (!run.Begin()) return run.exitCode();
+    auto gameHook = app.beforeFrame;
+    app.beforeFrame = [&] {
+        gameHook();
+        if (atStep) atStep(app.framesRun());
+    };
+    const int code = app.Run();
+    return code != 0 ? code : run.exitCode();
+}
+
+void PushKey(SDL_Keycode key, Uint16 mod = KMOD_NONE) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = key;
+    e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+}
+
+void PushMouse(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.x = x;
+        e.motion.y = y;
+    } else {
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+    }
+    SDL_PushEvent(&e);
+}
+
+void PushWindowEvent(Uint8 event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = event;
+    SDL_PushEvent(&e);
+}
+
+SpawnController* Board() { return engine::World::Get().FindObjectOfType<SpawnController>(); }
+
+class DesktopSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::World::Get().Shutdown();
+        engine::Input::Reset();
+        engine::Application::quitRequested = false;
+        dir = testing_support::MakeTempDir("desktop");
+    }
+    void TearDown() override {
+        engine::World::Get().Shutdown();
+        engine::Input::Reset();
+        engine::Preferences::Unload();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    std::string dir;
+};
+
+TEST_F(DesktopSession, RecordedWindowedSessionReplaysHeadlessToTheSameGame) {
+    const std::string script = dir + "/session.txt";
+    std::filesystem::create_directories(dir + "/live");
+    // Keys, a mouse swipe down (a drop), pause and resume by the back key, a lost focus that
+    // pauses and a focus that comes back, then the back key resumes; all as SDL events.
+    const int code = RunSession(
+        {"--mode", "survival", "--frames", "240", "--data-dir", dir + "/live", "--record",
+         script, "--summary", dir + "/live.json", "--trace", dir + "/live.trace"},
+        [](long long step) {
+            switch (step) {
+                case 10: PushKey(SDLK_LEFT); break;
+                case 20: PushMouse(SDL_MOUSEBUTTONDOWN, 270, 500); break;
+                case 22: PushMouse(SDL_MOUSEMOTION, 272, 600); break;
+                case 24: PushMouse(SDL_MOUSEBUTTONUP, 275, 700); break;
+                case 70: PushKey(SDLK_UP); break;
+                case 100: PushKey(SDLK_ESCAPE); break;
+                case 110: PushKey(SDLK_ESCAPE); break;
+                case 130: PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST); break;
+                case 140: PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED); break;
+                case 150: PushKey(SDLK_ESCAPE); break;
+                case 160: PushKey(SDLK_RIGHT); break;
+                case 161: PushKey(SDLK_DOWN); break;
+                default: break;
+            }
+        });
+    ASSERT_EQ(code, 0);
+    const std::string recorded = ReadText(script);
+    for (const char* word : {"# seed ", " press ", " move ", " release ", " swipe ", " back",
+                             " pause", " resume", " end"})
+        EXPECT_NE(recorded.find(word), std::string::npos) << word << " missing in\n" << recorded;
+
+    // The seed from the comment line, as a player would replay it.
+    const auto at = recorded.find("# seed ");
+    ASSERT_NE(at, std::string::npos);
+    const std::string seed = recorded.substr(at + 7, recorded.find('\n', at) - at - 7);
+    const std::string command = std::string("SDL_AUDIODRIVER=dummy '") + QUADRELLE_BINARY +
+                                "' --headless --null-renderer --mode survival --seed " + seed +
+                                " --script '" + script + "' --data-dir '" + dir +
+                                "/replay' --summary '" + dir + "/replay.json' --trace '" + dir +
+                                "/replay.trace' 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string liveTrace = ReadText(dir + "/live.trace");
+    EXPECT_NE(liveTrace.find("\"landing\""), std::string::npos) << "the drops did not land";
+    EXPECT_EQ(ReadText(dir + "/replay.json"), ReadText(dir + "/live.json"));
+    EXPECT_EQ(ReadText(dir + "/replay.trace"), liveTrace);
+}
+
+TEST_F(DesktopSession, FocusLossAndMinimisingPauseAndFocusGainDoesNotResume) {
+    std::vector<bool> stoppedAt(60, false);
+    const int code = RunSession({"--mode", "standard", "--frames", "60", "--data-dir", dir},
+                                [&](long long step) {
+                                    if (SpawnController* b = Board())
+                                        stoppedAt[static_cast<std::size_t>(step)] = b->isStopped;
+                                    if (step == 10) PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+                                    if (step == 20) PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+                                    if (step == 30) PushKey(SDLK_ESCAPE);
+                                    if (step == 40) PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+                                });
+    ASSERT_EQ(code, 0);
+    EXPECT_FALSE(stoppedAt[9]);
+    EXPECT_TRUE(stoppedAt[12]) << "focus loss did not pause";
+    EXPECT_TRUE(stoppedAt[25]) << "focus gain resumed the game";
+    EXPECT_FALSE(stoppedAt[35]) << "the back key did not resume";
+    EXPECT_TRUE(stoppedAt[45]) << "minimising did not pause";
+}
+
+TEST_F(DesktopSession, FullscreenTogglesAndThePlacementIsRemembered) {
+    bool fullAfterF11 = false, fullAfterAltEnter = true;
+    auto isFull = [] {
+        SDL_Window* w = SDL_GL_GetCurrentWindow();
+        return w && (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    };
+    ASSERT_EQ(RunSession({"--frames", "30", "--data-dir", dir, "--width", "500", "--height", "700"},
+                         [&](long long step) {
+                             if (step == 5) PushKey(SDLK_F11);
+                             if (step == 10) fullAfterF11 = isFull();
+                             if (step == 15) PushKey(SDLK_RETURN, KMOD_LALT);
+                             if (step == 20) fullAfterAltEnter = isFull();
+                             if (step == 25) PushKey(SDLK_F11);
+                         }),
+              0);
+    EXPECT_TRUE(fullAfterF11);
+    EXPECT_FALSE(fullAfterAltEnter);
+    engine::Preferences::Unload();
+    EXPECT_EQ(engine::Preferences::GetInt("windowFullscreen"), 1);
+    EXPECT_EQ(engine::Preferences::GetInt("windowWidth"), 500);
+    EXPECT_EQ(engine::Preferences::GetInt("windowHeight"), 700);
+
+    // The next start opens fullscreen at the remembered size.
+    bool fullAtStart = false;
+    int width = 0, height = 0;
+    ASSERT_EQ(RunSession({"--frames", "10", "--data-dir", dir},
+                         [&](long long step) {
+                             if (step == 2) fullAtStart = isFull();
+                             if (step == 3) PushKey(SDLK_F11);
+                             if (step == 6)
+                                 SDL_GetWindowSize(SDL_GL_GetCurrentWindow(), &width, &height);
+                         }),
+              0);
+    EXPECT_TRUE(fullAtStart);
+    EXPECT_EQ(width, 500);
+    EXPECT_EQ(height, 700);
+}
+
+TEST(WindowPlacement, DamagedValuesGiveDefaultsAndOffscreenPositionsAreDropped) {
+    const std::string dir = testing_support::MakeTempDir("placement");
+    engine::DataPath::SetPersistentDataPath(dir);
+    engine::Preferences::Unload();
+    engine::Preferences::SetInt("windowWidth", 20);  // too small
+    engine::Preferences::SetInt("windowHeight", 700);
+    engine::Preferences::SetInt("windowX", 100);
+    engine::Preferences::SetInt("windowY", 50);
+    engine::Preferences::SetInt("windowFullscreen", 2);  // only 1 is true
+    const engine::WindowPlacement p = engine::WindowPlacement::Load(540, 960);
+    EXPECT_EQ(p.width, 540);
+    EXPECT_EQ(p.height, 960);
+    EXPECT_FALSE(p.fullscreen);
+    ASSERT_TRUE(p.positioned);
+
+    const std::vector<engine::DisplayArea> displays = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
+    struct Case {
+        int x, y;
+        bool kept;
+    };
+    for (const Case& c : {Case{100, 50, true}, Case{2000, 900, true}, Case{-500, 10, true},
+                          Case{-530, 10, false}, Case{3190, 10, false}, Case{100, 1070, false},
+                          Case{100, -100, false}, Case{100, 2000, false}}) {
+        engine::WindowPlacement q = p;
+        q.x = c.x;
+        q.y = c.y;
+        EXPECT_EQ(engine::FitToDisplays(q, displays).positioned, c.kept) << c.x << "," << c.y;
+    }
+    engine::Preferences::Unload();
+    std::filesystem::remove_all(dir);
+}
+
+TEST(FixedStep, AccumulatesFrameTimeAndCatchesUpOnlyAFewSteps) {
+    const double step = engine::App::kFixedStep;
+    struct Case {
+        double measured;
+        double carried;
+        int steps;
+    };
+    for (const Case& c : {Case{step, 0.0, 1}, Case{step * 0.5, 0.0, 0}, Case{step * 0.5, step * 0.5, 1},
+                          Case{step * 2.2, 0.0, 2}, Case{1.0, 0.0, engine::App::kMaxCatchUpSteps},
+                          Case{-1.0, 0.0, 0}}) {
+        double accumulator = c.carried;
+        EXPECT_EQ(engine::App::StepsForFrame(c.measured, accumulator), c.steps) << c.measured;
+        EXPECT_GE(accumulator, 0.0);
+        EXPECT_LT(accumulator, step);
+    }
+    // Half-step frames take a step every second frame: nothing is lost or gained.
+    double accumulator = 0.0;
+    int total = 0;
+    for (int i = 0; i < 600; ++i) total += engine::App::StepsForFrame(step * 0.5, accumulator);
+    EXPECT_EQ(total, 300);
+}
+
+TEST(InputRecorder, TimesAreCutSoAnEventNeverReadsBackLate) {
+    // A step's start time read back from the line must not pass it, or the replay would
+    // deliver the event one step late.
+    double t = 0.0;
+    for (int i = 0; i < 5000; ++i) {
+        const double back = std::stod(InputRecorder::Time(t));
+        ASSERT_LE(back, t + 1e-9) << i;
+        ASSERT_GT(back, t - engine::App::kFixedStep * 0.5) << i;
+        t += engine::App::kFixedStep;
+    }
+    EXPECT_EQ(InputRecorder::Line(1.5, {engine::InputRecord::Kind::Swipe, {-80.5f, 0.1f}}),
+              "1.500000 swipe -80.5 0.100000001");
+}
+
+}  // namespace
