@@ -15,6 +15,7 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Renderer.h"
+#include "engine/Resources.h"
 #include "engine/ScreenCapture.h"
 #include "engine/Time.h"
 #include "engine/UISystem.h"
@@ -120,6 +121,8 @@ bool App::Parse(int argc, char** argv) {
         } else if (arg == "--screenshot") {
             if (!next(options_.screenshot) || options_.screenshot.empty())
                 return bad("expects a file name");
+        } else if (arg == "--assets") {
+            if (!next(options_.assets) || options_.assets.empty()) return bad("expects a folder");
         } else if (arg == "--data-dir") {
             if (!next(options_.dataDir) || options_.dataDir.empty()) return bad("expects a folder");
         } else if (arg == "--msaa") {
@@ -425,6 +428,21 @@ bool App::WriteScreenshot() {
     return true;
 }
 
+bool App::FindAssets() {
+    const std::vector<std::string> candidates =
+        Resources::DefaultAssetFolderCandidates(options_.assets);
+    const std::optional<std::string> folder = Resources::FindAssetFolder(candidates);
+    if (!folder) {
+        std::string looked;
+        for (const std::string& c : candidates) looked += (looked.empty() ? "" : ", ") + c;
+        QLOG_ERROR("no game assets (a folder holding fonts/) in %s; --assets DIR names the folder",
+                   looked.c_str());
+        return false;
+    }
+    Resources::SetAssetRoot(*folder);
+    return true;
+}
+
 void App::DrawableSize(int& width, int& height) const {
     width = options_.width;
     height = options_.height;
@@ -454,6 +472,7 @@ int App::Run() {
     if (!error_.empty()) return 2;
     if (!options_.dataDir.empty()) DataPath::SetPersistentDataPath(options_.dataDir);
     Random::InitState(seed_);
+    if (!FindAssets()) return 2;
     if (!StartPlatform()) {
         StopPlatform();
         return 1;

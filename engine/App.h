@@ -20,8 +20,8 @@
 // application-paused notification (getting the focus back sends the resumed one).
 //
 // Options: --headless, --frames N, --seconds S, --seed S, --screenshot out.png, --data-dir DIR,
-// --null-renderer, --width W, --height H, --msaa N (also as --name=value). Everything else is kept,
-// in order, for the game to read (extraArgs, ExtraValue, HasExtra).
+// --assets DIR, --null-renderer, --width W, --height H, --msaa N (also as --name=value).
+// Everything else is kept, in order, for the game to read (extraArgs, ExtraValue, HasExtra).
 #pragma once
 
 #include <cstdint>
@@ -49,6 +49,8 @@ struct AppOptions {
     std::optional<std::uint64_t> seed;
     std::string screenshot;
     std::string dataDir;
+    // The asset folder; empty to look next to the executable, then in the installed data folder.
+    std::string assets;
     bool nullRenderer = false;
     int width = 540;
     int height = 960;
@@ -71,7 +73,7 @@ public:
     App& operator=(const App&) = delete;
 
     // Runs until quit, the window closes or the headless budget is spent. Returns the exit code:
-    // 0, 1 when start-up or the screenshot failed, 2 for a bad command line.
+    // 0, 1 when start-up or the screenshot failed, 2 for a bad command line or no asset folder.
     int Run();
 
     const AppOptions& options() const { return options_; }
@@ -108,6 +110,8 @@ public:
 
 private:
     bool Parse(int argc, char** argv);
+    // Picks the asset folder; false (with one log line naming where it looked) when none is.
+    bool FindAssets();
     bool StartPlatform();
     void StopPlatform();
     // Returns false when the app should end.
