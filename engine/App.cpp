@@ -11,6 +11,7 @@
 
 #include "engine/Audio.h"
 #include "engine/FileUtil.h"
+#include "engine/Gamepad.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -230,6 +231,9 @@ bool App::StartPlatform() {
                   reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     }
 
+    // Pads wherever there is video: windowed runs, and headless ones that tests drive.
+    if (SDL_WasInit(SDL_INIT_VIDEO)) Gamepads::Init();
+
     // Sound: the device only in windowed runs; headless runs keep the null backend's state.
     Audio::Init(!options_.headless);
     audioStarted_ = true;
@@ -247,6 +251,7 @@ void App::StopPlatform() {
         audioStarted_ = false;
     }
     ScreenCapture::Reset();
+    Gamepads::Shutdown();
     // GL objects go while their context is still current.
     renderer_.reset();
     window_.reset();
@@ -288,6 +293,19 @@ void App::NoteWindowPlacement() {
     window_->Position(placement_.x, placement_.y);
     window_->WindowSize(placement_.width, placement_.height);
     placement_.positioned = true;
+}
+
+void App::HandleGamepadAction(GamepadAction action) {
+    switch (action) {
+        case GamepadAction::Up: Input::PressSwipeKey(SwipeKey::Up); break;
+        case GamepadAction::Down: Input::PressSwipeKey(SwipeKey::Down); break;
+        case GamepadAction::Left: Input::PressSwipeKey(SwipeKey::Left); break;
+        case GamepadAction::Right: Input::PressSwipeKey(SwipeKey::Right); break;
+        // A drops the piece.
+        case GamepadAction::Press: Input::PressSwipeKey(SwipeKey::Down); break;
+        case GamepadAction::Back: Input::PressBack(); break;
+        case GamepadAction::Pause: Input::PressPause(); break;
+    }
 }
 
 void App::ToggleFullscreen() {
@@ -351,20 +369,35 @@ bool App::PollEvents() {
                         Input::PressBack();
                         break;
                     case SDLK_LEFT:
+                    case SDLK_a:
                         Input::PressSwipeKey(SwipeKey::Left);
                         break;
                     case SDLK_RIGHT:
+                    case SDLK_d:
                         Input::PressSwipeKey(SwipeKey::Right);
                         break;
                     case SDLK_UP:
+                    case SDLK_w:
                         Input::PressSwipeKey(SwipeKey::Up);
                         break;
                     case SDLK_DOWN:
+                    case SDLK_s:
+                    case SDLK_SPACE:
                         Input::PressSwipeKey(SwipeKey::Down);
+                        break;
+                    case SDLK_p:
+                        Input::PressPause();
                         break;
                     default:
                         break;
                 }
+                break;
+            case SDL_CONTROLLERDEVICEADDED:
+            case SDL_CONTROLLERDEVICEREMOVED:
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERAXISMOTION:
+                if (const std::optional<GamepadAction> action = Gamepads::HandleEvent(e))
+                    HandleGamepadAction(*action);
                 break;
             // Touches also arrive as mouse events marked SDL_TOUCH_MOUSEID; the finger events
             // below handle those.

@@ -39,6 +39,7 @@ struct SDL_WindowEvent;
 namespace engine {
 
 class Renderer;
+enum class GamepadAction;
 
 struct AppOptions {
     bool headless = false;
@@ -119,6 +120,7 @@ private:
     void SetPaused(bool paused);
     void HandleWindowEvent(const SDL_WindowEvent& e);
     void ToggleFullscreen();
+    void HandleGamepadAction(GamepadAction action);
     // Takes the window's windowed size and position into placement_ (not while fullscreen,
     // maximised or minimised).
     void NoteWindowPlacement();

@@ -24,6 +24,7 @@ void Input::UnsubscribeSwipe(int id) {
 
 void Input::BeginEvents() {
     backDown_ = false;
+    pauseDown_ = false;
     pointerDown_ = false;
     pointerUp_ = false;
 }
@@ -31,6 +32,11 @@ void Input::BeginEvents() {
 void Input::PressBack() {
     backDown_ = true;
     Record(InputRecord::Kind::Back);
+}
+
+void Input::PressPause() {
+    pauseDown_ = true;
+    Record(InputRecord::Kind::PauseKey);
 }
 
 void Input::PointerPressed(glm::vec2 positionYDown, double timestampSeconds) {

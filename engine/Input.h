@@ -36,7 +36,7 @@ enum class SwipeKey { Left, Right, Up, Down };
 // One piece of the platform's input as it reached the game, for recording a session. Positions
 // are window pixels (y down), swipe deltas pixels (y up).
 struct InputRecord {
-    enum class Kind { Back, Press, Move, Release, Swipe, Pause, Resume };
+    enum class Kind { Back, Press, Move, Release, Swipe, Pause, Resume, PauseKey };
     Kind kind = Kind::Back;
     glm::vec2 value{0.0f};
 };
@@ -47,6 +47,8 @@ public:
 
     // Queries for the current frame.
     static bool GetBackKeyDown() { return backDown_; }
+    // The pause key (P, a pad's Start) in this frame.
+    static bool GetPauseKeyDown() { return pauseDown_; }
     static bool GetPointerDown() { return pointerDown_; }
     static bool GetPointerUp() { return pointerUp_; }
     static bool pointerHeld() { return pointerHeld_; }
@@ -62,6 +64,7 @@ public:
     // Platform side. BeginEvents clears the per-frame flags before the frame's events arrive.
     static void BeginEvents();
     static void PressBack();
+    static void PressPause();
     static void PointerPressed(glm::vec2 positionYDown, double timestampSeconds);
     static void PointerMoved(glm::vec2 positionYDown);
     static void PointerReleased(glm::vec2 positionYDown, double timestampSeconds);
@@ -88,6 +91,7 @@ private:
         SwipeHandler handler;
     };
     static inline bool backDown_ = false;
+    static inline bool pauseDown_ = false;
     static inline bool pointerDown_ = false;
     static inline bool pointerUp_ = false;
     static inline bool pointerHeld_ = false;

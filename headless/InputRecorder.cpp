@@ -39,6 +39,7 @@ std::string InputRecorder::Line(double time, const engine::InputRecord& record) 
         case Kind::Swipe: word = "swipe"; withValue = true; break;
         case Kind::Pause: word = "pause"; break;
         case Kind::Resume: word = "resume"; break;
+        case Kind::PauseKey: word = "pausekey"; break;
     }
     std::string line = Time(time) + " " + word;
     if (withValue) {

@@ -36,6 +36,8 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, std::stri
                      std::isfinite(e.delta.x) && std::isfinite(e.delta.y);
             } else if (word == "back") {
                 e.kind = ScriptEventKind::Back;
+            } else if (word == "pausekey") {
+                e.kind = ScriptEventKind::PauseKey;
             } else if (word == "tap") {
                 e.kind = ScriptEventKind::Tap;
             } else if (word == "pause") {
@@ -76,6 +78,7 @@ void InputScript::Feed(double now, glm::vec2 tapPoint) {
         switch (e.kind) {
             case ScriptEventKind::Swipe: engine::Input::SendSwipe(e.delta); break;
             case ScriptEventKind::Back: engine::Input::PressBack(); break;
+            case ScriptEventKind::PauseKey: engine::Input::PressPause(); break;
             case ScriptEventKind::Tap:
                 engine::Input::PointerPressed(tapPoint, now);
                 engine::Input::PointerReleased(tapPoint, now);

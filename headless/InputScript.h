@@ -1,6 +1,7 @@
 // Timed input for headless runs: one event per line, TIME in seconds from the start of the run:
 //   TIME swipe DX DY     a recognised swipe, DX/DY in pixels (x right, y up)
 //   TIME back            the back key
+//   TIME pausekey        the pause key (P, a pad's Start)
 //   TIME tap             a press and release at the middle of the window
 //   TIME press X Y       the pointer goes down at X Y (window pixels, x right, y down)
 //   TIME move X Y        the held pointer moves to X Y
@@ -17,7 +18,9 @@
 #include <string>
 #include <vector>
 
-enum class ScriptEventKind { Swipe, Back, Tap, Press, Move, Release, Pause, Resume, End };
+enum class ScriptEventKind {
+    Swipe, Back, PauseKey, Tap, Press, Move, Release, Pause, Resume, End
+};
 
 struct ScriptEvent {
     double time = 0.0;

@@ -13,6 +13,7 @@
 #include "TestWorld.h"
 #include "board/SpawnController.h"
 #include "engine/App.h"
+#include "engine/Gamepad.h"
 #include "engine/Preferences.h"
 #include "engine/Window.h"
 #include "engine/World.h"
@@ -34,6 +35,8 @@ std::string ReadText(const std::string& path) {
 int RunSession(std::vector<std::string> words, const std::function<void(long long)>& atStep) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // An offscreen window never has the focus; SDL holds pad events back from such a window.
+    setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
     std::vector<char*> argv{const_cast<char*>("quadrelle")};
     for (std::string& w : words) argv.push_back(w.data());
     engine::App app(static_cast<int>(argv.size()), argv.data());
@@ -84,6 +87,47 @@ void PushWindowEvent(Uint8 event) {
     SDL_PushEvent(&e);
 }
 
+// Replays a recorded script headless with the seed from its comment line, as a player would,
+// and returns the summary and the trace.
+std::pair<std::string, std::string> Replay(const std::string& script, const std::string& mode,
+                                           const std::string& dir) {
+    const std::string recorded = ReadText(script);
+    const auto at = recorded.find("# seed ");
+    if (at == std::string::npos) return {};
+    const std::string seed = recorded.substr(at + 7, recorded.find('\n', at) - at - 7);
+    const std::string command = std::string("SDL_AUDIODRIVER=dummy '") + QUADRELLE_BINARY +
+                                "' --headless --null-renderer --mode " + mode + " --seed " + seed +
+                                " --script '" + script + "' --data-dir '" + dir +
+                                "/replay' --summary '" + dir + "/replay.json' --trace '" + dir +
+                                "/replay.trace' 2>/dev/null";
+    if (std::system(command.c_str()) != 0) return {};
+    return {ReadText(dir + "/replay.json"), ReadText(dir + "/replay.trace")};
+}
+
+// A virtual game controller, plugged in and out while a session runs.
+struct VirtualPad {
+    SDL_JoystickID id = -1;
+    void Plug() {
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        desc.name = "test pad";
+        id = SDL_JoystickGetDeviceInstanceID(SDL_JoystickAttachVirtualEx(&desc));
+    }
+    void Unplug() {
+        for (int i = 0; i < SDL_NumJoysticks(); ++i)
+            if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+    }
+    void Button(SDL_GameControllerButton b, bool down) {
+        SDL_JoystickSetVirtualButton(SDL_JoystickFromInstanceID(id), b, down ? 1 : 0);
+    }
+    void Axis(SDL_GameControllerAxis a, int value) {
+        SDL_JoystickSetVirtualAxis(SDL_JoystickFromInstanceID(id), a, static_cast<Sint16>(value));
+    }
+};
+
 SpawnController* Board() { return engine::World::Get().FindObjectOfType<SpawnController>(); }
 
 class DesktopSession : public ::testing::Test {
@@ -108,7 +152,8 @@ TEST_F(DesktopSession, RecordedWindowedSessionReplaysHeadlessToTheSameGame) {
     const std::string script = dir + "/session.txt";
     std::filesystem::create_directories(dir + "/live");
     // Keys, a mouse swipe down (a drop), pause and resume by the back key, a lost focus that
-    // pauses and a focus that comes back, then the back key resumes; all as SDL events.
+    // pauses and a focus that comes back, then the back key resumes, W A S D, Space and P; all
+    // as SDL events.
     const int code = RunSession(
         {"--mode", "survival", "--frames", "240", "--data-dir", dir + "/live", "--record",
          script, "--summary", dir + "/live.json", "--trace", dir + "/live.trace"},
@@ -124,31 +169,75 @@ TEST_F(DesktopSession, RecordedWindowedSessionReplaysHeadlessToTheSameGame) {
                 case 130: PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST); break;
                 case 140: PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED); break;
                 case 150: PushKey(SDLK_ESCAPE); break;
-                case 160: PushKey(SDLK_RIGHT); break;
-                case 161: PushKey(SDLK_DOWN); break;
+                case 160: PushKey(SDLK_d); break;
+                case 161: PushKey(SDLK_SPACE); break;
+                case 200: PushKey(SDLK_p); break;
                 default: break;
             }
         });
     ASSERT_EQ(code, 0);
     const std::string recorded = ReadText(script);
     for (const char* word : {"# seed ", " press ", " move ", " release ", " swipe ", " back",
-                             " pause", " resume", " end"})
+                             " pausekey", " pause", " resume", " end"})
         EXPECT_NE(recorded.find(word), std::string::npos) << word << " missing in\n" << recorded;
 
-    // The seed from the comment line, as a player would replay it.
-    const auto at = recorded.find("# seed ");
-    ASSERT_NE(at, std::string::npos);
-    const std::string seed = recorded.substr(at + 7, recorded.find('\n', at) - at - 7);
-    const std::string command = std::string("SDL_AUDIODRIVER=dummy '") + QUADRELLE_BINARY +
-                                "' --headless --null-renderer --mode survival --seed " + seed +
-                                " --script '" + script + "' --data-dir '" + dir +
-                                "/replay' --summary '" + dir + "/replay.json' --trace '" + dir +
-                                "/replay.trace' 2>/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    const auto [summary, trace] = Replay(script, "survival", dir);
     const std::string liveTrace = ReadText(dir + "/live.trace");
     EXPECT_NE(liveTrace.find("\"landing\""), std::string::npos) << "the drops did not land";
-    EXPECT_EQ(ReadText(dir + "/replay.json"), ReadText(dir + "/live.json"));
-    EXPECT_EQ(ReadText(dir + "/replay.trace"), liveTrace);
+    EXPECT_EQ(summary, ReadText(dir + "/live.json"));
+    EXPECT_EQ(trace, liveTrace);
+}
+
+TEST_F(DesktopSession, APadPluggedInMidGamePlaysPausesAndReplays) {
+    const std::string script = dir + "/session.txt";
+    std::filesystem::create_directories(dir + "/live");
+    VirtualPad pad;
+    std::vector<bool> stoppedAt(200, false);
+    std::vector<int> padsAt(200, -1);
+    const int code = RunSession(
+        {"--mode", "standard", "--frames", "200", "--data-dir", dir + "/live", "--record", script,
+         "--summary", dir + "/live.json", "--trace", dir + "/live.trace"},
+        [&](long long step) {
+            const auto i = static_cast<std::size_t>(step);
+            if (SpawnController* b = Board()) stoppedAt[i] = b->isStopped;
+            padsAt[i] = engine::Gamepads::count();
+            switch (step) {
+                case 10: pad.Plug(); break;
+                case 20: pad.Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true); break;
+                case 22: pad.Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false); break;
+                case 30: pad.Axis(SDL_CONTROLLER_AXIS_LEFTY, -30000); break;  // up: a flip
+                case 32: pad.Axis(SDL_CONTROLLER_AXIS_LEFTY, -32000); break;  // same push
+                case 40: pad.Axis(SDL_CONTROLLER_AXIS_LEFTY, 0); break;
+                case 50: pad.Button(SDL_CONTROLLER_BUTTON_A, true); break;
+                case 52: pad.Button(SDL_CONTROLLER_BUTTON_A, false); break;
+                case 100: pad.Button(SDL_CONTROLLER_BUTTON_START, true); break;
+                case 102: pad.Button(SDL_CONTROLLER_BUTTON_START, false); break;
+                case 120: pad.Button(SDL_CONTROLLER_BUTTON_B, true); break;
+                case 122: pad.Button(SDL_CONTROLLER_BUTTON_B, false); break;
+                case 150: pad.Unplug(); break;
+                default: break;
+            }
+        });
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(padsAt[5], 0);
+    EXPECT_EQ(padsAt[15], 1) << "the pad plugged in was not opened";
+    EXPECT_FALSE(stoppedAt[99]);
+    EXPECT_TRUE(stoppedAt[110]) << "Start did not pause";
+    EXPECT_FALSE(stoppedAt[130]) << "B did not resume from the pause screen";
+    EXPECT_EQ(padsAt[160], 0) << "the pad unplugged was not closed";
+
+    // Left, one flip for the held stick, a drop: three swipes.
+    const std::string recorded = ReadText(script);
+    std::size_t swipes = 0;
+    for (auto at = recorded.find(" swipe "); at != std::string::npos;
+         at = recorded.find(" swipe ", at + 1))
+        ++swipes;
+    EXPECT_EQ(swipes, 3u) << recorded;
+    const auto [summary, trace] = Replay(script, "standard", dir);
+    const std::string liveTrace = ReadText(dir + "/live.trace");
+    EXPECT_NE(liveTrace.find("\"landing\""), std::string::npos) << "A did not drop the piece";
+    EXPECT_EQ(summary, ReadText(dir + "/live.json"));
+    EXPECT_EQ(trace, liveTrace);
 }
 
 TEST_F(DesktopSession, FocusLossAndMinimisingPauseAndFocusGainDoesNotResume) {
