@@ -13,8 +13,10 @@
 #include "engine/FileUtil.h"
 #include "engine/Gamepad.h"
 #include "engine/Input.h"
+#include "engine/Keys.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "engine/RenderQuality.h"
 #include "engine/Renderer.h"
 #include "engine/Resources.h"
 #include "engine/ScreenCapture.h"
@@ -55,6 +57,27 @@ bool ParseDouble(const std::string& text, double& out) {
     if (text.empty() || *end != '\0' || errno != 0) return false;
     out = value;
     return true;
+}
+
+std::optional<Key> KeyOf(SDL_Keycode code) {
+    switch (code) {
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK: return Key::Escape;
+        case SDLK_LEFT:
+        case SDLK_a: return Key::Left;
+        case SDLK_RIGHT:
+        case SDLK_d: return Key::Right;
+        case SDLK_UP:
+        case SDLK_w: return Key::Up;
+        case SDLK_DOWN:
+        case SDLK_s: return Key::Down;
+        case SDLK_p: return Key::P;
+        case SDLK_TAB: return Key::Tab;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return Key::Return;
+        case SDLK_SPACE: return Key::Space;
+        default: return std::nullopt;
+    }
 }
 
 }  // namespace
@@ -209,13 +232,28 @@ bool App::StartPlatform() {
         settings.hidden = options_.headless;
         settings.resizable = !options_.headless;
         settings.vsync = !options_.headless;
-        settings.msaaSamples = 4;
-        if (options_.msaa >= 0) {
-            settings.msaaSamples = options_.msaa;
-        } else if (options_.headless && options_.screenshot.empty()) {
-            settings.msaaSamples = 0;
+        // Multisampling follows the driver, which is known only once a context exists: the
+        // window opens without it, hidden, and again with it on a GPU.
+        const QualityPreference preference = RenderQuality::Preference();
+        const bool unseen = options_.headless && options_.screenshot.empty();
+        const bool probe = RenderQuality::DependsOnDriver(options_.msaa, preference, unseen);
+        settings.msaaSamples =
+            probe ? 0 : RenderQuality::Samples(options_.msaa, preference, unseen, false);
+        if (probe) settings.hidden = true;
+        bool open = window_->Open(settings);
+        if (open && probe) {
+            const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+            const bool software = RenderQuality::IsSoftware(name ? name : "");
+            settings.hidden = options_.headless;
+            settings.msaaSamples = RenderQuality::Samples(options_.msaa, preference, unseen,
+                                                          software);
+            if (settings.msaaSamples > 0) {
+                open = window_->Open(settings);
+            } else if (!settings.hidden) {
+                window_->Show();
+            }
         }
-        if (window_->Open(settings)) renderer_ = CreateGLRenderer();
+        if (open) renderer_ = CreateGLRenderer();
         if (!renderer_) {
             window_.reset();
             if (!options_.headless) {
@@ -227,8 +265,9 @@ bool App::StartPlatform() {
     }
     if (!renderer_) renderer_ = CreateNullRenderer();
     if (!options_.headless && window_) {
-        QLOG_INFO("video %s, %s on %s", SDL_GetCurrentVideoDriver(), renderer_->name(),
-                  reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+        QLOG_INFO("video %s, %s on %s, %d samples per pixel", SDL_GetCurrentVideoDriver(),
+                  renderer_->name(), reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+                  window_->samples());
     }
 
     // Pads wherever there is video: windowed runs, and headless ones that tests drive.
@@ -295,16 +334,18 @@ void App::NoteWindowPlacement() {
     placement_.positioned = true;
 }
 
+// A pad speaks through the keys that do the same: a direction is a swipe in the game and a focus
+// move in menus and dialogs, A drops the piece or presses the focused button (as Space does), B is
+// the back key and Start the pause key.
 void App::HandleGamepadAction(GamepadAction action) {
     switch (action) {
-        case GamepadAction::Up: Input::PressSwipeKey(SwipeKey::Up); break;
-        case GamepadAction::Down: Input::PressSwipeKey(SwipeKey::Down); break;
-        case GamepadAction::Left: Input::PressSwipeKey(SwipeKey::Left); break;
-        case GamepadAction::Right: Input::PressSwipeKey(SwipeKey::Right); break;
-        // A drops the piece.
-        case GamepadAction::Press: Input::PressSwipeKey(SwipeKey::Down); break;
-        case GamepadAction::Back: Input::PressBack(); break;
-        case GamepadAction::Pause: Input::PressPause(); break;
+        case GamepadAction::Up: PressKey(Key::Up); break;
+        case GamepadAction::Down: PressKey(Key::Down); break;
+        case GamepadAction::Left: PressKey(Key::Left); break;
+        case GamepadAction::Right: PressKey(Key::Right); break;
+        case GamepadAction::Press: PressKey(Key::Space); break;
+        case GamepadAction::Back: PressKey(Key::Escape); break;
+        case GamepadAction::Pause: PressKey(Key::P); break;
     }
 }
 
@@ -363,34 +404,8 @@ bool App::PollEvents() {
                     ToggleFullscreen();
                     break;
                 }
-                switch (e.key.keysym.sym) {
-                    case SDLK_ESCAPE:
-                    case SDLK_AC_BACK:
-                        Input::PressBack();
-                        break;
-                    case SDLK_LEFT:
-                    case SDLK_a:
-                        Input::PressSwipeKey(SwipeKey::Left);
-                        break;
-                    case SDLK_RIGHT:
-                    case SDLK_d:
-                        Input::PressSwipeKey(SwipeKey::Right);
-                        break;
-                    case SDLK_UP:
-                    case SDLK_w:
-                        Input::PressSwipeKey(SwipeKey::Up);
-                        break;
-                    case SDLK_DOWN:
-                    case SDLK_s:
-                    case SDLK_SPACE:
-                        Input::PressSwipeKey(SwipeKey::Down);
-                        break;
-                    case SDLK_p:
-                        Input::PressPause();
-                        break;
-                    default:
-                        break;
-                }
+                if (const std::optional<Key> key = KeyOf(e.key.keysym.sym))
+                    PressKey(*key, (e.key.keysym.mod & KMOD_SHIFT) != 0);
                 break;
             case SDL_CONTROLLERDEVICEADDED:
             case SDL_CONTROLLERDEVICEREMOVED:

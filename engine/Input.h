@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/InplaceFunction.h"
+#include "engine/Keys.h"
 
 namespace engine {
 
@@ -36,9 +37,12 @@ enum class SwipeKey { Left, Right, Up, Down };
 // One piece of the platform's input as it reached the game, for recording a session. Positions
 // are window pixels (y down), swipe deltas pixels (y up).
 struct InputRecord {
-    enum class Kind { Back, Press, Move, Release, Swipe, Pause, Resume, PauseKey };
+    enum class Kind { Back, Press, Move, Release, Swipe, Key, Pause, Resume };
     Kind kind = Kind::Back;
     glm::vec2 value{0.0f};
+    // Kind::Key: the key, and whether Shift was held.
+    engine::Key key = engine::Key::Return;
+    bool shift = false;
 };
 
 class Input {
@@ -80,16 +84,30 @@ public:
     // swipe; pointer moves only while the pointer is held). Empty for none; Reset keeps it.
     using Recorder = std::function<void(const InputRecord&)>;
     static void SetRecorder(Recorder recorder) { recorder_ = std::move(recorder); }
+    // A key press as the keyboard mapping (engine/Keys.h) receives it.
+    static void RecordKey(Key key, bool shift) {
+        if (recorder_ && quiet_ == 0) recorder_(InputRecord{InputRecord::Kind::Key, {}, key, shift});
+    }
+    // While one lives, nothing is recorded: what a recorded key does replays from the key.
+    struct Unrecorded {
+        Unrecorded() { ++quiet_; }
+        ~Unrecorded() { --quiet_; }
+        Unrecorded(const Unrecorded&) = delete;
+        Unrecorded& operator=(const Unrecorded&) = delete;
+    };
 
 private:
     static void Record(InputRecord::Kind kind, glm::vec2 value = glm::vec2(0.0f)) {
-        if (recorder_) recorder_(InputRecord{kind, value});
+        if (recorder_ && quiet_ == 0) recorder_(InputRecord{kind, value});
     }
 
     struct Subscriber {
         int id;
         SwipeHandler handler;
+        bool removed = false;
     };
+    // Drops the handlers marked removed and adds those subscribed during a delivery.
+    static void Compact();
     static inline bool backDown_ = false;
     static inline bool pauseDown_ = false;
     static inline bool pointerDown_ = false;
@@ -100,8 +118,12 @@ private:
     static inline double pressTime_ = 0.0;
     static inline SwipeSettings settings_{};
     static inline std::vector<Subscriber> subscribers_{};
+    // Subscribed while a delivery runs; they join the list when it ends.
+    static inline std::vector<Subscriber> added_{};
+    static inline int delivering_ = 0;
     static inline int nextId_ = 1;
     static inline Recorder recorder_{};
+    static inline int quiet_ = 0;
 };
 
 }  // namespace engine

@@ -238,6 +238,7 @@ std::string GameRun::Summary() const {
     DataManager* data = DataManager::Instance();
     JsonObject o;
     o.Add("mode", ModeName(data->CurrentSpawnControllerType()));
+    o.Add("scene", engine::World::Get().activeScene());
     o.Add("seed", app_.seed());
     o.Add("frames", static_cast<double>(app_.framesRun()));
     o.Add("seconds", engine::Time::time);

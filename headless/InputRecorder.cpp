@@ -39,9 +39,13 @@ std::string InputRecorder::Line(double time, const engine::InputRecord& record) 
         case Kind::Swipe: word = "swipe"; withValue = true; break;
         case Kind::Pause: word = "pause"; break;
         case Kind::Resume: word = "resume"; break;
-        case Kind::PauseKey: word = "pausekey"; break;
+        case Kind::Key: word = "key"; break;
     }
     std::string line = Time(time) + " " + word;
+    if (record.kind == Kind::Key) {
+        line += std::string(" ") + engine::KeyName(record.key);
+        if (record.shift) line += " shift";
+    }
     if (withValue) {
         // Nine significant digits give back the same float.
         char value[64];

@@ -177,8 +177,9 @@ TEST_F(DesktopSession, RecordedWindowedSessionReplaysHeadlessToTheSameGame) {
         });
     ASSERT_EQ(code, 0);
     const std::string recorded = ReadText(script);
-    for (const char* word : {"# seed ", " press ", " move ", " release ", " swipe ", " back",
-                             " pausekey", " pause", " resume", " end"})
+    for (const char* word : {"# seed ", " press ", " move ", " release ", " key Left", " key Up",
+                             " key Escape", " key Right", " key Space", " key P", " pause",
+                             " resume", " end"})
         EXPECT_NE(recorded.find(word), std::string::npos) << word << " missing in\n" << recorded;
 
     const auto [summary, trace] = Replay(script, "survival", dir);
@@ -226,13 +227,12 @@ TEST_F(DesktopSession, APadPluggedInMidGamePlaysPausesAndReplays) {
     EXPECT_FALSE(stoppedAt[130]) << "B did not resume from the pause screen";
     EXPECT_EQ(padsAt[160], 0) << "the pad unplugged was not closed";
 
-    // Left, one flip for the held stick, a drop: three swipes.
-    const std::string recorded = ReadText(script);
-    std::size_t swipes = 0;
-    for (auto at = recorded.find(" swipe "); at != std::string::npos;
-         at = recorded.find(" swipe ", at + 1))
-        ++swipes;
-    EXPECT_EQ(swipes, 3u) << recorded;
+    // The pad speaks through keys: left, one flip for the held stick, a drop, pause, back.
+    std::istringstream lines(ReadText(script));
+    std::string line, keys;
+    while (std::getline(lines, line))
+        if (const auto at = line.find(" key "); at != std::string::npos) keys += line.substr(at);
+    EXPECT_EQ(keys, " key Left key Up key Space key P key Escape");
     const auto [summary, trace] = Replay(script, "standard", dir);
     const std::string liveTrace = ReadText(dir + "/live.trace");
     EXPECT_NE(liveTrace.find("\"landing\""), std::string::npos) << "A did not drop the piece";
@@ -259,41 +259,50 @@ TEST_F(DesktopSession, FocusLossAndMinimisingPauseAndFocusGainDoesNotResume) {
     EXPECT_TRUE(stoppedAt[45]) << "minimising did not pause";
 }
 
-TEST_F(DesktopSession, FullscreenTogglesAndThePlacementIsRemembered) {
+bool IsFullscreen() {
+    SDL_Window* w = SDL_GL_GetCurrentWindow();
+    return w && (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+TEST_F(DesktopSession, F11AndAltEnterToggleFullscreenAndThePlacementIsSaved) {
     bool fullAfterF11 = false, fullAfterAltEnter = true;
-    auto isFull = [] {
-        SDL_Window* w = SDL_GL_GetCurrentWindow();
-        return w && (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    };
     ASSERT_EQ(RunSession({"--frames", "30", "--data-dir", dir, "--width", "500", "--height", "700"},
                          [&](long long step) {
                              if (step == 5) PushKey(SDLK_F11);
-                             if (step == 10) fullAfterF11 = isFull();
+                             if (step == 10) fullAfterF11 = IsFullscreen();
                              if (step == 15) PushKey(SDLK_RETURN, KMOD_LALT);
-                             if (step == 20) fullAfterAltEnter = isFull();
+                             if (step == 20) fullAfterAltEnter = IsFullscreen();
                              if (step == 25) PushKey(SDLK_F11);
                          }),
               0);
     EXPECT_TRUE(fullAfterF11);
     EXPECT_FALSE(fullAfterAltEnter);
+    // Saved as it was when the session ended: fullscreen, with the windowed size to go back to.
     engine::Preferences::Unload();
     EXPECT_EQ(engine::Preferences::GetInt("windowFullscreen"), 1);
     EXPECT_EQ(engine::Preferences::GetInt("windowWidth"), 500);
     EXPECT_EQ(engine::Preferences::GetInt("windowHeight"), 700);
+}
 
-    // The next start opens fullscreen at the remembered size.
+TEST_F(DesktopSession, TheRememberedPlacementOpensTheWindow) {
+    engine::DataPath::SetPersistentDataPath(dir);
+    engine::Preferences::Unload();
+    engine::Preferences::SetInt("windowFullscreen", 1);
+    engine::Preferences::SetInt("windowWidth", 500);
+    engine::Preferences::SetInt("windowHeight", 700);
+    ASSERT_TRUE(engine::Preferences::Save());
     bool fullAtStart = false;
     int width = 0, height = 0;
     ASSERT_EQ(RunSession({"--frames", "10", "--data-dir", dir},
                          [&](long long step) {
-                             if (step == 2) fullAtStart = isFull();
+                             if (step == 2) fullAtStart = IsFullscreen();
                              if (step == 3) PushKey(SDLK_F11);
                              if (step == 6)
                                  SDL_GetWindowSize(SDL_GL_GetCurrentWindow(), &width, &height);
                          }),
               0);
     EXPECT_TRUE(fullAtStart);
-    EXPECT_EQ(width, 500);
+    EXPECT_EQ(width, 500) << "leaving fullscreen gives the remembered size back";
     EXPECT_EQ(height, 700);
 }
 
