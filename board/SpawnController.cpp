@@ -163,7 +163,10 @@ void SpawnController::Update() {
 }
 
 void SpawnController::UpdateKeys() {
-    const bool back = engine::Input::GetBackKeyDown();
+    // The pause key pauses and resumes a running game as the back key does; it does nothing
+    // once the game is over.
+    const bool pauseKey = engine::Input::GetPauseKeyDown() && !isEnding && !gameOver;
+    const bool back = engine::Input::GetBackKeyDown() || pauseKey;
     if (isEnding && (engine::Input::GetPointerUp() || back)) {
         StopCoroutine(gameOverRoutine_);
         gameOverRoutine_ = {};
