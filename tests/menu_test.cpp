@@ -32,6 +32,7 @@
 #include "services/ExitPopUpUtils.h"
 #include "services/LeaderBoardHandler.h"
 #include "services/MainDialog.h"
+#include "services/ShareUtils.h"
 
 namespace {
 
@@ -451,6 +452,41 @@ TEST_F(MenuTest, DemoTowerStaysInViewOnEveryWindowShape) {
         EXPECT_GT(ndc({0.0f, MainMenuHandler::kTopLimit - halfLayer, -1.0f}).y, 1.0f);
         EXPECT_LT(ndc({0.0f, entering + halfLayer, -1.0f}).y, -1.0f);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The one sound button sets both switches from the sound flag; the icon follows it.
+TEST_F(MenuTest, SoundButtonSetsBothSwitchesFromTheSoundFlag) {
+    StartMenu();
+    struct Case {
+        bool sound, music, after;
+    };
+    for (const Case& c : {Case{true, false, false}, Case{false, true, true}, Case{true, true, false}}) {
+        SCOPED_TRACE(std::to_string(c.sound) + std::to_string(c.music));
+        AudioManager::SetSound(c.sound);
+        AudioManager::SetMusic(c.music);
+        menu->ToogleSound();
+        EXPECT_EQ(AudioManager::HasSound(), c.after);
+        EXPECT_EQ(AudioManager::HasMusic(), c.after);
+        EXPECT_EQ(menu->toggleSoundImage->image, menu->soundImages[c.after ? 0 : 1]);
+    }
+}
+
+// A picture of the menu hides the buttons and shows the share line for the captured frame only.
+TEST_F(MenuTest, ScreenshotEventsSwapTheMenuItemsForTheShareLine) {
+    StartMenu();
+    ASSERT_NE(menu->shareUtils, nullptr);
+    ASSERT_FALSE(menu->gameOverItems.empty());
+    ASSERT_FALSE(menu->gameShareOverItems.empty());
+    for (auto& handler : menu->shareUtils->screenShotStartEvent) handler();
+    EXPECT_FALSE(menu->gameOverItems[0]->activeSelf());
+    EXPECT_TRUE(menu->gameShareOverItems[0]->activeSelf());
+    for (auto& handler : menu->shareUtils->screenShotEndEvent) handler();
+    EXPECT_TRUE(menu->gameOverItems[0]->activeSelf());
+    EXPECT_FALSE(menu->gameShareOverItems[0]->activeSelf());
 }
 
 }  // namespace
