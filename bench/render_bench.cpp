@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "AllocCounter.h"
+#include "audio/AudioManager.h"
 #include "engine/GameObject.h"
 #include "engine/Render.h"
 #include "engine/Renderer.h"
@@ -17,6 +18,7 @@
 #include "engine/Window.h"
 #include "engine/World.h"
 #include "scenes/MenuScene.h"
+#include "services/LeaderBoardHandler.h"
 
 namespace {
 
@@ -59,8 +61,11 @@ void RunFrames(benchmark::State& state, engine::Renderer& renderer, int w, int h
 }
 
 // The menu scene after its scene start (the demo tower built, the first theme colours applied).
+// The world's end takes the services with it; each run starts them afresh.
 void BuildStartedMenu() {
     engine::World::Get().Shutdown();
+    AudioManager::ResetForTests();
+    LeaderBoardHandler::ResetForTests();
     BuildMenuScene();
     engine::World::Get().BeginFrame(1.0f / 60.0f);
     engine::World::Get().EndFrame();

@@ -20,6 +20,7 @@
 #include "data/DataManager.h"
 #include "engine/Input.h"
 #include "engine/Preferences.h"
+#include "engine/Render.h"
 #include "engine/Random.h"
 #include "engine/UI.h"
 #include "engine/UINavigation.h"
@@ -415,6 +416,41 @@ TEST(MenuBinary, TapsFromTheMenuIntoASurvivalGame) {
     DataManager::ResetForTests();
     engine::Preferences::Unload();
     std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// The camera keeps the demo tower in view on portrait, tall and landscape windows, with the top,
+// where lines leave, and the foot, where new ones come in, just out of view.
+TEST_F(MenuTest, DemoTowerStaysInViewOnEveryWindowShape) {
+    StartMenu();
+    const engine::Camera* camera = engine::Camera::main();
+    ASSERT_NE(camera, nullptr);
+    const float halfLayer = 0.46f;
+    const float lowestAtRefill = MainMenuHandler::kTopLimit - menu->pieceHeight *
+                                                                  static_cast<float>(menu->startStepsCount - 1);
+    const float entering = lowestAtRefill - menu->pieceHeight;
+    for (const glm::vec2 window : {glm::vec2(540, 960), glm::vec2(720, 1560), glm::vec2(1280, 720)}) {
+        SCOPED_TRACE(std::to_string(window.x) + "x" + std::to_string(window.y));
+        const glm::mat4 viewProjection =
+            camera->ProjectionMatrix(window.x / window.y) * camera->ViewMatrix();
+        const auto ndc = [&](glm::vec3 p) {
+            const glm::vec4 c = viewProjection * glm::vec4(p, 1.0f);
+            return glm::vec2(c) / c.w;
+        };
+        // The tower's front face over the height of the screen, on either side of the axis.
+        for (float y = 0.0f; y <= 10.0f; y += 1.0f) {
+            for (float x : {-1.0f, 1.0f}) {
+                const glm::vec2 p = ndc({x, y, -1.0f});
+                EXPECT_LT(std::abs(p.x), 1.0f) << y;
+                EXPECT_LT(std::abs(p.y), 1.0f) << y;
+            }
+        }
+        EXPECT_GT(ndc({0.0f, MainMenuHandler::kTopLimit - halfLayer, -1.0f}).y, 1.0f);
+        EXPECT_LT(ndc({0.0f, entering + halfLayer, -1.0f}).y, -1.0f);
+    }
 }
 
 }  // namespace
