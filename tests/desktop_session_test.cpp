@@ -96,7 +96,8 @@ std::pair<std::string, std::string> Replay(const std::string& script, const std:
     if (at == std::string::npos) return {};
     const std::string seed = recorded.substr(at + 7, recorded.find('\n', at) - at - 7);
     const std::string command = std::string("SDL_AUDIODRIVER=dummy '") + QUADRELLE_BINARY +
-                                "' --headless --null-renderer --mode " + mode + " --seed " + seed +
+                                "' --headless --null-renderer" +
+                                (mode.empty() ? "" : " --mode " + mode) + " --seed " + seed +
                                 " --script '" + script + "' --data-dir '" + dir +
                                 "/replay' --summary '" + dir + "/replay.json' --trace '" + dir +
                                 "/replay.trace' 2>/dev/null";
@@ -259,6 +260,33 @@ TEST_F(DesktopSession, FocusLossAndMinimisingPauseAndFocusGainDoesNotResume) {
     EXPECT_TRUE(stoppedAt[45]) << "minimising did not pause";
 }
 
+TEST_F(DesktopSession, APadFindsItsWayFromTheMenuIntoAGameAndReplays) {
+    const std::string script = dir + "/session.txt";
+    std::filesystem::create_directories(dir + "/live");
+    VirtualPad pad;
+    int sceneAtEnd = -1;
+    const int code = RunSession(
+        {"--frames", "150", "--data-dir", dir + "/live", "--record", script, "--summary",
+         dir + "/live.json"},
+        [&](long long step) {
+            sceneAtEnd = engine::World::Get().activeScene();
+            switch (step) {
+                case 10: pad.Plug(); break;
+                // A on the focused PLAY, then A on the first mode of the panel.
+                case 40: pad.Button(SDL_CONTROLLER_BUTTON_A, true); break;
+                case 42: pad.Button(SDL_CONTROLLER_BUTTON_A, false); break;
+                case 80: pad.Button(SDL_CONTROLLER_BUTTON_A, true); break;
+                case 82: pad.Button(SDL_CONTROLLER_BUTTON_A, false); break;
+                default: break;
+            }
+        });
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(sceneAtEnd, 1) << ReadText(script);
+    const std::string live = ReadText(dir + "/live.json");
+    EXPECT_NE(live.find("\"mode\":\"standard\",\"scene\":1,"), std::string::npos) << live;
+    EXPECT_EQ(Replay(script, "", dir).first, live);
+}
+
 bool IsFullscreen() {
     SDL_Window* w = SDL_GL_GetCurrentWindow();
     return w && (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
@@ -372,6 +400,10 @@ TEST(InputRecorder, TimesAreCutSoAnEventNeverReadsBackLate) {
     }
     EXPECT_EQ(InputRecorder::Line(1.5, {engine::InputRecord::Kind::Swipe, {-80.5f, 0.1f}}),
               "1.500000 swipe -80.5 0.100000001");
+    engine::InputRecord key{engine::InputRecord::Kind::Key};
+    key.key = engine::Key::Tab;
+    key.shift = true;
+    EXPECT_EQ(InputRecorder::Line(2.0, key), "2.000000 key Tab shift");
 }
 
 }  // namespace
