@@ -3,6 +3,7 @@
 #include <GLES3/gl3.h>
 #include <SDL.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -54,6 +55,45 @@ bool ParseDouble(const std::string& text, double& out) {
     out = value;
     return true;
 }
+
+// When the first frame was shown, and how evenly the frames after it came (logged at the end of
+// windowed runs: a benchmark reads both).
+class FramePacing {
+public:
+    using Clock = std::chrono::steady_clock;
+    explicit FramePacing(Clock::time_point start) : start_(start), last_(start) {}
+
+    void Frame(Clock::time_point shown, bool first) {
+        if (first) {
+            const auto sinceEpoch = std::chrono::duration_cast<std::chrono::microseconds>(
+                std::chrono::system_clock::now().time_since_epoch());
+            QLOG_INFO("first frame shown %.1f ms after the window opened (%lld us since the "
+                      "epoch)",
+                      std::chrono::duration<double, std::milli>(shown - start_).count(),
+                      static_cast<long long>(sinceEpoch.count()));
+        } else {
+            const double gap = std::chrono::duration<double, std::milli>(shown - last_).count();
+            longest_ = std::max(longest_, gap);
+            if (gap > kLateMs) ++late_;
+        }
+        last_ = shown;
+        ++frames_;
+    }
+
+    void Report() const {
+        const double seconds = std::chrono::duration<double>(last_ - start_).count();
+        QLOG_INFO("%lld frames in %.2f s, longest gap %.1f ms, %lld gaps over %.0f ms", frames_,
+                  seconds, longest_, late_, kLateMs);
+    }
+
+private:
+    // A frame later than this missed at least one 60 Hz refresh.
+    static constexpr double kLateMs = 25.0;
+    Clock::time_point start_, last_;
+    long long frames_ = 0;
+    long long late_ = 0;
+    double longest_ = 0.0;
+};
 
 }  // namespace
 
@@ -379,6 +419,7 @@ int App::Run() {
 
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
+    FramePacing pacing(start);
     Clock::time_point lastFrame = start;
     Clock::time_point deadline = start;
     double elapsed = 0.0;
@@ -418,6 +459,7 @@ int App::Run() {
         if (!running && !options_.screenshot.empty()) WriteScreenshot();
         if (afterFrame) afterFrame();
         if (window_) window_->Swap();
+        pacing.Frame(Clock::now(), framesRun_ == 1);
 
         // Our own pacing: vsync may do nothing (offscreen, some drivers) or pace differently.
         if (running && !options_.headless && Application::targetFrameRate > 0) {
@@ -438,6 +480,7 @@ int App::Run() {
         renderer_->Render(world, w, h);
         WriteScreenshot();
     }
+    if (!options_.headless) pacing.Report();
     if (onExit) onExit();
     world.Shutdown();
     StopPlatform();
