@@ -14,6 +14,7 @@
 #include "engine/GameObject.h"
 #include "hud/HudBuilder.h"
 #include "hud/ScoreController.h"
+#include "util/LightShaftsSpawner.h"
 
 using engine::Color;
 using engine::GameObject;
@@ -159,6 +160,12 @@ void BuildGameScene() {
     GameObject* next = GameObject::Create("NextStepContainer", cameraObject);
     next->SetLocalPosition(GameSceneCameraPointAtPixel(Layout::previewPixel, Layout::overlayDepth));
     next->SetLocalEulerAngles(glm::vec3(-15.0f, 35.0f, 0.0f));
+
+    // Soft light shafts behind the tower, fixed on the screen; the tower hides them where it
+    // stands. Beyond the farthest the camera backs away to, inside its far plane.
+    constexpr float kShaftDepth = 70.0f;
+    const glm::vec3 corner = GameSceneCameraPointAtPixel({Layout::screenWidth, 0.0f}, kShaftDepth);
+    AddLightShafts({cameraObject, kShaftDepth, corner.x, corner.y});
 
     // The board.
     GameObject* boardObject = GameObject::Create("SpawnController");

@@ -15,3 +15,7 @@ void LeaderBoardHandler::ReportScore(float score, int mode) {
 void LeaderBoardHandler::UnlockAchievment(AchievmentTypes, float, int) {
     // Achievements arrive with the game-service work; nothing is signed in on the desktop.
 }
+
+void LeaderBoardHandler::SignIn() {}
+void LeaderBoardHandler::TryShowLeaderboard() {}
+void LeaderBoardHandler::ShowAchievments() {}

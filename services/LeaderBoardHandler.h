@@ -20,4 +20,9 @@ public:
     // Scores go to a leaderboard as 64-bit integers, fraction cut off.
     void ReportScore(float score, int mode);
     void UnlockAchievment(AchievmentTypes type, float score, int level);
+    // Sign-in and the service's own screens. Without a game service (the desktop build today)
+    // they do nothing: nobody is signed in and no screen opens.
+    void SignIn();
+    void TryShowLeaderboard();
+    void ShowAchievments();
 };

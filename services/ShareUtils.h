@@ -17,6 +17,10 @@ public:
     bool hasCapturedImage = false;
     bool isImageSaved = false;
 
+    // Captures the screen and hands it to the platform's share sheet, with the score in the text
+    // (-1: none). The desktop build has no share sheet yet: nothing is captured or sent.
+    void ScreenshotEncodeAndShare(int /*score*/) {}
+
     // Clears the captured image and the saved-image flag.
     void Reset() {
         hasCapturedImage = false;
