@@ -263,6 +263,8 @@ bool App::StartPlatform() {
             }
         }
         if (open) renderer_ = CreateGLRenderer();
+        // Left without multisampling by the driver's choice, edges are smoothed another way.
+        if (renderer_ && probe && window_->samples() == 0) renderer_->SetEdgeSmoothing(true);
         if (!renderer_) {
             window_.reset();
             if (!options_.headless) {
@@ -274,9 +276,9 @@ bool App::StartPlatform() {
     }
     if (!renderer_) renderer_ = CreateNullRenderer();
     if (!options_.headless && window_) {
-        QLOG_INFO("video %s, %s on %s, %d samples per pixel", SDL_GetCurrentVideoDriver(),
+        QLOG_INFO("video %s, %s on %s, %d samples per pixel%s", SDL_GetCurrentVideoDriver(),
                   renderer_->name(), reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
-                  window_->samples());
+                  window_->samples(), renderer_->edgeSmoothing() ? ", edges smoothed" : "");
     }
 
     // Sound: the device only in windowed runs; headless runs keep the null backend's state.
