@@ -59,6 +59,45 @@ bool ParseDouble(const std::string& text, double& out) {
     return true;
 }
 
+// When the first frame was shown, and how evenly the frames after it came (logged at the end of
+// windowed runs: a benchmark reads both).
+class FramePacing {
+public:
+    using Clock = std::chrono::steady_clock;
+    explicit FramePacing(Clock::time_point start) : start_(start), last_(start) {}
+
+    void Frame(Clock::time_point shown, bool first) {
+        if (first) {
+            const auto sinceEpoch = std::chrono::duration_cast<std::chrono::microseconds>(
+                std::chrono::system_clock::now().time_since_epoch());
+            QLOG_INFO("first frame shown %.1f ms after the window opened (%lld us since the "
+                      "epoch)",
+                      std::chrono::duration<double, std::milli>(shown - start_).count(),
+                      static_cast<long long>(sinceEpoch.count()));
+        } else {
+            const double gap = std::chrono::duration<double, std::milli>(shown - last_).count();
+            longest_ = std::max(longest_, gap);
+            if (gap > kLateMs) ++late_;
+        }
+        last_ = shown;
+        ++frames_;
+    }
+
+    void Report() const {
+        const double seconds = std::chrono::duration<double>(last_ - start_).count();
+        QLOG_INFO("%lld frames in %.2f s, longest gap %.1f ms, %lld gaps over %.0f ms", frames_,
+                  seconds, longest_, late_, kLateMs);
+    }
+
+private:
+    // A frame later than this missed at least one 60 Hz refresh.
+    static constexpr double kLateMs = 25.0;
+    Clock::time_point start_, last_;
+    long long frames_ = 0;
+    long long late_ = 0;
+    double longest_ = 0.0;
+};
+
 std::optional<Key> KeyOf(SDL_Keycode code) {
     switch (code) {
         case SDLK_ESCAPE:
@@ -254,6 +293,8 @@ bool App::StartPlatform() {
             }
         }
         if (open) renderer_ = CreateGLRenderer();
+        // Left without multisampling by the driver's choice, edges are smoothed another way.
+        if (renderer_ && probe && window_->samples() == 0) renderer_->SetEdgeSmoothing(true);
         if (!renderer_) {
             window_.reset();
             if (!options_.headless) {
@@ -265,9 +306,9 @@ bool App::StartPlatform() {
     }
     if (!renderer_) renderer_ = CreateNullRenderer();
     if (!options_.headless && window_) {
-        QLOG_INFO("video %s, %s on %s, %d samples per pixel", SDL_GetCurrentVideoDriver(),
+        QLOG_INFO("video %s, %s on %s, %d samples per pixel%s", SDL_GetCurrentVideoDriver(),
                   renderer_->name(), reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
-                  window_->samples());
+                  window_->samples(), renderer_->edgeSmoothing() ? ", edges smoothed" : "");
     }
 
     // Pads wherever there is video: windowed runs, and headless ones that tests drive.
@@ -530,6 +571,7 @@ int App::Run() {
 
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
+    FramePacing pacing(start);
     Clock::time_point lastFrame = start;
     Clock::time_point deadline = start;
     double elapsed = 0.0;
@@ -586,6 +628,7 @@ int App::Run() {
         // No step was due (a display faster than the steps): show the world as it stands.
         if (!drawn) Draw();
         if (window_) window_->Swap();
+        pacing.Frame(Clock::now(), framesRun_ == 1);
 
         // Our own pacing: vsync may do nothing (offscreen, some drivers) or pace differently.
         if (running && !options_.headless && Application::targetFrameRate > 0) {
@@ -604,6 +647,7 @@ int App::Run() {
         Draw();
         WriteScreenshot();
     }
+    if (!options_.headless) pacing.Report();
     if (onExit) onExit();
     world.Shutdown();
     StopPlatform();
