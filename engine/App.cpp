@@ -567,6 +567,11 @@ int App::Run() {
         return 1;
     }
 
+    // Each run's clock starts at zero, as a recording and its replay count from there.
+    Time::deltaTime = 0.0f;
+    Time::time = 0.0;
+    Time::realtimeSinceStartup = 0.0;
+    Time::frameCount = 0;
     if (onStart) onStart();
 
     using Clock = std::chrono::steady_clock;

@@ -19,6 +19,7 @@
 #include "engine/World.h"
 #include "headless/GameRun.h"
 #include "headless/InputRecorder.h"
+#include "scenes/ProcessState.h"
 #include "scenes/Scenes.h"
 
 namespace {
@@ -134,15 +135,13 @@ SpawnController* Board() { return engine::World::Get().FindObjectOfType<SpawnCon
 class DesktopSession : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::World::Get().Shutdown();
-        engine::Input::Reset();
+        ResetProcessStateForTests();
         engine::Application::quitRequested = false;
         dir = testing_support::MakeTempDir("desktop");
     }
     void TearDown() override {
-        engine::World::Get().Shutdown();
-        engine::Input::Reset();
-        engine::Preferences::Unload();
+        ResetProcessStateForTests();
+        engine::Application::quitRequested = false;
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }

@@ -62,6 +62,12 @@ TEST(Install, AMovedInstallStartsAndItsDesktopFilesValidate) {
     ASSERT_EQ(ExitCode("cmake --install '" QUADRELLE_BUILD_DIR "' --prefix '" + dir +
                        "/prefix' >/dev/null"),
               0);
+    // The entry starts the installed binary by its path, PATH or not.
+    const std::string entry =
+        ReadText(dir + "/prefix/share/applications/org.quadrelle.Quadrelle.desktop");
+    EXPECT_NE(entry.find("\nExec=" + dir + "/prefix/bin/quadrelle\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\nIcon=org.quadrelle.Quadrelle\n"), std::string::npos) << entry;
+
     // Nothing of the build or source tree is needed once installed: move the prefix.
     fs::rename(dir + "/prefix", dir + "/moved");
     const std::string root = dir + "/moved";
