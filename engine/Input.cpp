@@ -66,10 +66,15 @@ void Input::SendSwipe(glm::vec2 deltaYUp) {
     for (std::size_t i = 0; i < n && i < subscribers_.size(); ++i) subscribers_[i].handler(finger);
 }
 
+void Input::ReleaseBackKey(const void* owner) {
+    std::erase(backOwners_, owner);
+}
+
 void Input::Reset() {
     BeginEvents();
     pointerHeld_ = false;
     subscribers_.clear();
+    backOwners_.clear();
 }
 
 }  // namespace engine

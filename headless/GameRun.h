@@ -8,6 +8,8 @@
 // --summary FILE|-  one JSON object at the end of the run.
 // --trace FILE      JSON lines: landings, removal batches, level changes, game over.
 // --check           after every frame, check the board's invariants; a failure ends the run.
+// --game-service S  local (default) | offline: offline, every sign-in fails.
+// --pictures-dir D  where shared images go instead of the user's pictures folder.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +35,8 @@ struct GameRunOptions {
     std::string summary;
     std::string trace;
     bool check = false;
+    bool gameServiceOffline = false;
+    std::string picturesDir;
 
     // True when the run is a game run (it starts in the game scene).
     bool StartsInGame() const { return mode.has_value() || bot || !script.empty(); }

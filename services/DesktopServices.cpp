@@ -1,0 +1,30 @@
+#include "services/DesktopServices.h"
+
+#include "services/GameServiceCatalogue.h"
+
+DesktopServices::DesktopServices(const Options& options) {
+    LocalGameService::Options service;
+    service.databasePath = options.dataDir + "/gameservice.db";
+    service.offline = options.offline;
+    service.leaderboards = LeaderboardIds();
+    service.achievements = AchievementIds();
+    gameService_ = std::make_unique<LocalGameService>(std::move(service));
+    gameService_->SetPresenter(&screens_);
+    GameService::Install(gameService_.get());
+
+    const std::string folder = options.picturesDir.empty() ? FindPicturesFolder() : options.picturesDir;
+    if (options.headless) {
+        share_ = std::make_unique<RecordingSharePlatform>(folder);
+    } else {
+        share_ = std::make_unique<DesktopSharePlatform>(folder);
+    }
+    SharePlatform::Install(share_.get());
+    AnalyticsClient::Install(&analytics_);
+}
+
+DesktopServices::~DesktopServices() {
+    AnalyticsClient::Install(nullptr);
+    SharePlatform::Install(nullptr);
+    GameService::Install(nullptr);
+    gameService_.reset();
+}

@@ -1,0 +1,39 @@
+// The desktop's platform services, made and installed for the run and taken down at its end:
+// the local game service with its screens, sharing into the pictures folder, and the local
+// analytics client. Headless runs share through the recording twin (no clipboard, no browser).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "services/Analytics.h"
+#include "services/GameServiceScreens.h"
+#include "services/LocalGameService.h"
+#include "services/SharePlatform.h"
+
+class DesktopServices {
+public:
+    struct Options {
+        // The data folder; gameservice.db lives there.
+        std::string dataDir;
+        // Every sign-in fails.
+        bool offline = false;
+        // Where shared images go; the user's pictures folder when empty.
+        std::string picturesDir;
+        bool headless = false;
+    };
+
+    explicit DesktopServices(const Options& options);
+    // Uninstalls everything; queued game-service writes are finished first.
+    ~DesktopServices();
+    DesktopServices(const DesktopServices&) = delete;
+    DesktopServices& operator=(const DesktopServices&) = delete;
+
+    LocalGameService& gameService() { return *gameService_; }
+
+private:
+    GameServiceScreens screens_;
+    std::unique_ptr<LocalGameService> gameService_;
+    std::unique_ptr<SharePlatform> share_;
+    LocalAnalytics analytics_;
+};
