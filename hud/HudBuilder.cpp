@@ -154,7 +154,7 @@ void GameOverScreen(GameObject* root, ScoreController* hud, SpawnController* boa
     hud->gameOverBg1 = ui::Panel(card, "Band", ui::kTop, {0, 0}, {440, 110}, Color::White(), 32);
     // The title's two effects: a soft shadow copy offset below it, and its own outline.
     engine::UIText* shadow = ui::Text(card, "TitleShadow", ui::kTop, {3, -30}, {420, 60},
-                                      "GAME OVER", 46, Color{0.0f, 0.0f, 0.0f, 0.0f});
+                                      "GAME OVER", 46, Color{0.0f, 0.0f, 0.0f, 0.16f});
     shadow->outline = true;
     shadow->outlineWidth = 5.0f;
     hud->gameOverShareTitleShadow = shadow;
@@ -191,7 +191,7 @@ void GameOverScreen(GameObject* root, ScoreController* hud, SpawnController* boa
         ui::Button(card, "Menu", ui::kBottom, {0, 28}, {300, 58}, "MENU", kGhost, kInk,
                    [hud] { hud->LoadMainMenu(); });
     hud->gameOverItems = {replay->gameObject(), share->gameObject(), boards->gameObject(),
-                          menu->gameObject(), hud->saveWarningText->gameObject()};
+                          menu->gameObject()};
 
     // The share card: what the picture shows instead of the controls.
     GameObject* shareCard = ui::Rect(card, "ShareCard", ui::kBottom, {0, 30}, {420, 220});

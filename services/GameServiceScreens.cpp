@@ -20,7 +20,7 @@ constexpr Color kInk{0.16f, 0.18f, 0.24f, 1.0f};
 constexpr Color kSoftInk{0.16f, 0.18f, 0.24f, 0.62f};
 constexpr Color kFaint{0.16f, 0.18f, 0.24f, 0.08f};
 constexpr Color kGhost{0.16f, 0.18f, 0.24f, 0.12f};
-constexpr Color kCard{1.0f, 1.0f, 1.0f, 0.97f};
+constexpr Color kCard{0.98f, 0.98f, 0.97f, 1.0f};
 constexpr Color kGold{1.0f, 0.84f, 0.36f, 1.0f};
 constexpr Color kMint{0.34f, 0.78f, 0.62f, 1.0f};
 // Above every screen of the scenes.
@@ -110,7 +110,7 @@ void ServiceScreen::ShowTab(int index) {
         return;
     }
     ui::Text(list, "Head", ui::kTop, {-160, 0}, {60, 26}, "#", 17, kSoftInk);
-    ui::Text(list, "Head", ui::kTop, {-30, 0}, {160, 26}, "SCORE", 17, kSoftInk, TextAlign::Right);
+    ui::Text(list, "Head", ui::kTop, {-70, 0}, {150, 26}, "SCORE", 17, kSoftInk, TextAlign::Right);
     ui::Text(list, "Head", ui::kTop, {130, 0}, {150, 26}, "DATE", 17, kSoftInk, TextAlign::Right);
     constexpr float kRow = 47.0f;
     for (std::size_t r = 0; r < table.top.size(); ++r) {
@@ -124,12 +124,16 @@ void ServiceScreen::ShowTab(int index) {
         const std::string rank = std::to_string(r + 1);
         const std::string score = std::to_string(row.score);
         ui::Text(band, "Rank", ui::kCenter, {-160, 0}, {60, 30}, rank, 22, kSoftInk);
-        ui::Text(band, "Score", ui::kCenter, {-30, 0}, {160, 34}, score, 28, kInk, TextAlign::Right);
+        ui::Text(band, "Score", ui::kCenter, {-70, 0}, {150, 34}, score, 28, kInk, TextAlign::Right);
         engine::UIText* date = ui::Text(band, "Date", ui::kCenter, {130, 0}, {150, 30},
                                         Day(row.at), 19, kSoftInk, TextAlign::Right);
         date->bold = false;
-        if (row.newest)
-            ui::Text(band, "New", ui::kCenter, {-95, 12}, {60, 18}, "NEWEST", 11, kInk);
+        if (row.newest) {
+            GameObject* tag =
+                ui::Panel(band, "Newest", ui::kCenter, {52, 0}, {64, 22}, kInk, 11)->gameObject();
+            tag->GetComponent<engine::UIImage>()->raycastTarget = false;
+            ui::Text(tag, "Caption", ui::kStretch, {0, 0}, {0, 0}, "NEWEST", 11, Color::White());
+        }
         rows.push_back(rank + " " + score + " " + Day(row.at) + (row.newest ? " newest" : ""));
     }
 }
