@@ -11,6 +11,7 @@
 #include "engine/Audio.h"
 #include "engine/FileUtil.h"
 #include "engine/Input.h"
+#include "engine/Keys.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Renderer.h"
@@ -52,6 +53,22 @@ bool ParseDouble(const std::string& text, double& out) {
     if (text.empty() || *end != '\0' || errno != 0) return false;
     out = value;
     return true;
+}
+
+std::optional<Key> KeyOf(SDL_Keycode code) {
+    switch (code) {
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK: return Key::Escape;
+        case SDLK_LEFT: return Key::Left;
+        case SDLK_RIGHT: return Key::Right;
+        case SDLK_UP: return Key::Up;
+        case SDLK_DOWN: return Key::Down;
+        case SDLK_TAB: return Key::Tab;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return Key::Return;
+        case SDLK_SPACE: return Key::Space;
+        default: return std::nullopt;
+    }
 }
 
 }  // namespace
@@ -263,26 +280,8 @@ bool App::PollEvents() {
                 break;
             case SDL_KEYDOWN:
                 if (e.key.repeat) break;
-                switch (e.key.keysym.sym) {
-                    case SDLK_ESCAPE:
-                    case SDLK_AC_BACK:
-                        Input::PressBack();
-                        break;
-                    case SDLK_LEFT:
-                        Input::PressSwipeKey(SwipeKey::Left);
-                        break;
-                    case SDLK_RIGHT:
-                        Input::PressSwipeKey(SwipeKey::Right);
-                        break;
-                    case SDLK_UP:
-                        Input::PressSwipeKey(SwipeKey::Up);
-                        break;
-                    case SDLK_DOWN:
-                        Input::PressSwipeKey(SwipeKey::Down);
-                        break;
-                    default:
-                        break;
-                }
+                if (const std::optional<Key> key = KeyOf(e.key.keysym.sym))
+                    PressKey(*key, (e.key.keysym.mod & KMOD_SHIFT) != 0);
                 break;
             // Touches also arrive as mouse events marked SDL_TOUCH_MOUSEID; the finger events
             // below handle those.

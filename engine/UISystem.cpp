@@ -6,6 +6,7 @@
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/UI.h"
+#include "engine/UINavigation.h"
 
 namespace engine {
 
@@ -117,6 +118,7 @@ void Walk(GameObject* object, UIRect* rect, const Parent& parent) {
     rect->pixelScale = k * std::abs(frame.scale.y);
 
     const float alpha = parent.alpha * rect->alpha;
+    const UIButton* focusedHere = nullptr;
     if (alpha > 0.001f) {
         UIDrawItem item;
         item.min = rect->screenMin;
@@ -136,11 +138,28 @@ void Walk(GameObject* object, UIRect* rect, const Parent& parent) {
             item.text = text;
             s.items.push_back(item);
         }
-        if (const UIButton* button = object->GetComponent<UIButton>(); button && button->enabled())
+        if (const UIButton* button = object->GetComponent<UIButton>(); button && button->enabled()) {
             target = true;
+            focusedHere = button;
+        }
         if (target) s.targets.push_back({object, rect->screenMin, rect->screenSize});
     }
     WalkChildren(object, {min, size, frame, alpha});
+    // The focus ring goes over the button and its caption.
+    if (focusedHere) {
+        const UIImage* face = object->GetComponent<UIImage>();
+        if (const UIImage* ring = UINavigation::RingFor(focusedHere, face ? face->cornerRadius : 0.0f)) {
+            const float pad = UINavigation::style().padding * rect->pixelScale;
+            UIDrawItem item;
+            item.kind = UIDrawItem::Kind::Panel;
+            item.image = ring;
+            item.min = rect->screenMin - glm::vec2(pad);
+            item.size = rect->screenSize + glm::vec2(2.0f * pad);
+            item.alpha = alpha;
+            item.pixelScale = rect->pixelScale;
+            s.items.push_back(item);
+        }
+    }
 }
 
 bool HasRectAncestor(const GameObject* object) {
@@ -206,9 +225,11 @@ UIButton* UISystem::ButtonAt(glm::vec2 p) {
 
 void UISystem::HandleInput() {
     State& s = S();
-    if (!Input::GetPointerDown() && !Input::GetPointerUp()) return;
+    const bool pointer = Input::GetPointerDown() || Input::GetPointerUp();
     // Objects may have come, gone or moved since the frame was drawn: lay out afresh.
-    Layout(s.windowWidth, s.windowHeight);
+    if (pointer || UINavigation::pending()) Layout(s.windowWidth, s.windowHeight);
+    UINavigation::Apply();
+    if (!pointer) return;
     const glm::vec2 p = Input::pointerPosition();
     if (Input::GetPointerDown()) {
         UIButton* button = ButtonAt(p);

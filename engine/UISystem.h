@@ -51,7 +51,8 @@ public:
 
     // Presses buttons from this frame's pointer flags (Input::GetPointerDown/GetPointerUp): a
     // press calls onPointerDown of the button under the pointer, a release over the same button
-    // clicks it.
+    // clicks it. Before that, the focus navigation's queued actions (engine/UINavigation.h) are
+    // applied.
     static void HandleInput();
     // The button that would take the pointer at a window point (y down) in the last layout, or
     // nullptr when none does or a visible panel above it catches the pointer. Call it only while

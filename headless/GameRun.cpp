@@ -223,6 +223,7 @@ std::string GameRun::Summary() const {
     DataManager* data = DataManager::Instance();
     JsonObject o;
     o.Add("mode", ModeName(data->CurrentSpawnControllerType()));
+    o.Add("scene", engine::World::Get().activeScene());
     if (app_.options().seed) {
         o.Add("seed", static_cast<double>(*app_.options().seed));
     } else {

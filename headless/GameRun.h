@@ -2,10 +2,11 @@
 // --bot, --script, --summary, --trace, --check), the scripted input and the bot fed before each
 // frame, the trace written as things happen, and the JSON summary at the end.
 //
-// --mode NAME       standard | survival | time-trial | brick-pick: start straight in a game.
+// --mode NAME       standard | survival | time-trial | brick-pick: start straight in a game;
+//                   without it the run starts in the menu.
 // --bot             a simple player drives the piece.
 // --script FILE     timed input, one event per line (see InputScript).
-// --summary FILE|-  one JSON object at the end of the run.
+// --summary FILE|-  one JSON object at the end of the run (with `scene`, the scene shown last).
 // --trace FILE      JSON lines: landings, removal batches, level changes, game over.
 // --check           after every frame, check the board's invariants; a failure ends the run.
 // --game-service S  local (default) | offline: offline, every sign-in fails.
@@ -38,8 +39,8 @@ struct GameRunOptions {
     bool gameServiceOffline = false;
     std::string picturesDir;
 
-    // True when the run is a game run (it starts in the game scene).
-    bool StartsInGame() const { return mode.has_value() || bot || !script.empty(); }
+    // True when the run starts in the game scene; without --mode it starts in the menu.
+    bool StartsInGame() const { return mode.has_value(); }
 };
 
 // Reads the game's options from the arguments the shell did not know.

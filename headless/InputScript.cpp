@@ -31,6 +31,21 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, std::stri
                 e.kind = ScriptEventKind::Back;
             } else if (word == "tap") {
                 e.kind = ScriptEventKind::Tap;
+                glm::vec2 p;
+                if (in >> p.x) {
+                    ok = static_cast<bool>(in >> p.y) && std::isfinite(p.x) && std::isfinite(p.y);
+                    e.point = p;
+                } else if (!in.eof()) {
+                    ok = false;
+                }
+                in.clear();
+            } else if (word == "key") {
+                e.kind = ScriptEventKind::Key;
+                std::string name;
+                const std::optional<engine::Key> key =
+                    (in >> name) ? engine::KeyFromName(name) : std::nullopt;
+                ok = key.has_value();
+                if (key) e.key = *key;
             } else if (word == "pause") {
                 e.kind = ScriptEventKind::Pause;
             } else {
@@ -65,10 +80,13 @@ void InputScript::Feed(double now, glm::vec2 tapPoint) {
         switch (e.kind) {
             case ScriptEventKind::Swipe: engine::Input::SendSwipe(e.delta); break;
             case ScriptEventKind::Back: engine::Input::PressBack(); break;
-            case ScriptEventKind::Tap:
-                engine::Input::PointerPressed(tapPoint, now);
-                engine::Input::PointerReleased(tapPoint, now);
+            case ScriptEventKind::Tap: {
+                const glm::vec2 p = e.point.value_or(tapPoint);
+                engine::Input::PointerPressed(p, now);
+                engine::Input::PointerReleased(p, now);
                 break;
+            }
+            case ScriptEventKind::Key: engine::PressKey(e.key); break;
             case ScriptEventKind::Pause: engine::World::Get().ApplicationPause(true); break;
         }
     }
