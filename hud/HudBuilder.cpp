@@ -1,6 +1,7 @@
 #include "hud/HudBuilder.h"
 
 #include "board/SpawnController.h"
+#include "engine/UINavigation.h"
 #include "hud/ScoreController.h"
 #include "hud/UiFactory.h"
 #include "scenes/GameScene.h"
@@ -135,6 +136,7 @@ void PauseScreen(GameObject* root, ScoreController* hud, SpawnController* board)
     ui::Button(dialog, "Menu", ui::kTop, {0, -214}, {280, 64}, "MENU",
                Color{0.16f, 0.18f, 0.24f, 0.12f}, kInk, [hud] { hud->LoadMainMenu(); });
     ui::AddDialogAnimation(dialog);
+    dialog->AddComponent<engine::UIFocusScope>()->layer = 1;
     auto* mainDialog = dialog->AddComponent<MainDialog>();
     mainDialog->dailogBG = dim->gameObject();
     hud->pauseDialog = mainDialog;
@@ -151,6 +153,7 @@ void GameOverScreen(GameObject* root, ScoreController* hud, SpawnController* boa
     hud->gameOverBg->gameObject()->GetComponent<engine::UIRect>()->alpha = 0.9f;
     GameObject* card =
         ui::Panel(screen, "Card", ui::kCenter, {0, 10}, {440, 640}, kCard, 32)->gameObject();
+    card->AddComponent<engine::UIFocusScope>();
     hud->gameOverBg1 = ui::Panel(card, "Band", ui::kTop, {0, 0}, {440, 110}, Color::White(), 32);
     // The title's two effects: a soft shadow copy offset below it, and its own outline.
     engine::UIText* shadow = ui::Text(card, "TitleShadow", ui::kTop, {3, -30}, {420, 60},

@@ -6,6 +6,7 @@
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/UI.h"
+#include "engine/UINavigation.h"
 #include "hud/UiFactory.h"
 #include "services/GameServiceCatalogue.h"
 #include "services/ServiceToast.h"
@@ -49,8 +50,8 @@ ServiceScreen* MakeScreen(ServiceScreen::Kind kind, const char* title, float car
         ui::Panel(root, "Card", ui::kCenter, {0, 0}, {kCardWidth, cardHeight}, kCard, 32)
             ->gameObject();
     ui::Text(card, "Title", ui::kTop, {0, -24}, {kCardWidth - 40, 50}, title, 38, kInk);
-    screen->closeButton = ui::Button(card, "Close", ui::kBottom, {0, 24}, {300, 62}, "CLOSE", kInk,
-                                     Color::White(), [screen] { screen->Close(); });
+    // Keys and pads walk the card's buttons, over whatever screen lies below.
+    card->AddComponent<engine::UIFocusScope>()->layer = kScreenOrder;
     auto* anim = card->AddComponent<engine::Animator>();
     engine::UIClip enter;
     enter.name = "enter";
@@ -59,6 +60,12 @@ ServiceScreen* MakeScreen(ServiceScreen::Kind kind, const char* title, float car
     anim->SetTrigger("enter");
     *cardOut = card;
     return screen;
+}
+
+// Last on the card, so that keys reach it after the card's own buttons.
+void AddCloseButton(ServiceScreen* screen, GameObject* card) {
+    screen->closeButton = ui::Button(card, "Close", ui::kBottom, {0, 24}, {300, 62}, "CLOSE", kInk,
+                                     Color::White(), [screen] { screen->Close(); });
 }
 
 }  // namespace
@@ -159,6 +166,7 @@ void GameServiceScreens::ShowLeaderboards(const std::vector<LeaderboardTable>& t
     screen->list = ui::Rect(card, "List", ui::kTop, {0, -156}, {kCardWidth, 500});
     const int mode = static_cast<int>(DataManager::Instance()->CurrentSpawnControllerType());
     screen->ShowTab(mode < static_cast<int>(tables.size()) ? mode : 0);
+    AddCloseButton(screen, card);
 }
 
 void GameServiceScreens::ShowAchievements(const std::vector<AchievementRow>& rows) {
@@ -200,6 +208,7 @@ void GameServiceScreens::ShowAchievements(const std::vector<AchievementRow>& row
                  open ? kInk : kSoftInk, TextAlign::Right);
         screen->rows.push_back(std::string(title) + " " + state);
     }
+    AddCloseButton(screen, card);
 }
 
 void GameServiceScreens::ShowSignedOut() {

@@ -96,6 +96,11 @@ engine::Routine ShareUtils::ShareSequence() {
 }
 
 bool ShareUtils::WriteImage(const std::string& path, std::string* why) {
+    if (SharePlatform::Current().ImageFolder().empty()) {
+        mScreenImage = engine::Image{};
+        *why = "there is no folder for shared images";
+        return false;
+    }
     const std::vector<std::uint8_t> png = engine::ScreenCapture::EncodePng(mScreenImage);
     // The image is released once encoded (or found unusable).
     mScreenImage = engine::Image{};
