@@ -14,7 +14,8 @@ using engine::TextAlign;
 
 namespace {
 
-constexpr Color kCaption{1.0f, 1.0f, 1.0f, 0.72f};
+constexpr Color kCaption{1.0f, 1.0f, 1.0f, 0.86f};
+constexpr Color kEdge{0.08f, 0.1f, 0.18f, 0.38f};
 constexpr Color kInk{0.16f, 0.18f, 0.24f, 1.0f};
 constexpr Color kSoftInk{0.16f, 0.18f, 0.24f, 0.6f};
 constexpr Color kGlass{1.0f, 1.0f, 1.0f, 0.22f};
@@ -57,6 +58,13 @@ void ReadOuts(GameObject* root, ScoreController* hud) {
     hud->timerText = ui::Text(root, "TimerText", ui::kTop, {0, -118}, {200, 54}, "00:20", 46);
     hud->timerLabel->gameObject()->SetActive(false);
     hud->timerText->gameObject()->SetActive(false);
+    // A soft dark edge keeps the white texts readable on the palest theme colours.
+    for (engine::UIText* text : {hud->scoreLabel, hud->scoreText, hud->levelLabel, hud->levelText,
+                                 hud->nextPieceLabel, hud->timerLabel, hud->timerText}) {
+        text->outline = true;
+        text->outlineColor = kEdge;
+        text->outlineWidth = 1.5f;
+    }
     hud->textTimeAddText = ui::Text(root, "TimeAdd", ui::kTop, {96, -122}, {100, 44}, "+2", 34,
                                     Color{1.0f, 0.93f, 0.55f, 1.0f});
     ui::AddToastAnimation(hud->textTimeAddText->gameObject(), 0.5f);
