@@ -3,7 +3,7 @@
 #pragma once
 
 #ifndef QUADRELLE_PACKAGE_ID
-#define QUADRELLE_PACKAGE_ID "app.quadrelle.game"
+#define QUADRELLE_PACKAGE_ID "com.quadrelle.game"
 #endif
 #ifndef QUADRELLE_SOCIAL_PAGE_ID
 #define QUADRELLE_SOCIAL_PAGE_ID "quadrellegame"

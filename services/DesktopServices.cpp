@@ -19,11 +19,9 @@ DesktopServices::DesktopServices(const Options& options) {
         share_ = std::make_unique<DesktopSharePlatform>(folder);
     }
     SharePlatform::Install(share_.get());
-    AnalyticsClient::Install(&analytics_);
 }
 
 DesktopServices::~DesktopServices() {
-    AnalyticsClient::Install(nullptr);
     SharePlatform::Install(nullptr);
     GameService::Install(nullptr);
     gameService_.reset();

@@ -1,12 +1,11 @@
 // The desktop's platform services, made and installed for the run and taken down at its end:
-// the local game service with its screens, sharing into the pictures folder, and the local
-// analytics client. Headless runs share through the recording twin (no clipboard, no browser).
+// the local game service with its screens, and sharing into the pictures folder. Headless runs
+// share through the recording twin (no clipboard, no browser).
 #pragma once
 
 #include <memory>
 #include <string>
 
-#include "services/Analytics.h"
 #include "services/GameServiceScreens.h"
 #include "services/LocalGameService.h"
 #include "services/SharePlatform.h"
@@ -35,5 +34,4 @@ private:
     GameServiceScreens screens_;
     std::unique_ptr<LocalGameService> gameService_;
     std::unique_ptr<SharePlatform> share_;
-    LocalAnalytics analytics_;
 };

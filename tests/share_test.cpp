@@ -102,7 +102,7 @@ protected:
 };
 
 TEST_F(ShareTest, ShareTexts) {
-    const std::string link = "https://play.google.com/store/apps/details?id=app.quadrelle.game";
+    const std::string link = "https://play.google.com/store/apps/details?id=com.quadrelle.game";
     EXPECT_EQ(ShareUtils::ShareText(-1), "Check out Quadrelle at " + link);
     EXPECT_EQ(ShareUtils::ShareText(0), "Check out Quadrelle at " + link);
     EXPECT_EQ(ShareUtils::ShareText(1500),
@@ -225,6 +225,48 @@ TEST(PicturesFolder, EnvironmentThenUserDirsThenHome) {
             });
         EXPECT_EQ(found, c.expected);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Share of the fraction of dark pixels (the REPLAY button's fill) in a rectangle of a PNG.
+double DarkShare(const std::string& png, int x0, int y0, int x1, int y1, int* w, int* h) {
+    int n = 0;
+    stbi_uc* p = stbi_load(png.c_str(), w, h, &n, 3);
+    if (!p) return -1.0;
+    int dark = 0, all = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x, ++all) {
+            const stbi_uc* c = p + (static_cast<std::size_t>(y) * *w + x) * 3;
+            dark += c[0] + c[1] + c[2] < 200 ? 1 : 0;
+        }
+    stbi_image_free(p);
+    return static_cast<double>(dark) / all;
+}
+
+// A real game over, drawn by the GL backend: SHARE leaves a picture of the whole window that
+// shows the share card where the controls were, while the screen itself keeps its controls.
+TEST(ShareRun, TheSharedPictureIsTheWindowWithTheShareCard) {
+    const std::string dir = testing_support::MakeTempDir("share-run");
+    const std::string script = dir + "/taps.txt";
+    // The countdown ends at 20 s; a tap skips the wait; then SHARE (window pixels at 450 x 800).
+    std::ofstream(script) << "21.5 tap\n22.5 tap 161 548\n";
+    const std::string command =
+        std::string("SDL_AUDIODRIVER=dummy '") + QUADRELLE_BINARY +
+        "' --headless --mode time-trial --seconds 23.5 --seed 3 --width 450 --height 800 --script '" +
+        script + "' --data-dir '" + dir + "/data' --pictures-dir '" + dir + "/pics' --screenshot '" +
+        dir + "/last.png' 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    int w = 0, h = 0;
+    // Where REPLAY sits: dark on the screen, the card's white with one line of text when shared.
+    const double shared = DarkShare(dir + "/pics/tessellon3d.png", 117, 463, 333, 496, &w, &h);
+    EXPECT_EQ(w, 450);
+    EXPECT_EQ(h, 800);
+    EXPECT_LT(shared, 0.3);
+    EXPECT_GT(DarkShare(dir + "/last.png", 117, 463, 333, 496, &w, &h), 0.9);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
