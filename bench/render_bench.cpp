@@ -1,4 +1,4 @@
-// Rendering cost per frame on the offscreen GL ES context at 540 x 960: the placeholder scene,
+// Rendering cost per frame on the offscreen GL ES context at 540 x 960: the menu scene,
 // and 300 draws of a culled quad (the cost of a draw call) or of an arch piece; each frame is
 // finished with glFinish so the GPU's work is counted. Plus the null backend's layout pass. Heap
 // allocations per frame once warm are reported (they must be 0).
@@ -16,7 +16,7 @@
 #include "engine/UI.h"
 #include "engine/Window.h"
 #include "engine/World.h"
-#include "scenes/PlaceholderScene.h"
+#include "scenes/MenuScene.h"
 
 namespace {
 
@@ -58,18 +58,25 @@ void RunFrames(benchmark::State& state, engine::Renderer& renderer, int w, int h
     state.counters["draws"] = renderer.stats().drawCalls;
 }
 
-void BM_GLPlaceholderScene(benchmark::State& state) {
+// The menu scene after its scene start (the demo tower built, the first theme colours applied).
+void BuildStartedMenu() {
+    engine::World::Get().Shutdown();
+    BuildMenuScene();
+    engine::World::Get().BeginFrame(1.0f / 60.0f);
+    engine::World::Get().EndFrame();
+}
+
+void BM_GLMenuScene(benchmark::State& state) {
     Offscreen gl(540, 960, static_cast<int>(state.range(0)));
     if (!gl.renderer) {
         state.SkipWithError("no GL ES 3.0 context");
         return;
     }
-    engine::World::Get().Shutdown();
-    BuildPlaceholderScene();
+    BuildStartedMenu();
     RunFrames(state, *gl.renderer, 540, 960, true);
 }
 // Argument: multisampling (4 as the app asks for, 0 as with --msaa 0).
-BENCHMARK(BM_GLPlaceholderScene)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GLMenuScene)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_GLManyDraws(benchmark::State& state) {
     Offscreen gl(540, 960, 4);
@@ -101,13 +108,12 @@ void BM_GLManyDraws(benchmark::State& state) {
 // Quads face away from the camera and are culled: what is left is the cost of a draw call.
 BENCHMARK(BM_GLManyDraws)->Args({300, 0})->Args({300, 1})->Unit(benchmark::kMicrosecond);
 
-void BM_NullPlaceholderScene(benchmark::State& state) {
-    engine::World::Get().Shutdown();
-    BuildPlaceholderScene();
+void BM_NullMenuScene(benchmark::State& state) {
+    BuildStartedMenu();
     auto renderer = engine::CreateNullRenderer();
     RunFrames(state, *renderer, 540, 960, false);
     engine::World::Get().Shutdown();
 }
-BENCHMARK(BM_NullPlaceholderScene)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NullMenuScene)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -14,3 +14,12 @@ void ColoredMesh::UpdateColor() {
     meshRenderer->overrideVertexColor = true;
     meshRenderer->vertexColor = cubeColor;
 }
+
+void ColoredMesh::FadeTo(const engine::Color& color, float duration) {
+    fade.Cancel();
+    fade = engine::Tweens::ValueColor(gameObject(), cubeColor, color, duration)
+               .OnUpdateColor([this](const engine::Color& step) {
+                   cubeColor = step;
+                   UpdateColor();
+               });
+}

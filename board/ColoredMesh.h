@@ -8,6 +8,7 @@
 #include "engine/Color.h"
 #include "engine/Component.h"
 #include "engine/Render.h"
+#include "engine/Tween.h"
 
 class ColoredMesh : public engine::Component {
 public:
@@ -28,9 +29,17 @@ public:
     // Shows cubeColor on every vertex of the piece.
     void UpdateColor();
 
+    // Blends cubeColor to color over duration seconds, showing every step. The fade belongs to
+    // the piece: it ends when the piece is disabled (given back to its pool), so a reused clone
+    // never receives the last steps of a fade meant for its previous use.
+    void FadeTo(const engine::Color& color, float duration);
+    bool IsFading() const { return fade.active(); }
+
 protected:
     void Awake() override;
+    void OnDisable() override { fade.Cancel(); }
 
 private:
     engine::MeshRenderer* meshRenderer = nullptr;
+    engine::TweenHandle fade;
 };

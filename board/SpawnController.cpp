@@ -212,21 +212,12 @@ void SpawnController::OnApplicationPause(bool /*paused*/) {
 
 GameObject* SpawnController::TakeLineObject(float yPosition, GameObject* parent) {
     GameObject* line = Pool.Get(glm::vec3(0.0f, yPosition, 0.0f), kNoRotation);
-    GameLine* g = LineOf(line);
-    // A line clone may come back still carrying pieces of its last use. A slot that still names
-    // a piece given back here is emptied too, or the clearing below would give it back twice.
-    for (int i = line->childCount() - 1; i >= 0; --i) {
-        GameObject* child = line->GetChild(i);
-        if (!child->activeSelf()) continue;
-        PoolGamePiece.Return(child);
-        RemoveFirst(spawnedPiecesClones, child);
-        for (GameObject*& piece : g->linePieces)
-            if (piece == child) piece = nullptr;
-    }
     line->SetParent(parent, false);
     line->SetLocalPosition(glm::vec3(0.0f, yPosition, 0.0f));
     line->SetLocalRotation(kNoRotation);
-    ClearGameLine(g);
+    // A line clone may come back still carrying pieces of its last use: the clearing gives
+    // back every piece it still names or holds, each once.
+    ClearGameLine(LineOf(line));
     return line;
 }
 
@@ -784,19 +775,9 @@ void SpawnController::MergeFallingSet(FallingLineSets& s, std::vector<GameLine*>
 
 void SpawnController::StartLinesRemoval(const std::vector<GameLine*>& linesToRemove,
                                         bool boardLines) {
-    GameObject* owner = gameObject();
-    for (GameLine* line : linesToRemove) {
-        for (GameObject* piece : line->linePieces) {
-            if (!piece) continue;
-            ColoredMesh* mesh = MeshOf(piece);
-            engine::Tweens::ValueColor(owner, mesh->cubeColor, engine::Color::White(),
-                                       lineDestroyTime)
-                .OnUpdateColor([mesh](const engine::Color& color) {
-                    mesh->SetCubeColor(color);
-                    mesh->UpdateColor();
-                });
-        }
-    }
+    for (GameLine* line : linesToRemove)
+        for (GameObject* piece : line->linePieces)
+            if (piece) MeshOf(piece)->FadeTo(engine::Color::White(), lineDestroyTime);
     RemovalBatch* batch = NewBatch();
     batch->lines.assign(linesToRemove.begin(), linesToRemove.end());
     batch->boardLines = boardLines;
@@ -1155,7 +1136,7 @@ void SpawnController::ClearLevel() {
         ReleaseLine(object);
     }
     rotatingPlayerClones.clear();
-    // Pending removal batches and their fades belonged to the old board.
+    // Pending removal batches belonged to the old board (their fades ended with the pieces).
     ++clearEpoch_;
     engine::Tweens::Cancel(gameObject());
 }

@@ -14,6 +14,7 @@
 #include "engine/Keys.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "engine/RenderQuality.h"
 #include "engine/Renderer.h"
 #include "engine/ScreenCapture.h"
 #include "engine/Time.h"
@@ -200,13 +201,28 @@ bool App::StartPlatform() {
         settings.hidden = options_.headless;
         settings.resizable = !options_.headless;
         settings.vsync = !options_.headless;
-        settings.msaaSamples = 4;
-        if (options_.msaa >= 0) {
-            settings.msaaSamples = options_.msaa;
-        } else if (options_.headless && options_.screenshot.empty()) {
-            settings.msaaSamples = 0;
+        // Multisampling follows the driver, which is known only once a context exists: the
+        // window opens without it, hidden, and again with it on a GPU.
+        const QualityPreference preference = RenderQuality::Preference();
+        const bool unseen = options_.headless && options_.screenshot.empty();
+        const bool probe = RenderQuality::DependsOnDriver(options_.msaa, preference, unseen);
+        settings.msaaSamples =
+            probe ? 0 : RenderQuality::Samples(options_.msaa, preference, unseen, false);
+        if (probe) settings.hidden = true;
+        bool open = window_->Open(settings);
+        if (open && probe) {
+            const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+            const bool software = RenderQuality::IsSoftware(name ? name : "");
+            settings.hidden = options_.headless;
+            settings.msaaSamples = RenderQuality::Samples(options_.msaa, preference, unseen,
+                                                          software);
+            if (settings.msaaSamples > 0) {
+                open = window_->Open(settings);
+            } else if (!settings.hidden) {
+                window_->Show();
+            }
         }
-        if (window_->Open(settings)) renderer_ = CreateGLRenderer();
+        if (open) renderer_ = CreateGLRenderer();
         if (!renderer_) {
             window_.reset();
             if (!options_.headless) {
@@ -218,8 +234,9 @@ bool App::StartPlatform() {
     }
     if (!renderer_) renderer_ = CreateNullRenderer();
     if (!options_.headless && window_) {
-        QLOG_INFO("video %s, %s on %s", SDL_GetCurrentVideoDriver(), renderer_->name(),
-                  reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+        QLOG_INFO("video %s, %s on %s, %d samples per pixel", SDL_GetCurrentVideoDriver(),
+                  renderer_->name(), reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+                  window_->samples());
     }
 
     // Sound: the device only in windowed runs; headless runs keep the null backend's state.

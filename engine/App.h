@@ -40,9 +40,9 @@ struct AppOptions {
     bool nullRenderer = false;
     int width = 540;
     int height = 960;
-    // Samples per pixel for smooth 3D edges; 0 turns multisampling off (much faster on software
-    // GL). Negative: 4, except in headless runs that write no --screenshot, where nobody sees
-    // the edges.
+    // Samples per pixel for smooth 3D edges; 0 turns multisampling off. Negative: chosen by the
+    // "quality" preference and the driver (engine/RenderQuality.h): 4 on a GPU, none on a
+    // software rasterizer or in headless runs that write no --screenshot.
     int msaa = -1;
 };
 

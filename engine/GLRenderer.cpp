@@ -80,6 +80,7 @@ out float vT;
 void main() {
     vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
     vT = p.y * 0.5 + 0.5;
+    // On the far plane: drawn after the opaque scene, it fills only what the scene left empty.
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
@@ -258,7 +259,9 @@ void GLRenderer::DrawGradient(const Material& material) {
     SetColor(gradient_.top, FindColor(material, "_TopColor", Color::White(), nullptr));
     SetColor(gradient_.bottom, FindColor(material, "_BottomColor", Color::White(), nullptr));
     glBindVertexArray(emptyVao_);
-    glDisable(GL_DEPTH_TEST);
+    // Depth-tested against the cleared far plane: pixels the opaque scene covers are skipped.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
@@ -374,17 +377,19 @@ void GLRenderer::Render(World& /*world*/, int widthPx, int heightPx) {
     glDepthMask(GL_TRUE);
     glDisable(GL_SCISSOR_TEST);
     const Camera* camera = Camera::main();
-    const Color clear = camera ? camera->clearColor : Color::Black();
-    glClearColor(clear.r, clear.g, clear.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
+    const Material* background = nullptr;
+    backgrounds_.clear();
+    opaque_.clear();
+    transparent_.clear();
+    glm::mat4 view(1.0f), proj(1.0f);
     if (camera) {
         if (camera->background && camera->background->shader == ShaderKind::Gradient)
-            DrawGradient(*camera->background);
-
-        backgrounds_.clear();
-        opaque_.clear();
-        transparent_.clear();
+            background = camera->background.get();
+        const float aspect =
+            heightPx > 0 ? static_cast<float>(widthPx) / static_cast<float>(heightPx) : 1.0f;
+        view = camera->ViewMatrix();
+        proj = camera->ProjectionMatrix(aspect);
         std::uint32_t sequence = 0;
         for (const MeshRenderer* r : MeshRenderer::All()) {
             ++sequence;
@@ -392,43 +397,61 @@ void GLRenderer::Render(World& /*world*/, int widthPx, int heightPx) {
             if (r->mesh->indices.empty() && r->material->shader != ShaderKind::Gradient) continue;
             const GameObject* object = r->gameObject();
             if (!object || !object->activeInHierarchy()) continue;
-            const DrawEntry entry{r, r->sortOrder, sequence, r->material.get(), r->mesh.get()};
+            DrawEntry entry{r, r->sortOrder, sequence, r->material.get(), r->mesh.get(), 0.0f};
             switch (r->material->shader) {
                 case ShaderKind::Gradient:
                     backgrounds_.push_back(entry);
                     break;
-                case ShaderKind::LitFogged:
+                case ShaderKind::LitFogged: {
+                    // Without depth writes the background would cover it: it draws after.
+                    if (!entry.material->depthWrite) {
+                        transparent_.push_back(entry);
+                        break;
+                    }
+                    // Distance along the view from the object's origin: enough to order whole
+                    // pieces front to back.
+                    const glm::vec3 origin = object->position();
+                    entry.depth = -(view * glm::vec4(origin, 1.0f)).z;
                     opaque_.push_back(entry);
                     break;
+                }
                 case ShaderKind::Unlit:
                 case ShaderKind::Additive:
                     transparent_.push_back(entry);
                     break;
             }
         }
+        // Every gradient is opaque and covers the screen: only the last one in draw order shows.
         const auto bySequence = [](const DrawEntry& a, const DrawEntry& b) {
             if (a.sortOrder != b.sortOrder) return a.sortOrder < b.sortOrder;
             return a.sequence < b.sequence;
         };
-        std::sort(backgrounds_.begin(), backgrounds_.end(), bySequence);
-        for (const DrawEntry& entry : backgrounds_) DrawGradient(*entry.material);
-
+        if (!backgrounds_.empty())
+            background = std::max_element(backgrounds_.begin(), backgrounds_.end(), bySequence)
+                             ->material;
+        // Front to back, so that the depth test spares the shading of hidden pieces.
         std::sort(opaque_.begin(), opaque_.end(), [](const DrawEntry& a, const DrawEntry& b) {
             if (a.sortOrder != b.sortOrder) return a.sortOrder < b.sortOrder;
-            if (a.material != b.material) return a.material < b.material;
-            if (a.mesh != b.mesh) return a.mesh < b.mesh;
+            if (a.depth != b.depth) return a.depth < b.depth;
             return a.sequence < b.sequence;
         });
         std::sort(transparent_.begin(), transparent_.end(), bySequence);
+    }
 
-        const float aspect =
-            heightPx > 0 ? static_cast<float>(widthPx) / static_cast<float>(heightPx) : 1.0f;
-        const glm::mat4 view = camera->ViewMatrix();
-        const glm::mat4 proj = camera->ProjectionMatrix(aspect);
+    // A background covers every pixel: its colour needs no clear.
+    const Color clear = camera ? camera->clearColor : Color::Black();
+    glClearColor(clear.r, clear.g, clear.b, 1.0f);
+    glClearDepthf(1.0f);
+    glClear(background ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    if (camera) {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glCullFace(GL_BACK);
         DrawList(opaque_, view, proj);
+        if (background) DrawGradient(*background);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
         DrawList(transparent_, view, proj);
         glBindVertexArray(0);
     }
@@ -439,6 +462,9 @@ void GLRenderer::Render(World& /*world*/, int widthPx, int heightPx) {
     const RenderStats ui = ui_->Draw(UISystem::drawList(), widthPx, heightPx);
     stats_.drawCalls += ui.drawCalls;
     stats_.triangles += ui.triangles;
+    // Hand the frame to the driver now: an offscreen surface is never presented, and without a
+    // flush a software driver keeps every frame's commands (and their memory) queued.
+    glFlush();
 }
 
 bool GLRenderer::ReadPixelsRGB(std::vector<std::uint8_t>& rgb, int& width, int& height) {

@@ -1,8 +1,10 @@
-// The OpenGL ES 3.0 backend. One frame: clear; the camera's background gradient; renderers with
-// Gradient materials (full-screen, in sortOrder); opaque LitFogged renderers (depth tested and
-// written, back faces culled, sorted by sortOrder then material and mesh to save state changes);
-// Unlit (alpha blended, depth written when the material says so) and Additive (never writes
-// depth) renderers in sortOrder, then creation order; last the UI (GLUIPass). Only renderers that
+// The OpenGL ES 3.0 backend. One frame: clear (depth only when a background covers the screen);
+// opaque LitFogged renderers (depth tested and written, back faces culled, sorted by sortOrder
+// then front to back, so hidden pixels are not shaded); the background gradient on the far plane
+// behind them (the last in sortOrder of the camera's background and the renderers with Gradient
+// materials: each covers the whole screen); Unlit (alpha blended, depth written when the
+// material says so), Additive (never writes depth) and LitFogged without depth writes in
+// sortOrder, then creation order; last the UI (GLUIPass); then a flush. Only renderers that
 // are enabled on objects active in the hierarchy draw. Meshes are uploaded on first use and again
 // when their version changes; per-frame work reuses its buffers, so a steady frame allocates
 // nothing.
@@ -61,6 +63,8 @@ private:
         std::uint32_t sequence;
         const Material* material;
         const Mesh* mesh;
+        // View depth of the object's origin (opaque entries only).
+        float depth;
     };
 
     const GpuMesh* Upload(Mesh& mesh);

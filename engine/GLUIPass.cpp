@@ -88,6 +88,21 @@ void main() {
 }
 )";
 
+// One triangle over the window in one flat premultiplied colour.
+const char* kFillVertex = R"(#version 300 es
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* kFillFragment = R"(#version 300 es
+precision mediump float;
+uniform vec4 uColor;
+out vec4 outColor;
+void main() { outColor = uColor; }
+)";
+
 constexpr float kModePanel = 0.0f;
 constexpr float kModeImage = 1.0f;
 constexpr float kModeGlyph = 2.0f;
@@ -104,6 +119,7 @@ GLUIPass::~GLUIPass() {
         if (texture.id) glDeleteTextures(1, &texture.id);
     for (auto& [font, id] : fontTextures_) glDeleteTextures(1, &id);
     if (vao_) glDeleteVertexArrays(1, &vao_);
+    if (fillVao_) glDeleteVertexArrays(1, &fillVao_);
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (ibo_) glDeleteBuffers(1, &ibo_);
 }
@@ -112,6 +128,9 @@ bool GLUIPass::Init() {
     if (!program_.Build("UI", kVertex, kFragment)) return false;
     screenLoc_ = program_.Uniform("uScreen");
     textureLoc_ = program_.Uniform("uTexture");
+    if (!fillProgram_.Build("UIFill", kFillVertex, kFillFragment)) return false;
+    fillColorLoc_ = fillProgram_.Uniform("uColor");
+    glGenVertexArrays(1, &fillVao_);
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glGenBuffers(1, &ibo_);
@@ -189,7 +208,7 @@ GLuint GLUIPass::FontTexture(Font& font) {
 
 void GLUIPass::UseTexture(GLuint texture) {
     const auto quad = static_cast<std::uint32_t>(vertices_.size() / 4);
-    if (!batches_.empty()) {
+    if (!batches_.empty() && !batches_.back().fill) {
         Batch& last = batches_.back();
         if (texture == 0 || last.texture == texture) return;
         // A batch of panels only can take on any texture.
@@ -218,6 +237,27 @@ void GLUIPass::Quad(glm::vec2 min, glm::vec2 max, glm::vec2 uvMin, glm::vec2 uvM
     batches_.back().quadCount += 1;
 }
 
+bool GLUIPass::CoversWindow(const UIDrawItem& item, float radius, float outline) const {
+    return radius <= 0.0f && outline <= 0.0f && item.min.x <= 0.0f && item.min.y <= 0.0f &&
+           item.min.x + item.size.x >= static_cast<float>(widthPx_) &&
+           item.min.y + item.size.y >= static_cast<float>(heightPx_);
+}
+
+void GLUIPass::AddFill(const Color& straight) {
+    const float a = std::clamp(straight.a, 0.0f, 1.0f);
+    const float top[4] = {straight.r * a, straight.g * a, straight.b * a, a};
+    if (!batches_.empty() && batches_.back().fill) {
+        // Over the fill just before it: one pass of the composed colour draws both.
+        float* under = batches_.back().fillColor;
+        for (int c = 0; c < 4; ++c) under[c] = top[c] + (1.0f - a) * under[c];
+        return;
+    }
+    Batch batch{0, static_cast<std::uint32_t>(vertices_.size() / 4), 0};
+    batch.fill = true;
+    std::copy_n(top, 4, batch.fillColor);
+    batches_.push_back(batch);
+}
+
 void GLUIPass::AddPanel(const UIDrawItem& item, GLuint texture) {
     const UIImage& image = *item.image;
     const glm::vec2 half = 0.5f * item.size;
@@ -225,6 +265,10 @@ void GLUIPass::AddPanel(const UIDrawItem& item, GLuint texture) {
         std::clamp(image.cornerRadius * item.pixelScale, 0.0f, std::min(half.x, half.y));
     const float outline =
         image.outline ? std::max(image.outlineWidth * item.pixelScale, 0.0f) : 0.0f;
+    if (texture == 0 && CoversWindow(item, radius, outline)) {
+        AddFill(WithAlpha(image.color, item.alpha));
+        return;
+    }
     UseTexture(texture);
     Quad(item.min, item.min + item.size, {0.0f, 0.0f}, {1.0f, 1.0f},
          WithAlpha(image.color, item.alpha), item.min + half, half, radius, outline,
@@ -292,6 +336,8 @@ RenderStats GLUIPass::Draw(const std::vector<UIDrawItem>& items, int widthPx, in
     stats_ = {};
     vertices_.clear();
     batches_.clear();
+    widthPx_ = widthPx;
+    heightPx_ = heightPx;
     for (const UIDrawItem& item : items) {
         switch (item.kind) {
             case UIDrawItem::Kind::Panel:
@@ -307,7 +353,7 @@ RenderStats GLUIPass::Draw(const std::vector<UIDrawItem>& items, int widthPx, in
                 break;
         }
     }
-    if (vertices_.empty()) return stats_;
+    if (batches_.empty()) return stats_;
 
     const std::size_t quads = vertices_.size() / 4;
     glBindVertexArray(vao_);
@@ -334,14 +380,30 @@ RenderStats GLUIPass::Draw(const std::vector<UIDrawItem>& items, int widthPx, in
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices_.data());
 
-    glUseProgram(program_.id());
-    glUniform2f(screenLoc_, static_cast<float>(widthPx), static_cast<float>(heightPx));
-    glUniform1i(textureLoc_, 0);
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    bool quadState = false;
     for (const Batch& batch : batches_) {
+        if (batch.fill) {
+            if (batch.fillColor[3] <= 0.0f) continue;
+            glUseProgram(fillProgram_.id());
+            glUniform4fv(fillColorLoc_, 1, batch.fillColor);
+            glBindVertexArray(fillVao_);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            quadState = false;
+            ++stats_.drawCalls;
+            ++stats_.triangles;
+            continue;
+        }
         if (batch.quadCount == 0) continue;
+        if (!quadState) {
+            quadState = true;
+            glUseProgram(program_.id());
+            glUniform2f(screenLoc_, static_cast<float>(widthPx), static_cast<float>(heightPx));
+            glUniform1i(textureLoc_, 0);
+            glBindVertexArray(vao_);
+        }
         glBindTexture(GL_TEXTURE_2D, batch.texture);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.quadCount * 6), GL_UNSIGNED_INT,
                        reinterpret_cast<const void*>(static_cast<std::size_t>(batch.firstQuad) * 6 *

@@ -3,6 +3,8 @@
 // panels and images are masked by a rounded-rectangle distance function (anti-aliased corners,
 // optional outline), glyphs are read from the font's distance-field atlas (sharp at any size,
 // optional outline). Blending is premultiplied; PNG images are premultiplied on load.
+// Plain square panels that cover the whole window (backdrops, shades) skip that shader: each run
+// of them is composed into one colour and drawn as one flat full-screen pass.
 #pragma once
 
 #include <GLES3/gl3.h>
@@ -63,11 +65,21 @@ private:
         GLuint texture;
         std::uint32_t firstQuad;
         std::uint32_t quadCount;
+        // A full-screen flat fill instead of quads, premultiplied.
+        bool fill = false;
+        float fillColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     };
+    // Whether a panel is a plain square covering the whole window.
+    bool CoversWindow(const UIDrawItem& item, float radius, float outline) const;
+    void AddFill(const Color& straight);
 
     GLProgram program_;
     GLint screenLoc_ = -1;
     GLint textureLoc_ = -1;
+    GLProgram fillProgram_;
+    GLint fillColorLoc_ = -1;
+    GLuint fillVao_ = 0;
+    int widthPx_ = 0, heightPx_ = 0;
     GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
     std::size_t vboCapacity_ = 0;
     std::size_t iboQuads_ = 0;

@@ -12,14 +12,29 @@ std::optional<glm::vec2> RecogniseSwipe(glm::vec2 startYDown, glm::vec2 endYDown
     return delta;
 }
 
+// Handlers may subscribe and unsubscribe, themselves included, from inside a delivery. The list
+// is therefore never changed while it is walked: removals are marked, additions wait aside, and
+// both are applied once the outermost delivery ends, so no handler is skipped, moved or destroyed
+// while it runs.
 int Input::SubscribeSwipe(SwipeHandler handler) {
     const int id = nextId_++;
-    subscribers_.push_back({id, std::move(handler)});
+    (delivering_ > 0 ? added_ : subscribers_).push_back({id, std::move(handler)});
     return id;
 }
 
 void Input::UnsubscribeSwipe(int id) {
-    std::erase_if(subscribers_, [id](const Subscriber& s) { return s.id == id; });
+    for (Subscriber& s : subscribers_)
+        if (s.id == id) s.removed = true;
+    for (Subscriber& s : added_)
+        if (s.id == id) s.removed = true;
+    if (delivering_ == 0) Compact();
+}
+
+void Input::Compact() {
+    std::erase_if(subscribers_, [](const Subscriber& s) { return s.removed; });
+    for (Subscriber& s : added_)
+        if (!s.removed) subscribers_.push_back(std::move(s));
+    added_.clear();
 }
 
 void Input::BeginEvents() {
@@ -61,9 +76,10 @@ void Input::PressSwipeKey(SwipeKey key) {
 
 void Input::SendSwipe(glm::vec2 deltaYUp) {
     const Finger finger{deltaYUp};
-    // A handler may unsubscribe while we deliver; walk by index over the count at the start.
-    const std::size_t n = subscribers_.size();
-    for (std::size_t i = 0; i < n && i < subscribers_.size(); ++i) subscribers_[i].handler(finger);
+    ++delivering_;
+    for (const Subscriber& s : subscribers_)
+        if (!s.removed) s.handler(finger);
+    if (--delivering_ == 0) Compact();
 }
 
 void Input::ReleaseBackKey(const void* owner) {
@@ -75,6 +91,8 @@ void Input::Reset() {
     pointerHeld_ = false;
     subscribers_.clear();
     backOwners_.clear();
+    added_.clear();
+    delivering_ = 0;
 }
 
 }  // namespace engine

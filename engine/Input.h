@@ -74,7 +74,10 @@ private:
     struct Subscriber {
         int id;
         SwipeHandler handler;
+        bool removed = false;
     };
+    // Drops the handlers marked removed and adds those subscribed during a delivery.
+    static void Compact();
     static inline bool backDown_ = false;
     static inline bool pointerDown_ = false;
     static inline bool pointerUp_ = false;
@@ -85,6 +88,9 @@ private:
     static inline SwipeSettings settings_{};
     static inline std::vector<Subscriber> subscribers_{};
     static inline std::vector<const void*> backOwners_{};
+    // Subscribed while a delivery runs; they join the list when it ends.
+    static inline std::vector<Subscriber> added_{};
+    static inline int delivering_ = 0;
     static inline int nextId_ = 1;
 };
 

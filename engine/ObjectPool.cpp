@@ -1,5 +1,7 @@
 #include "engine/ObjectPool.h"
 
+#include <algorithm>
+
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 
@@ -45,6 +47,12 @@ GameObject* ObjectPool::Get(const glm::vec3& position, const glm::quat& rotation
 
 void ObjectPool::Return(GameObject* clone) {
     if (!clone) return;
+    // Taken twice from the free list, one clone would serve two users at once.
+    if (std::find(free_.begin(), free_.end(), clone) != free_.end()) {
+        QLOG_ERROR("pool '%s': '%s' was given back twice; the second return is ignored",
+                   name_.c_str(), clone->name().c_str());
+        return;
+    }
     clone->SetActive(false);
     clone->SetParent(nullptr, true);
     free_.push_back(clone);

@@ -56,7 +56,7 @@ UIKey Sample(const UIClip& clip, float t) {
     const float span = b.time - a.time;
     const float u = span > 0.0f ? (t - a.time) / span : 1.0f;
     return {t, a.offset + (b.offset - a.offset) * u, a.scale + (b.scale - a.scale) * u,
-            a.alpha + (b.alpha - a.alpha) * u};
+            a.alpha + (b.alpha - a.alpha) * u, a.angle + (b.angle - a.angle) * u};
 }
 
 }  // namespace
@@ -77,48 +77,54 @@ void Animator::AddClip(UIClip clip) {
     clips_.push_back(std::move(clip));
 }
 
+bool Animator::HasClip(const std::string& name) const {
+    return std::any_of(clips_.begin(), clips_.end(),
+                       [&](const UIClip& clip) { return clip.name == name; });
+}
+
 void Animator::SetTrigger(const std::string& name) {
     for (std::size_t i = 0; i < clips_.size(); ++i) {
         if (clips_[i].name != name) continue;
-        UIRect* rect = gameObject() ? gameObject()->GetComponent<UIRect>() : nullptr;
-        if (rect && !baseKnown_) {
-            baseOffset_ = rect->anchoredPosition;
-            baseKnown_ = true;
-        }
         current_ = name;
         currentIndex_ = static_cast<int>(i);
         time_ = 0.0f;
         playing_ = true;
         // The first key shows at once, so the frame of the trigger never shows the old pose.
-        if (rect) Apply(*rect, Sample(clips_[i], 0.0f));
+        Pose(Sample(clips_[i], 0.0f));
         return;
     }
     QLOG_WARN("animator on '%s' has no clip '%s'",
               gameObject() ? gameObject()->name().c_str() : "?", name.c_str());
 }
 
-void Animator::Apply(UIRect& rect, const UIKey& key) const {
-    rect.anchoredPosition = baseOffset_ + key.offset;
-    rect.scale = key.scale;
-    rect.alpha = key.alpha;
+void Animator::Pose(const UIKey& key) {
+    UIRect* rect = gameObject() ? gameObject()->GetComponent<UIRect>() : nullptr;
+    if (!rect) return;
+    // Offsets are relative to where the rect stood when the first clip started.
+    if (!baseKnown_) {
+        baseOffset_ = rect->anchoredPosition;
+        baseKnown_ = true;
+    }
+    rect->anchoredPosition = baseOffset_ + key.offset;
+    rect->scale = key.scale;
+    rect->alpha = key.alpha;
 }
 
 void Animator::LateUpdate() {
     if (!playing_ || currentIndex_ < 0 || currentIndex_ >= static_cast<int>(clips_.size())) return;
     UIClip& clip = clips_[static_cast<std::size_t>(currentIndex_)];
-    UIRect* rect = gameObject()->GetComponent<UIRect>();
     const float duration = clip.keys.back().time;
     time_ += Time::deltaTime;
     if (clip.loop) {
         if (duration > 0.0f) time_ = std::fmod(time_, duration);
-        if (rect) Apply(*rect, Sample(clip, time_));
+        Pose(Sample(clip, time_));
         return;
     }
     if (time_ < duration) {
-        if (rect) Apply(*rect, Sample(clip, time_));
+        Pose(Sample(clip, time_));
         return;
     }
-    if (rect) Apply(*rect, clip.keys.back());
+    Pose(clip.keys.back());
     playing_ = false;
     // The handler may add clips or trigger another one; call a copy.
     if (clip.onEnd) {

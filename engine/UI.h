@@ -98,12 +98,14 @@ public:
     }
 };
 
-// A keyframe animation of a UI object's rect (position offset, scale, alpha).
+// A keyframe animation of a UI object's rect (position offset, scale, alpha). `angle` is a turn
+// in degrees about the view axis, for animators that pose scene objects (UI rects do not turn).
 struct UIKey {
     float time;
     glm::vec2 offset;
     glm::vec2 scale;
     float alpha;
+    float angle = 0.0f;
 };
 struct UIClip {
     std::string name;
@@ -117,18 +119,22 @@ struct UIClip {
 // Key offsets are added to the rect's anchoredPosition as it was at the first trigger; scale and
 // alpha are set as they stand. A trigger restarts its clip and shows the first key at once; a
 // non-looping clip holds its last key, then calls onEnd. Unknown triggers are logged.
+// A subclass can pose something other than a UI rect by overriding Pose.
 class Animator : public Component {
 public:
     void AddClip(UIClip clip);
     void SetTrigger(const std::string& name);
     const std::string& current() const { return current_; }
     bool playing() const { return playing_; }
+    // Whether a clip of that name was added.
+    bool HasClip(const std::string& name) const;
 
 protected:
     void LateUpdate() override;
+    // Shows one sampled key. The default poses the object's UIRect, when it has one.
+    virtual void Pose(const UIKey& key);
 
 private:
-    void Apply(UIRect& rect, const UIKey& key) const;
 
     std::vector<UIClip> clips_;
     std::string current_;

@@ -29,7 +29,8 @@ struct State {
     int loadCount = -1;
     bool visible = false;
     UINavigation::Style style;
-    UIImage ring;
+    UIImage outerRing;
+    UIImage innerRing;
 };
 
 State& S() {
@@ -196,16 +197,25 @@ UIFocusScope* UINavigation::topScope() { return FindTop(); }
 
 UINavigation::Style& UINavigation::style() { return S().style; }
 
-const UIImage* UINavigation::RingFor(const UIButton* button, float buttonCornerRadius) {
+bool UINavigation::ShowsRingOn(const UIButton* button) {
+    const State& s = S();
+    return s.visible && button && button == s.focused;
+}
+
+std::array<UINavigation::Ring, 2> UINavigation::RingsFor(float buttonCornerRadius) {
     State& s = S();
-    if (!s.visible || !button || button != s.focused) return nullptr;
-    s.ring.color = Color(0.0f, 0.0f, 0.0f, 0.0f);
-    s.ring.outline = true;
-    s.ring.outlineColor = s.style.color;
-    s.ring.outlineWidth = s.style.width;
-    s.ring.cornerRadius = buttonCornerRadius + s.style.padding;
-    s.ring.raycastTarget = false;
-    return &s.ring;
+    const float inner = s.style.padding;
+    const float outer = s.style.padding + s.style.width;
+    const auto make = [&](UIImage& image, Color colour, float padding) {
+        image.color = Color(0.0f, 0.0f, 0.0f, 0.0f);
+        image.outline = true;
+        image.outlineColor = colour;
+        image.outlineWidth = s.style.width;
+        image.cornerRadius = buttonCornerRadius + padding;
+        image.raycastTarget = false;
+        return Ring{&image, padding};
+    };
+    return {make(s.outerRing, s.style.outer, outer), make(s.innerRing, s.style.inner, inner)};
 }
 
 void UINavigation::Reset() {

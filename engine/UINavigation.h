@@ -26,6 +26,7 @@
 // the first button.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <glm/glm.hpp>
 
@@ -73,15 +74,24 @@ public:
     // The scope on top, or nullptr.
     static UIFocusScope* topScope();
 
-    // The ring: a rounded outline `padding` reference pixels outside the button.
+    // The ring: a light rounded outline `padding` reference pixels outside the button inside a
+    // dark one, so that it shows on white cards and on colour alike.
     struct Style {
-        Color color{1.0f, 1.0f, 1.0f, 1.0f};
-        float width = 4.0f;
-        float padding = 7.0f;
+        Color inner{1.0f, 1.0f, 1.0f, 1.0f};
+        Color outer{0.12f, 0.14f, 0.2f, 0.9f};
+        float width = 3.0f;
+        float padding = 5.0f;
     };
     static Style& style();
-    // The image the layout draws for the ring around `button`, or nullptr when it draws none.
-    static const UIImage* RingFor(const UIButton* button, float buttonCornerRadius);
+    // Whether the layout draws the ring around this button.
+    static bool ShowsRingOn(const UIButton* button);
+    // The two outlines to draw around a button with the given corner radius, outer first: the
+    // image and its distance outside the button, in reference pixels.
+    struct Ring {
+        const UIImage* image;
+        float padding;
+    };
+    static std::array<Ring, 2> RingsFor(float buttonCornerRadius);
 
     // Forgets focus and queued actions (scene changes, tests).
     static void Reset();

@@ -146,13 +146,14 @@ void Walk(GameObject* object, UIRect* rect, const Parent& parent) {
     }
     WalkChildren(object, {min, size, frame, alpha});
     // The focus ring goes over the button and its caption.
-    if (focusedHere) {
+    if (UINavigation::ShowsRingOn(focusedHere)) {
         const UIImage* face = object->GetComponent<UIImage>();
-        if (const UIImage* ring = UINavigation::RingFor(focusedHere, face ? face->cornerRadius : 0.0f)) {
-            const float pad = UINavigation::style().padding * rect->pixelScale;
+        for (const UINavigation::Ring& ring :
+             UINavigation::RingsFor(face ? face->cornerRadius : 0.0f)) {
+            const float pad = ring.padding * rect->pixelScale;
             UIDrawItem item;
             item.kind = UIDrawItem::Kind::Panel;
-            item.image = ring;
+            item.image = ring.image;
             item.min = rect->screenMin - glm::vec2(pad);
             item.size = rect->screenSize + glm::vec2(2.0f * pad);
             item.alpha = alpha;

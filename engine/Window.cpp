@@ -102,6 +102,10 @@ void Window::Swap() {
     if (window_) SDL_GL_SwapWindow(window_);
 }
 
+void Window::Show() {
+    if (window_) SDL_ShowWindow(window_);
+}
+
 void Window::DrawableSize(int& width, int& height) const {
     width = height = 0;
     if (window_) SDL_GL_GetDrawableSize(window_, &width, &height);

@@ -33,6 +33,8 @@ public:
     bool isOpen() const { return window_ != nullptr; }
 
     void Swap();
+    // Shows a window opened hidden.
+    void Show();
     // Size of the drawing surface in pixels, and of the window in SDL's window units (the two
     // differ on high-density displays).
     void DrawableSize(int& width, int& height) const;

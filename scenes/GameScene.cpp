@@ -16,6 +16,7 @@
 #include "hud/HudBuilder.h"
 #include "hud/ScreenAnchor.h"
 #include "hud/ScoreController.h"
+#include "util/LightShaftsSpawner.h"
 
 using engine::Color;
 using engine::GameObject;
@@ -167,6 +168,12 @@ void BuildGameScene() {
     nextAnchor->offset = {Layout::screenWidth - Layout::previewPixel.x, Layout::previewPixel.y};
     nextAnchor->edge = 1.0f;
     anchors.push_back(nextAnchor);
+
+    // Soft light shafts behind the tower, fixed on the screen; the tower hides them where it
+    // stands. Beyond the farthest the camera backs away to, inside its far plane.
+    constexpr float kShaftDepth = 70.0f;
+    const glm::vec3 corner = GameSceneCameraPointAtPixel({Layout::screenWidth, 0.0f}, kShaftDepth);
+    AddLightShafts({cameraObject, kShaftDepth, corner.x, corner.y});
 
     // The board.
     GameObject* boardObject = GameObject::Create("SpawnController");

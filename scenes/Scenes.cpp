@@ -2,10 +2,10 @@
 
 #include "engine/World.h"
 #include "scenes/GameScene.h"
-#include "scenes/PlaceholderScene.h"
+#include "scenes/MenuScene.h"
 #include "util/SceneId.h"
 
 void RegisterScenes() {
-    engine::World::Get().RegisterScene(static_cast<int>(SceneId::MAIN_MENU), BuildPlaceholderScene);
+    engine::World::Get().RegisterScene(static_cast<int>(SceneId::MAIN_MENU), BuildMenuScene);
     engine::World::Get().RegisterScene(static_cast<int>(SceneId::GAME), BuildGameScene);
 }

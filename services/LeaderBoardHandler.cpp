@@ -105,3 +105,4 @@ std::array<std::string, 11> LeaderBoardHandler::AllAchievements() const {
         all[achievments.size() + i] = achievmentsScores[i];
     return all;
 }
+

@@ -6,6 +6,7 @@
 
 #include "engine/FileUtil.h"
 #include "engine/Log.h"
+#include "services/AppPlatform.h"
 #include "services/BuildSettings.h"
 #include "services/ServiceToast.h"
 #include "services/SharePlatform.h"
@@ -20,7 +21,7 @@ void Raise(const std::vector<std::function<void()>>& event) {
 }  // namespace
 
 std::string ShareUtils::StoreLink() {
-    return std::string(build_settings::kStoreWebPrefix) + build_settings::kPackageId;
+    return DesktopAppPlatform::StoreWebAddress(PackageId());
 }
 
 std::string ShareUtils::ShareText(int score) {

@@ -127,6 +127,20 @@ protected:
     void ExpectValid() {
         std::string why;
         EXPECT_TRUE(board->CheckInvariants(&why)) << why;
+        ExpectNoStrayFade();
+    }
+
+    // A piece shows white only while its line waits for removal (or the whole stack clears): a
+    // fade that outlived its piece would whiten the clone once it is reused.
+    void ExpectNoStrayFade() {
+        if (board->removingAllStack) return;
+        for (const engine::GameObject* piece : board->spawnedPiecesClones) {
+            const engine::GameObject* parent = piece->parent();
+            const GameLine* line = parent ? parent->GetComponent<GameLine>() : nullptr;
+            if (line && line->isRemoving) continue;
+            EXPECT_NE(piece->GetComponent<ColoredMesh>()->cubeColor, engine::Color::White())
+                << piece->name() << " in " << (parent ? parent->name() : std::string("nothing"));
+        }
     }
 
     // Empties the tower and the falling sets; the player piece stays.

@@ -3,6 +3,7 @@
 
 #include "board/FallingPatterns.h"
 #include "board_test_support.h"
+#include "engine/Log.h"
 #include "engine/Time.h"
 
 using board_test::BoardTest;
@@ -99,7 +100,14 @@ TEST_F(BoardTest, AReusedLineCloneIsEmptiedOfThePiecesItStillCarried) {
     GameObject* line = board->CreateLine(0.0f, board->gameWorldContainer);
     // Back to its pool with its pieces still attached and listed.
     BoardTestAccess::ReleaseLine(*board, line);
+    std::vector<std::string> errors;
+    engine::SetLogSink([&](engine::LogLevel level, const std::string& text) {
+        if (level == engine::LogLevel::Error) errors.push_back(text);
+    });
     GameObject* again = board->CreateLine(0.0f, board->gameWorldContainer);
+    engine::SetLogSink(nullptr);
+    // Each old piece goes back once: the pool reports a second return.
+    EXPECT_TRUE(errors.empty()) << errors.front();
     ASSERT_EQ(again, line);
     EXPECT_EQ(again->childCount(), 3);
     // Only the three new pieces are listed beside the tower's and the player piece's.

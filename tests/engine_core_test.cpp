@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <utility>
 #include <fstream>
 #include <glm/gtc/quaternion.hpp>
 
@@ -399,6 +401,22 @@ TEST_F(WorldTest, PoolToItsLimitAndBackWithStaleState) {
     EXPECT_EQ(pool.created(), 4);
 }
 
+TEST_F(WorldTest, PoolRefusesACloneReturnedTwice) {
+    engine::ObjectPool pool("cubes", [] { return GameObject::Create("cube"); }, 2);
+    std::vector<std::string> lines;
+    engine::SetLogSink([&](engine::LogLevel, const std::string& line) { lines.push_back(line); });
+    GameObject* a = pool.Get();
+    pool.Return(a);
+    pool.Return(a);
+    engine::SetLogSink(nullptr);
+    EXPECT_EQ(pool.available(), 2);
+    EXPECT_EQ(lines.size(), 1u);
+    // Handed out twice, one clone would be two pieces of the board at once.
+    GameObject* first = pool.Get();
+    GameObject* second = pool.Get();
+    EXPECT_NE(first, second);
+}
+
 // --- Input -----------------------------------------------------------------------------------
 
 TEST(Swipe, ThresholdsAndDirection) {
@@ -443,6 +461,58 @@ TEST(Swipe, OneNotificationPerSwipeAndArrowKeys) {
     engine::Input::PressSwipeKey(engine::SwipeKey::Up);
     EXPECT_EQ(seen.size(), 2u);
     engine::Input::Reset();
+}
+
+// A handler that unsubscribes itself or another one, subscribes more (growing the list) or is
+// destroyed while it runs: every remaining handler gets the swipe once, a removed one does not,
+// and the running one is not destroyed under itself.
+TEST(Swipe, DeliverySurvivesHandlersChanging) {
+    using engine::Input;
+    // Counts its own destruction; a moved-from witness does not count.
+    struct Witness {
+        int* destroyed;
+        explicit Witness(int* d) : destroyed(d) {}
+        Witness(Witness&& o) noexcept : destroyed(std::exchange(o.destroyed, nullptr)) {}
+        Witness(const Witness& o) : destroyed(o.destroyed) {}
+        ~Witness() {
+            if (destroyed) ++*destroyed;
+        }
+    };
+    Input::Reset();
+    struct State {
+        std::vector<int> calls = std::vector<int>(4, 0);
+        std::array<int, 4> ids{};
+        int destroyed = 0;
+        bool aliveAfterUnsubscribe = false;
+        int added = 0;
+    } st;
+    // 0 unsubscribes itself and checks that it still exists; 1 unsubscribes 2; 3 subscribes
+    // enough handlers to move the list's storage.
+    st.ids[0] = Input::SubscribeSwipe([&st, w = Witness(&st.destroyed)](const engine::Finger&) {
+        ++st.calls[0];
+        Input::UnsubscribeSwipe(st.ids[0]);
+        st.aliveAfterUnsubscribe = w.destroyed != nullptr && st.destroyed == 0;
+    });
+    st.ids[1] = Input::SubscribeSwipe([&st](const engine::Finger&) {
+        ++st.calls[1];
+        Input::UnsubscribeSwipe(st.ids[2]);
+    });
+    st.ids[2] = Input::SubscribeSwipe([&st](const engine::Finger&) { ++st.calls[2]; });
+    st.ids[3] = Input::SubscribeSwipe([&st](const engine::Finger&) {
+        ++st.calls[3];
+        for (int i = 0; i < 64; ++i)
+            Input::SubscribeSwipe([&st](const engine::Finger&) { ++st.added; });
+    });
+    Input::SendSwipe({0.0f, 100.0f});
+    EXPECT_EQ(st.calls, (std::vector<int>{1, 1, 0, 1}));
+    EXPECT_TRUE(st.aliveAfterUnsubscribe);
+    EXPECT_EQ(st.destroyed, 1);  // gone once delivery ended
+    EXPECT_EQ(st.added, 0);      // handlers added during a delivery start with the next one
+    Input::UnsubscribeSwipe(st.ids[3]);
+    Input::SendSwipe({0.0f, 100.0f});
+    EXPECT_EQ(st.calls, (std::vector<int>{1, 2, 0, 1}));
+    EXPECT_EQ(st.added, 64);
+    Input::Reset();
 }
 
 // --- Preferences -----------------------------------------------------------------------------

@@ -18,8 +18,10 @@
 #include "TestWorld.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/RenderQuality.h"
 #include "engine/Renderer.h"
 #include "engine/ScreenCapture.h"
+#include "engine/UI.h"
 #include "engine/Window.h"
 #include "engine/World.h"
 
@@ -223,6 +225,119 @@ TEST_F(GLRenderTest, CaptureRequestsAreServedWithTheDrawnFrame) {
     EXPECT_EQ(served, 1);
     ASSERT_EQ(captured.width, kWidth);
     EXPECT_TRUE(Near(At(captured, kWidth / 2, kHeight / 2), green));
+}
+
+// The background is drawn behind the scene by depth: a lit piece that writes no depth is still
+// drawn after it, so it does not vanish behind the gradient.
+TEST_F(GLRenderTest, PiecesWithoutDepthWritesStayInFrontOfTheBackground) {
+    const Color red(0.9f, 0.1f, 0.1f);
+    engine::MeshRenderer* cube = Cube({0.0f, 0.0f, 0.0f}, 1.5f, red);
+    cube->material->depthWrite = false;
+    EXPECT_TRUE(Near(At(Frame(), kWidth / 2, kHeight / 2), red));
+}
+
+// Full-screen shades stacked over the scene draw as one pass of their composed colour; the
+// result is what drawing each over the other gives, and a rounded panel above still draws.
+TEST_F(GLRenderTest, StackedFullScreenShadesComposeAndPanelsDrawAbove) {
+    const auto panel = [](Color color, glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 size,
+                          float radius) {
+        GameObject* object = GameObject::Create("Panel");
+        auto* rect = object->AddComponent<engine::UIRect>();
+        rect->anchorMin = anchorMin;
+        rect->anchorMax = anchorMax;
+        rect->size = size;
+        auto* image = object->AddComponent<engine::UIImage>();
+        image->color = color;
+        image->cornerRadius = radius;
+        return object;
+    };
+    const Color backdrop(0.1f, 0.12f, 0.2f, 0.86f);
+    const Color dim(0.0f, 0.0f, 0.0f, 0.18f);
+    panel(backdrop, {0, 0}, {1, 1}, {0, 0}, 0.0f);
+    panel(dim, {0, 0}, {1, 1}, {0, 0}, 0.0f);
+    const Color card(1.0f, 1.0f, 1.0f, 1.0f);
+    panel(card, {0.5f, 0.5f}, {0.5f, 0.5f}, {40, 40}, 6.0f);
+    const engine::Image image = Frame();
+
+    const int row = 5;
+    Color expected = GradientAt(row);
+    for (const Color& layer : {backdrop, dim})
+        expected = engine::LerpUnclamped(expected, Color(layer.r, layer.g, layer.b), layer.a);
+    EXPECT_TRUE(Near(At(image, 3, row), expected, 3));
+    EXPECT_TRUE(Near(At(image, kWidth / 2, kHeight / 2), card));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+struct RendererNameCase {
+    const char* glRenderer;
+    bool software;
+};
+
+TEST(RenderQualityTest, KnowsSoftwareRasterizersByName) {
+    const RendererNameCase cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Software Rasterizer (swrast)", true},
+        {"LLVMpipe", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6)", false},
+        {"", false},
+    };
+    for (const RendererNameCase& c : cases)
+        EXPECT_EQ(engine::RenderQuality::IsSoftware(c.glRenderer), c.software) << c.glRenderer;
+}
+
+struct SamplesCase {
+    int requested;
+    engine::QualityPreference preference;
+    bool unseen;
+    bool software;
+    int samples;
+    bool dependsOnDriver;
+};
+
+TEST(RenderQualityTest, CommandLineThenPreferenceThenDriver) {
+    using engine::QualityPreference;
+    const SamplesCase cases[] = {
+        // --msaa wins over everything.
+        {2, QualityPreference::Fast, false, true, 2, false},
+        {0, QualityPreference::Smooth, false, false, 0, false},
+        {8, QualityPreference::Auto, true, true, 8, false},
+        // Then the preference, on any driver and even unseen.
+        {-1, QualityPreference::Smooth, false, true, 4, false},
+        {-1, QualityPreference::Smooth, true, true, 4, false},
+        {-1, QualityPreference::Fast, false, false, 0, false},
+        // Then the driver: a GPU multisamples, a software rasterizer and unseen runs do not.
+        {-1, QualityPreference::Auto, false, false, 4, true},
+        {-1, QualityPreference::Auto, false, true, 0, true},
+        {-1, QualityPreference::Auto, true, false, 0, false},
+    };
+    for (const SamplesCase& c : cases) {
+        EXPECT_EQ(engine::RenderQuality::Samples(c.requested, c.preference, c.unseen, c.software),
+                  c.samples)
+            << "requested " << c.requested << ", preference " << static_cast<int>(c.preference)
+            << ", unseen " << c.unseen << ", software " << c.software;
+        EXPECT_EQ(engine::RenderQuality::DependsOnDriver(c.requested, c.preference, c.unseen),
+                  c.dependsOnDriver)
+            << "requested " << c.requested << ", preference " << static_cast<int>(c.preference);
+    }
+}
+
+class RenderQualityPreferenceTest : public testing_support::WorldTest {};
+
+TEST_F(RenderQualityPreferenceTest, UnknownPreferenceValuesReadAsAuto) {
+    using engine::QualityPreference;
+    EXPECT_EQ(engine::RenderQuality::Preference(), QualityPreference::Auto);
+    const std::pair<int, QualityPreference> cases[] = {{1, QualityPreference::Fast},
+                                                       {2, QualityPreference::Smooth},
+                                                       {0, QualityPreference::Auto},
+                                                       {3, QualityPreference::Auto},
+                                                       {-1, QualityPreference::Auto}};
+    for (const auto& [stored, read] : cases) {
+        engine::Preferences::SetInt(engine::RenderQuality::kPreferenceKey, stored);
+        EXPECT_EQ(engine::RenderQuality::Preference(), read) << stored;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -144,7 +144,7 @@ TEST_F(NavigationTest, RingShowsAfterAKeyAndNothingWithoutAScope) {
     Frame();
     EXPECT_EQ(RingsDrawn(), 0);
     Frame({NavAction::Down});
-    EXPECT_EQ(RingsDrawn(), 1);
+    EXPECT_EQ(RingsDrawn(), 2) << "a light ring inside a dark one";
     engine::Input::BeginEvents();
     engine::Input::PointerPressed({5, 5}, 0.0);
     engine::UISystem::HandleInput();

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game and its tests need, when any is missing.
-# Usage: tools/install-deps.sh [build|test]
+# Usage: tools/install-deps.sh [build|test|bench]
+# bench adds a virtual X server for the windowed benchmark (tools/perf-bench.py).
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config
@@ -8,6 +9,9 @@ packages=(build-essential cmake pkg-config
           libegl-mesa0 libgl1-mesa-dri)
 if [ "${1:-build}" = "test" ]; then
     packages+=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev)
+fi
+if [ "${1:-build}" = "bench" ]; then
+    packages+=(libbenchmark-dev xvfb)
 fi
 
 missing=()

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the HUD's small icons (sound on, sound off) as white anti-aliased PNGs.
+"""Draws the small icons of the HUD and the menu (sound on and off, leaderboards, achievements,
+share) as white anti-aliased PNGs.
 
 Shapes are signed-distance tests sampled 4 x 4 per pixel; no image library needed.
 Run from the repository root: tools/make_icons.py
@@ -52,6 +53,39 @@ def cross(x, y):
     return abs(u - v) <= 2.6 or abs(u + v) <= 2.6
 
 
+def bars(x, y):
+    # Three podium bars standing on one base line.
+    for left, top in ((12, 30), (26, 16), (40, 24)):
+        if left <= x <= left + 11 and top <= y <= 50:
+            return True
+    return 10 <= x <= 54 and 50 <= y <= 54
+
+
+def star(x, y):
+    # A five-pointed star: inside the pentagon or one of its points.
+    u, v = x - 32, y - 33
+    r = math.hypot(u, v)
+    ang = math.atan2(v, u) + math.pi / 2
+    k = (ang % (2 * math.pi / 5)) / (2 * math.pi / 5)
+    # Radius of the outline at this angle, from 23 at the points to 10 between them.
+    edge = 10 + (23 - 10) * abs(1 - 2 * k) ** 1.6
+    return r <= edge
+
+
+def segment(x, y, ax, ay, bx, by, width):
+    dx, dy = bx - ax, by - ay
+    t = max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy)))
+    return math.hypot(x - (ax + t * dx), y - (ay + t * dy)) <= width
+
+
+def share(x, y):
+    # Three nodes, one on the left joined to two on the right.
+    nodes = ((18, 32), (45, 17), (45, 47))
+    if any(math.hypot(x - nx, y - ny) <= 7.5 for nx, ny in nodes):
+        return True
+    return segment(x, y, 18, 32, 45, 17, 2.2) or segment(x, y, 18, 32, 45, 47, 2.2)
+
+
 def draw(path, shape):
     rows = []
     for py in range(SIZE):
@@ -73,3 +107,6 @@ out = Path("assets/ui")
 out.mkdir(parents=True, exist_ok=True)
 draw(out / "sound_on.png", lambda x, y: speaker(x, y) or waves(x, y))
 draw(out / "sound_off.png", lambda x, y: speaker(x, y) or cross(x, y))
+draw(out / "leaderboards.png", bars)
+draw(out / "achievements.png", star)
+draw(out / "share.png", share)

@@ -1,15 +1,14 @@
 #!/usr/bin/env python3
-"""Synthesises the game's seven sound clips into assets/Sound/*.wav.
+"""Synthesises the game's five sound effects into assets/Sound/*.wav.
 
     python3 tools/make_sounds.py [output folder]
 
-Everything is made from scratch with the standard library: wavetable pads, FM plucks and bells,
+Everything is made from scratch with the standard library: FM plucks and bells,
 additive chimes, filtered noise and a small Freeverb-style reverb. The output is deterministic
-(fixed noise seeds), 16-bit mono PCM: the two music loops at 44.1 kHz, the effects at 22.05 kHz.
+(fixed noise seeds), 16-bit mono PCM at 22.05 kHz.
 
-The music loops are rendered on a circular timeline: a note or reverb tail that runs past the end
-continues at the beginning, and the LFOs make whole cycles per loop, so each track loops without
-a seam when the player repeats it.
+The two music tracks are longer and are not kept in the repository: tools/music/make_music.cpp
+renders them at build time into the build tree's assets folder.
 """
 
 import math
@@ -20,7 +19,6 @@ import sys
 import wave
 from multiprocessing import Pool
 
-MUSIC_RATE = 44100
 FX_RATE = 22050
 TWO_PI = 2.0 * math.pi
 
@@ -47,47 +45,6 @@ class Track:
             end = min(n, start_sample + len(samples))
             for i in range(max(0, start_sample), end):
                 d[i] += samples[i - start_sample]
-
-
-def wavetable(harmonic_amps, size=4096):
-    table = [0.0] * (size + 1)
-    for k, a in enumerate(harmonic_amps, start=1):
-        if a == 0.0:
-            continue
-        w = TWO_PI * k / size
-        for i in range(size):
-            table[i] += a * math.sin(w * i)
-    peak = max(abs(v) for v in table) or 1.0
-    table = [v / peak for v in table]
-    table[size] = table[0]
-    return table
-
-
-def pad_voice(freq, seconds, rate, attack, release, amp, table, phase):
-    """A sustained wavetable voice with a raised-cosine attack and release after `seconds`."""
-    size = len(table) - 1
-    total = int((seconds + release) * rate)
-    sustain_end = int(seconds * rate)
-    attack_n = max(1, int(attack * rate))
-    release_n = max(1, total - sustain_end)
-    inc = freq * size / rate
-    pos = phase * size
-    out = [0.0] * total
-    for i in range(total):
-        if i < attack_n:
-            env = 0.5 - 0.5 * math.cos(math.pi * i / attack_n)
-        elif i < sustain_end:
-            env = 1.0
-        else:
-            env = 0.5 + 0.5 * math.cos(math.pi * (i - sustain_end) / release_n)
-        idx = int(pos)
-        frac = pos - idx
-        s = table[idx] + (table[idx + 1] - table[idx]) * frac
-        out[i] = s * env * amp
-        pos += inc
-        if pos >= size:
-            pos -= size
-    return out
 
 
 def fm_voice(freq, rate, amp, decay, index, ratio, seconds, index_decay=None, attack=0.004,
@@ -159,27 +116,6 @@ def circular_passes(process, data, loop, tail):
     return process(data + [0.0] * tail)
 
 
-def feedback_delay(rate, seconds, feedback, wet, damp_cutoff):
-    def process(x):
-        d = int(seconds * rate)
-        buf = [0.0] * d
-        a = math.exp(-TWO_PI * damp_cutoff / rate)
-        lp = 0.0
-        out = [0.0] * len(x)
-        j = 0
-        for i, v in enumerate(x):
-            delayed = buf[j]
-            lp = (1.0 - a) * delayed + a * lp
-            buf[j] = v + lp * feedback
-            out[i] = v + delayed * wet
-            j += 1
-            if j == d:
-                j = 0
-        return out
-
-    return process
-
-
 def reverb(rate, wet, room=0.84, damp=0.25):
     """Four damped combs into two allpasses (the Freeverb layout, one channel)."""
     scale = rate / 44100.0
@@ -233,131 +169,6 @@ def write_wav(path, samples, rate):
         w.setsampwidth(2)
         w.setframerate(rate)
         w.writeframes(bytes(frames))
-
-
-# ---------------------------------------------------------------------------------------------
-# Music
-
-SOFT_PAD = wavetable([1.0 / k ** 1.7 for k in range(1, 13)])
-# Odd-leaning, rounder: the menu pad.
-HOLLOW_PAD = wavetable([1.0, 0.08, 0.30, 0.05, 0.12, 0.03, 0.05, 0.0, 0.02])
-BASS = wavetable([1.0, 0.45, 0.18, 0.06])
-
-
-def add_pads(track, chords, chord_seconds, amp, table, rng, attack, release):
-    for c, notes in enumerate(chords):
-        start = int(round(c * chord_seconds * track.rate))
-        for note in notes:
-            for cents in (-7.0, 6.0):
-                f = midi(note) * 2.0 ** (cents / 1200.0)
-                track.add(start, pad_voice(f, chord_seconds, track.rate, attack, release, amp,
-                                           table, rng.random()))
-
-
-def tremolo(samples, cycles, depth):
-    n = len(samples)
-    return [v * (1.0 - depth + depth * math.cos(TWO_PI * cycles * i / n)) for i, v in
-            enumerate(samples)]
-
-
-def gameplay():
-    """Calm D major loop, 80 bpm, 8 bars: pads, a soft FM arpeggio in eighths and a round bass."""
-    rate, beat = MUSIC_RATE, 0.75
-    bars, chord_bars = 8, 2
-    seconds = bars * 4 * beat
-    rng = random.Random(11)
-    chord_seconds = chord_bars * 4 * beat
-    # Dmaj9, Bm9, Gmaj9, Asus2 -> A(add9).
-    pads = [[54, 57, 61, 64], [50, 54, 57, 61], [59, 62, 66, 69], [52, 57, 59, 64]]
-    bass = [38, 47, 43, 45]
-    arp_tones = [
-        [62, 66, 69, 73, 76, 78],
-        [62, 66, 69, 71, 73, 74],
-        [62, 66, 67, 69, 71, 74],
-        [61, 64, 69, 71, 73, 76],
-    ]
-    patterns = [[0, 2, 4, 3, 5, 3, 2, 1], [0, 3, 2, 4, 1, 3, 4, 2]]
-
-    pad_bus = Track(seconds, rate, True)
-    add_pads(pad_bus, pads, chord_seconds, 0.055, SOFT_PAD, rng, 1.6, 2.2)
-    # The last chord turns from sus2 to its third halfway through.
-    resolve = int(round((3 * chord_seconds + chord_seconds / 2) * rate))
-    for cents in (-7.0, 6.0):
-        f = midi(61) * 2.0 ** (cents / 1200.0)
-        pad_bus.add(resolve, pad_voice(f, chord_seconds / 2, rate, 0.8, 2.0, 0.05, SOFT_PAD,
-                                       rng.random()))
-    pads_out = tremolo(pad_bus.data, 4, 0.12)
-
-    arp_bus = Track(seconds, rate, True)
-    for bar in range(bars):
-        tones = arp_tones[bar // chord_bars]
-        pattern = patterns[bar % 2]
-        for step in range(8):
-            t = (bar * 4 + step * 0.5) * beat
-            accent = 1.0 if step % 4 == 0 else (0.8 if step % 2 == 0 else 0.65)
-            amp = 0.16 * accent * (0.95 + 0.1 * rng.random())
-            note = tones[pattern[step]]
-            arp_bus.add(int(round(t * rate)),
-                        fm_voice(midi(note), rate, amp, 0.45, 1.3, 1.0, 1.6))
-    arp_out = circular_passes(feedback_delay(rate, 0.75 * beat, 0.38, 0.45, 2500.0),
-                              arp_bus.data, True, 0)
-
-    bass_bus = Track(seconds, rate, True)
-    for c, note in enumerate(bass):
-        for half in range(2):
-            t = c * chord_seconds + half * chord_seconds / 2
-            bass_bus.add(int(round(t * rate)),
-                         pad_voice(midi(note), chord_seconds / 2 - 0.3, rate, 0.08, 0.5, 0.18,
-                                   BASS, 0.0))
-
-    mix = [p + a + b for p, a, b in zip(pads_out, arp_out, bass_bus.data)]
-    mix = circular_passes(reverb(rate, 0.9), mix, True, 0)
-    return normalise(mix, 0.70), rate
-
-
-def intro():
-    """Gentle F major menu loop, 60 bpm, 4 bars: hollow pads, a slow bell tune, quiet plucks."""
-    rate, beat = MUSIC_RATE, 1.0
-    seconds = 16 * beat
-    chord_seconds = 4 * beat
-    rng = random.Random(23)
-    # Fmaj9, Am7, Dm9, Bbmaj7.
-    pads = [[57, 60, 64, 67], [55, 60, 64, 69], [53, 57, 60, 64], [57, 62, 65, 69]]
-    bass = [41, 45, 38, 46]
-    melody = [(0.0, 72, 1.0), (1.5, 76, 0.6), (2.0, 79, 1.0),
-              (4.0, 76, 1.0), (5.5, 72, 0.6), (6.0, 76, 1.0),
-              (8.0, 77, 1.0), (9.5, 76, 0.6), (10.0, 74, 0.9), (11.0, 69, 0.7),
-              (12.0, 74, 1.0), (14.0, 72, 0.9)]
-    plucks = [[60, 64, 67, 72], [60, 64, 67, 69], [57, 60, 64, 65], [58, 62, 65, 69]]
-
-    pad_bus = Track(seconds, rate, True)
-    add_pads(pad_bus, pads, chord_seconds, 0.06, HOLLOW_PAD, rng, 1.8, 2.5)
-    pads_out = tremolo(pad_bus.data, 4, 0.15)
-
-    lead = Track(seconds, rate, True)
-    for t, note, level in melody:
-        lead.add(int(round(t * beat * rate)),
-                 fm_voice(midi(note), rate, 0.2 * level, 1.1, 1.6, 2.0, 3.0, index_decay=0.25))
-
-    pluck_bus = Track(seconds, rate, True)
-    for bar in range(4):
-        tones = plucks[bar]
-        for step, k in enumerate([0, 2, 1, 3, 2, 1, 3, 2]):
-            t = (bar * 4 + step * 0.5) * beat
-            pluck_bus.add(int(round(t * rate)),
-                          fm_voice(midi(tones[k]), rate, 0.06 * (0.9 + 0.2 * rng.random()), 0.35,
-                                   0.9, 1.0, 1.2))
-    echo = circular_passes(feedback_delay(rate, 0.75, 0.35, 0.5, 2000.0),
-                           [a + b for a, b in zip(lead.data, pluck_bus.data)], True, 0)
-
-    bass_bus = Track(seconds, rate, True)
-    for c, note in enumerate(bass):
-        bass_bus.add(int(round(c * chord_seconds * rate)),
-                     pad_voice(midi(note), chord_seconds - 0.4, rate, 0.3, 0.8, 0.2, BASS, 0.0))
-
-    mix = [p + e + b for p, e, b in zip(pads_out, echo, bass_bus.data)]
-    mix = circular_passes(reverb(rate, 1.2, room=0.86), mix, True, 0)
-    return normalise(mix, 0.70), rate
 
 
 # ---------------------------------------------------------------------------------------------
@@ -474,8 +285,6 @@ def fail_level():
 
 
 CLIPS = {
-    "Gameplay": gameplay,
-    "Intro": intro,
     "clickmenus": click,
     "lineremoved": line_removed,
     "soundcut": sound_cut,

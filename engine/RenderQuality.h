@@ -1,0 +1,32 @@
+// How much the renderer is asked to do, chosen from the driver that draws. A software rasterizer
+// (Mesa's llvmpipe, softpipe or swrast) shades every sample on the CPU: there multisampling costs
+// about three times the frame, so it is off unless asked for. Real GPUs keep 4 samples.
+//
+// Order of precedence: --msaa N, then the "quality" preference (1 fast: none, 2 smooth: 4
+// samples), then the driver. Unseen headless runs (no screenshot) never multisample.
+#pragma once
+
+#include <string_view>
+
+namespace engine {
+
+enum class QualityPreference : int { Auto = 0, Fast = 1, Smooth = 2 };
+
+class RenderQuality {
+public:
+    static constexpr const char* kPreferenceKey = "quality";
+    static constexpr int kGpuSamples = 4;
+
+    // Whether a GL_RENDERER string names a software rasterizer.
+    static bool IsSoftware(std::string_view glRenderer);
+    // The preference as stored; unknown values read as Auto.
+    static QualityPreference Preference();
+
+    // Samples per pixel: `requested` (>= 0 from --msaa, negative when not given), then
+    // `preference`, then 0 for unseen runs and software drivers, else kGpuSamples.
+    static int Samples(int requested, QualityPreference preference, bool unseen, bool software);
+    // Whether Samples depends on the driver, so the window must be opened before it is known.
+    static bool DependsOnDriver(int requested, QualityPreference preference, bool unseen);
+};
+
+}  // namespace engine

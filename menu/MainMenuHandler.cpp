@@ -1,0 +1,206 @@
+#include "menu/MainMenuHandler.h"
+
+#include "audio/AudioManager.h"
+#include "board/SpawnControllerType.h"
+#include "colour/StackColorHandler.h"
+#include "colour/ThemeColorHandler.h"
+#include "data/DataManager.h"
+#include "engine/Input.h"
+#include "services/AnalyticsClient.h"
+#include "services/ExitPopUpUtils.h"
+#include "services/LeaderBoardHandler.h"
+#include "services/MainDialog.h"
+#include "services/ShareUtils.h"
+#include "util/SceneId.h"
+
+namespace {
+void Show(engine::GameObject* object, bool show) {
+    if (object) object->SetActive(show);
+}
+bool Shown(const engine::Component* component) {
+    return component && component->gameObject()->activeSelf();
+}
+bool Unlocked(int mode) {
+    return DataManager::Instance()->unlockedMods[static_cast<std::size_t>(mode)];
+}
+}  // namespace
+
+MainMenuHandler::MainMenuHandler() = default;
+MainMenuHandler::~MainMenuHandler() = default;
+
+// Scene start, in the order the rest of the menu relies on: the colour handlers before anything
+// that colours, the lock marks before the first frame when the store is ready (or as soon as it
+// is), the sound icon after the audio is loaded, and the theme last, once the demo tower has
+// supplied the pieces' material.
+void MainMenuHandler::Start() {
+    colorHandler = std::make_unique<StackColorHandler>();
+    themeColorHandler = std::make_unique<ThemeColorHandler>();
+
+    DataManager* data = DataManager::Instance();
+    if (data->Initialized()) {
+        SetupModButtons();
+    } else {
+        setupCompleteListener = data->AddOnSetupComplete([this] { SetupModButtons(); });
+    }
+
+    // Once per process: coming back from a game does not sign in again.
+    if (!fromGame) LeaderBoardHandler::Instance()->SignIn();
+
+    AudioManager* audio = AudioManager::Instance();
+    if (!audio->Initialized()) audio->loadResources();
+    audio->PlayMenuMusic();
+    audio->StopGameMusic();
+
+    if (!data->Initialized()) data->Initialize();
+
+    CheckSetSoundIcon();
+
+    shareUtils = gameObject()->GetComponent<ShareUtils>();
+    if (shareUtils) {
+        shareUtils->Reset();
+        shareUtils->screenShotStartEvent.push_back([this] { PrepareForScreenShot(); });
+        shareUtils->screenShotEndEvent.push_back([this] { DoneScreenShot(); });
+    }
+
+    if (analytics) analytics->LogScreen("MainMenu");
+
+    FastSpawnClones();
+    if (!spawnedPiecesClones.empty()) {
+        if (auto* renderer = spawnedPiecesClones.front()->GetComponent<engine::MeshRenderer>())
+            cubesMaterial = renderer->material;
+    }
+    SetTheme();
+}
+
+void MainMenuHandler::OnDestroy() {
+    if (setupCompleteListener) DataManager::Instance()->RemoveOnSetupComplete(setupCompleteListener);
+    setupCompleteListener = 0;
+}
+
+void MainMenuHandler::PlayGame() {
+    Show(gameModContainer, true);
+    Show(mainMenuContainer, false);
+}
+
+void MainMenuHandler::SelectMod(int type) {
+    if (type < 0 || type >= kModeCount) return;
+    // STANDARD is always playable; its flag is never read.
+    if (type > 0 && !Unlocked(type)) {
+        ShowUnlockLevelInfo(type);
+        return;
+    }
+    AudioManager::Instance()->StopMenuMusic();
+    fromGame = true;
+    DataManager::Instance()->SetCurrentSpawnControllerType(static_cast<SpawnControllerType>(type));
+    LoadScene(SceneId::GAME);
+}
+
+void MainMenuHandler::ToogleSound() {
+    // One switch for both: the music follows the sound flag.
+    const bool on = AudioManager::HasSound();
+    AudioManager::SetSound(!on);
+    AudioManager::SetMusic(!on);
+    if (AudioManager::HasMusic()) {
+        AudioManager::Instance()->PlayMenuMusic();
+    } else {
+        AudioManager::Instance()->StopMenuMusicNow();
+    }
+    CheckSetSoundIcon();
+}
+
+void MainMenuHandler::ShareClicked() {
+    if (shareUtils) shareUtils->ScreenshotEncodeAndShare(-1);
+}
+
+void MainMenuHandler::ShowLeaderboard() { LeaderBoardHandler::Instance()->TryShowLeaderboard(); }
+
+void MainMenuHandler::onAchievmentsClick() { LeaderBoardHandler::Instance()->ShowAchievments(); }
+
+void MainMenuHandler::SetupModButtons() {
+    const DataManager* data = DataManager::Instance();
+    for (std::size_t i = 0; i < modButtons.size(); ++i) {
+        if (!modButtons[i] || data->unlockedMods[i]) continue;
+        engine::GameObject* object = modButtons[i]->gameObject();
+        if (auto* label = object->GetComponent<engine::UIText>()) label->SetText("LOCKED");
+        if (object->childCount() > 0) object->GetChild(0)->SetActive(false);
+    }
+}
+
+void MainMenuHandler::ShowUnlockLevelInfo(int level) {
+    if (!unlockInfo || level < 0 || level >= kModeCount) return;
+    const bool previousOpen = level >= 1 && Unlocked(level - 1);
+    const std::string& text =
+        previousOpen ? unlockLevelTexts[static_cast<std::size_t>(level)] : unlockLevelTextGeneral;
+    if (unlockInfoText) unlockInfoText->SetText(text);
+    unlockInfoJustShown = true;
+    unlockInfo->gameObject()->SetActive(true);
+    unlockInfo->ShowDialog();
+}
+
+void MainMenuHandler::HideUnlockLevelInfo() {
+    if (unlockInfo) unlockInfo->DismissDialog();
+}
+
+void MainMenuHandler::CheckSetSoundIcon() {
+    if (toggleSoundImage) toggleSoundImage->image = soundImages[AudioManager::HasSound() ? 0 : 1];
+}
+
+void MainMenuHandler::PrepareForScreenShot() {
+    for (engine::GameObject* o : gameOverItems) Show(o, false);
+    for (engine::GameObject* o : gameShareOverItems) Show(o, true);
+}
+
+void MainMenuHandler::DoneScreenShot() {
+    for (engine::GameObject* o : gameOverItems) Show(o, true);
+    for (engine::GameObject* o : gameShareOverItems) Show(o, false);
+}
+
+void MainMenuHandler::SetTheme() {
+    if (themeRoutine) return;
+    themeRoutine = StartCoroutine(ThemeSequence());
+}
+
+void MainMenuHandler::StopTheme() {
+    if (!themeRoutine) return;
+    StopCoroutine(themeRoutine);
+    themeRoutine = {};
+}
+
+engine::Routine MainMenuHandler::ThemeSequence() {
+    for (;;) {
+        themesColors = themeColorHandler->GetNextColor();
+        if (bgRenderer && bgRenderer->material) {
+            bgRenderer->material->SetColor("_TopColor", themesColors[0]);
+            bgRenderer->material->SetColor("_BottomColor", themesColors[1]);
+        }
+        if (bgMenu) bgMenu->color = themesColors[0];
+        if (bgUnlockLevel) bgUnlockLevel->color = themesColors[0];
+        if (cubesMaterial) cubesMaterial->SetColor("_FogColor", themesColors[1]);
+        co_await engine::WaitForSeconds{0.03f};
+    }
+}
+
+void MainMenuHandler::Update() {
+    UpdateMenu();
+    UpdateDemo();
+}
+
+// The back key closes the dialog, else the mode panel, else leads into the exit flow; a tap
+// anywhere closes the dialog, except the tap whose release opened it in this frame (a quick tap
+// goes down and up within one frame).
+void MainMenuHandler::UpdateMenu() {
+    const bool dialogOpen = Shown(unlockInfo);
+    if (engine::Input::GetBackKeyDown()) {
+        if (dialogOpen) {
+            HideUnlockLevelInfo();
+        } else if (gameModContainer && gameModContainer->activeSelf()) {
+            Show(gameModContainer, false);
+            Show(mainMenuContainer, true);
+        } else if (exitPopUtils) {
+            exitPopUtils->ShowExitPopUps();
+        }
+    }
+    if (engine::Input::GetPointerDown() && Shown(unlockInfo) && !unlockInfoJustShown)
+        HideUnlockLevelInfo();
+    unlockInfoJustShown = false;
+}

@@ -1,0 +1,319 @@
+#include "scenes/MenuScene.h"
+
+#include <memory>
+#include <string>
+
+#include "board/ColoredMesh.h"
+#include "board/GameLine.h"
+#include "data/DataManager.h"
+#include "engine/GameObject.h"
+#include "engine/Render.h"
+#include "engine/UI.h"
+#include "engine/UINavigation.h"
+#include "hud/UiFactory.h"
+#include "menu/MainMenuHandler.h"
+#include "services/AnalyticsClient.h"
+#include "services/ExitPopUpUtils.h"
+#include "services/MainDialog.h"
+#include "services/ShareUtils.h"
+
+using engine::Color;
+using engine::GameObject;
+using engine::Material;
+using engine::Mesh;
+using engine::ShaderKind;
+using engine::TextAlign;
+using Layout = MenuSceneLayout;
+
+namespace {
+
+// The look of the game's own screens: white cards with dark ink, glass buttons over colour.
+constexpr Color kInk{0.16f, 0.18f, 0.24f, 1.0f};
+constexpr Color kSoftInk{0.16f, 0.18f, 0.24f, 0.66f};
+constexpr Color kQuietFill{0.16f, 0.18f, 0.24f, 0.12f};
+constexpr Color kCard{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr Color kGlass{1.0f, 1.0f, 1.0f, 0.2f};
+constexpr Color kDim{0.03f, 0.04f, 0.08f, 0.5f};
+constexpr Color kCaption{1.0f, 1.0f, 1.0f, 0.86f};
+
+// The first colours of the background and the fog; the theme drift takes over at once.
+constexpr Color kTopColor{33 / 255.0f, 150 / 255.0f, 243 / 255.0f, 1.0f};
+constexpr Color kBottomColor{187 / 255.0f, 222 / 255.0f, 251 / 255.0f, 1.0f};
+
+// As in the game: a cube a little smaller than its cell, a layer a little lower than the pitch.
+constexpr float kCubeSize = 0.94f;
+constexpr float kLayerHeight = 0.92f;
+constexpr float kCellGap = 0.06f;
+
+const char* const kModeTitles[4] = {"STANDARD", "SURVIVAL", "TIME TRIAL", "BRICK PICK"};
+const char* const kModeLines[4] = {"Every level starts a fresh tower", "The tower only speeds up",
+                                   "Beat the clock: lines add time", "Burst the bricks asked for"};
+
+engine::UIRect* RectOf(GameObject* object) { return object->GetComponent<engine::UIRect>(); }
+
+// Keeps a container's object laid out over the whole window without drawing anything itself.
+GameObject* Layer(GameObject* parent, const char* name) {
+    return ui::Rect(parent, name, ui::kStretch, {0, 0}, {0, 0});
+}
+
+// A dialog: a dimmed backdrop that catches the pointer and a white card that animates in and out.
+struct DialogParts {
+    MainDialog* dialog;
+    GameObject* card;
+};
+DialogParts MakeDialog(GameObject* parent, const char* name, glm::vec2 size) {
+    GameObject* dim = ui::Panel(parent, "DialogBg", ui::kStretch, {0, 0}, {0, 0}, kDim)->gameObject();
+    GameObject* card = ui::Panel(parent, name, ui::kCenter, {0, 0}, size, kCard, 30)->gameObject();
+    ui::AddDialogAnimation(card);
+    card->AddComponent<engine::UIFocusScope>()->layer = 10;
+    auto* dialog = card->AddComponent<MainDialog>();
+    dialog->dailogBG = dim;
+    card->SetActive(false);
+    dim->SetActive(false);
+    return {dialog, card};
+}
+
+engine::UIButton* InkButton(GameObject* parent, const char* name, float y, const char* caption,
+                            std::function<void()> onClick, bool quiet = false) {
+    return ui::Button(parent, name, ui::kBottom, {0, y}, {320, 62}, caption,
+                      quiet ? kQuietFill : kInk, quiet ? kInk : Color::White(), std::move(onClick));
+}
+
+void BuildTitle(GameObject* root) {
+    engine::UIText* title =
+        ui::Text(root, "Title", ui::kTop, {0, -92}, {520, 96}, "QUADRELLE", 76, Color::White());
+    title->outline = true;
+    title->outlineColor = Color{0.05f, 0.12f, 0.3f, 0.28f};
+    title->outlineWidth = 3.0f;
+    engine::UIText* subtitle = ui::Text(root, "Subtitle", ui::kTop, {0, -184}, {520, 40},
+                                        "turn \xC2\xB7 flip \xC2\xB7 drop", 28, kCaption);
+    subtitle->bold = false;
+    subtitle->outline = true;
+    subtitle->outlineColor = Color{0.05f, 0.12f, 0.3f, 0.22f};
+}
+
+// An icon button of the main panel's row, with its caption under it.
+engine::UIButton* IconButton(GameObject* parent, const char* name, float x, const char* icon,
+                             const char* caption, std::function<void()> onClick,
+                             engine::UIImage** iconOut = nullptr) {
+    engine::UIButton* button = ui::Button(parent, name, ui::kBottom, {x, 62}, {72, 72}, "", kGlass,
+                                          Color::White(), std::move(onClick));
+    engine::UIImage* image =
+        ui::Panel(button->gameObject(), "Icon", ui::kCenter, {0, 0}, {40, 40}, Color::White());
+    image->image = icon;
+    image->raycastTarget = false;
+    if (iconOut) *iconOut = image;
+    ui::Text(parent, "IconCaption", ui::kBottom, {x, 30}, {110, 24}, caption, 16, kCaption);
+    return button;
+}
+
+void BuildMainPanel(GameObject* root, MainMenuHandler* menu) {
+    GameObject* panel = Layer(root, "MainMenuContainer");
+    panel->AddComponent<engine::UIFocusScope>();
+    menu->mainMenuContainer = panel;
+
+    // The dock behind the buttons takes the theme's strong shade.
+    menu->bgMenu = ui::Panel(panel, "MenuDock", ui::kBottom, {0, 34}, {468, 264}, kTopColor, 38);
+    GameObject* dock = menu->bgMenu->gameObject();
+    RectOf(dock)->alpha = 0.94f;
+
+    engine::UIButton* play = ui::Button(dock, "Play", ui::kTop, {0, -26}, {404, 86}, "PLAY",
+                                        Color::White(), kInk, [menu] { menu->PlayGame(); });
+    IconButton(dock, "Sound", -156, "ui/sound_on.png", "SOUND", [menu] { menu->ToogleSound(); },
+               &menu->toggleSoundImage);
+    menu->soundImages = {"ui/sound_on.png", "ui/sound_off.png"};
+    IconButton(dock, "Leaderboards", -52, "ui/leaderboards.png", "SCORES",
+               [menu] { menu->ShowLeaderboard(); });
+    IconButton(dock, "Achievements", 52, "ui/achievements.png", "AWARDS",
+               [menu] { menu->onAchievmentsClick(); });
+    IconButton(dock, "Share", 156, "ui/share.png", "SHARE", [menu] { menu->ShareClicked(); });
+    (void)play;
+
+    // A picture of the menu shows the tower and the title, and says where it comes from.
+    menu->gameOverItems = {panel};
+    engine::UIText* shareLine = ui::Text(root, "ShareLine", ui::kBottom, {0, 90}, {520, 44},
+                                         "How high can you build?", 34, Color::White());
+    shareLine->outline = true;
+    shareLine->outlineColor = Color{0.05f, 0.12f, 0.3f, 0.3f};
+    shareLine->gameObject()->SetActive(false);
+    menu->gameShareOverItems = {shareLine->gameObject()};
+}
+
+void BuildModePanel(GameObject* root, MainMenuHandler* menu) {
+    GameObject* panel = Layer(root, "GameModContainer");
+    panel->AddComponent<engine::UIFocusScope>();
+    menu->gameModContainer = panel;
+    GameObject* card =
+        ui::Panel(panel, "ModeCard", ui::kBottom, {0, 34}, {468, 586}, kCard, 34)->gameObject();
+    ui::Text(card, "Title", ui::kTop, {0, -26}, {440, 48}, "CHOOSE A MODE", 32, kInk);
+    for (int m = 0; m < 4; ++m) {
+        // The label sits on the button's own object; its first child is the line under it,
+        // which a locked mode hides.
+        engine::UIButton* button = ui::Button(
+            card, "ModButton", ui::kTop, {0, -96.0f - 100.0f * static_cast<float>(m)}, {404, 88},
+            "", kInk, Color::White(), [menu, m] { menu->SelectMod(m); });
+        GameObject* object = button->gameObject();
+        engine::UIText* detail = ui::Text(object, "Detail", ui::kBottom, {0, 10}, {380, 22},
+                                          kModeLines[m], 17, Color{1.0f, 1.0f, 1.0f, 0.75f});
+        detail->bold = false;
+        auto* label = object->AddComponent<engine::UIText>();
+        // The empty second line lifts the title clear of the line under it; "LOCKED" stands
+        // alone and centred.
+        label->text = std::string(kModeTitles[m]) + "\n";
+        label->fontSize = 30;
+        label->color = Color::White();
+        menu->modButtons[static_cast<std::size_t>(m)] = button;
+    }
+    ui::Button(card, "Back", ui::kBottom, {0, 26}, {404, 62}, "BACK", kQuietFill, kInk,
+               [menu] {
+                   menu->gameModContainer->SetActive(false);
+                   menu->mainMenuContainer->SetActive(true);
+               });
+    panel->SetActive(false);
+}
+
+void BuildUnlockDialog(GameObject* root, MainMenuHandler* menu) {
+    GameObject* layer = Layer(root, "UnlockInfo");
+    auto [dialog, card] = MakeDialog(layer, "UnlockInfoDialog", {430, 330});
+    menu->unlockInfo = dialog;
+    // The band takes the theme's strong shade, like the game-over card's.
+    menu->bgUnlockLevel = ui::Panel(card, "Band", ui::kTop, {0, 0}, {430, 96}, kTopColor, 30);
+    engine::UIText* title =
+        ui::Text(card, "Title", ui::kTop, {0, -24}, {400, 50}, "MODE LOCKED", 36, Color::White());
+    title->outline = true;
+    title->outlineColor = Color{0.0f, 0.0f, 0.0f, 0.15f};
+    menu->unlockInfoText =
+        ui::Text(card, "Text", ui::kTop, {0, -124}, {400, 100}, "", 23, kSoftInk);
+    menu->unlockInfoText->lineSpacing = 1.15f;
+    ui::Button(card, "Ok", ui::kBottom, {0, 26}, {240, 62}, "GOT IT", kInk, Color::White(),
+               [menu] { menu->HideUnlockLevelInfo(); });
+
+    // How to open each mode, from the thresholds the player data store applies.
+    const auto& steps = DataManager::Instance()->modsScoresSteps;
+    menu->unlockLevelTexts[0] = "STANDARD is always open.";
+    for (int m = 1; m < 4; ++m) {
+        menu->unlockLevelTexts[static_cast<std::size_t>(m)] =
+            std::string("Score ") + std::to_string(steps[static_cast<std::size_t>(m)]) + " in " +
+            kModeTitles[m - 1] + "\nto open " + kModeTitles[m] + ".";
+    }
+    menu->unlockLevelTextGeneral = "Modes open one by one:\nscore " + std::to_string(steps[1]) +
+                                   " in STANDARD\nto open the first.";
+}
+
+void BuildExitDialogs(GameObject* root, ExitPopUpUtils* exit) {
+    GameObject* layer = Layer(root, "ExitPopUps");
+    {
+        auto [dialog, card] = MakeDialog(layer, "ExitDialog", {430, 410});
+        exit->pauseDialogRate = dialog;
+        ui::Text(card, "Title", ui::kTop, {0, -30}, {400, 50}, "LEAVING?", 38, kInk);
+        engine::UIText* body = ui::Text(card, "Text", ui::kTop, {0, -92}, {400, 60},
+                                        "Your best scores are saved.", 22, kSoftInk);
+        body->bold = false;
+        InkButton(card, "Quit", 182, "QUIT", [exit] { exit->ExipApp(); });
+        InkButton(card, "Rate", 106, "RATE QUADRELLE", [exit] { exit->DismissShowRate(); }, true);
+        InkButton(card, "Stay", 30, "KEEP PLAYING", [exit] { exit->ShowAndExitDismiss(); }, true);
+    }
+    {
+        auto [dialog, card] = MakeDialog(layer, "RateDialog", {430, 350});
+        exit->rateDialog = dialog;
+        ui::Text(card, "Title", ui::kTop, {0, -30}, {400, 50}, "ENJOYING IT?", 38, kInk);
+        engine::UIText* body = ui::Text(card, "Text", ui::kTop, {0, -92}, {400, 70},
+                                        "A rating in the store helps\nothers find the game.", 22,
+                                        kSoftInk);
+        body->bold = false;
+        body->lineSpacing = 1.1f;
+        InkButton(card, "RateNow", 106, "RATE NOW", [exit] { exit->ShowMarket(); });
+        InkButton(card, "NotNow", 30, "NOT NOW", [exit] { exit->ShowAndExitDismiss(); }, true);
+    }
+}
+
+GameObject* MakePiece(const std::shared_ptr<Mesh>& mesh, const std::shared_ptr<Material>& material) {
+    GameObject* piece = GameObject::Create("piece");
+    auto* renderer = piece->AddComponent<engine::MeshRenderer>();
+    renderer->mesh = mesh;
+    renderer->material = material;
+    piece->AddComponent<ColoredMesh>()->mesh = mesh;
+    return piece;
+}
+
+}  // namespace
+
+void BuildMenuScene() {
+    const bool arch = DataManager::Instance()->themeType == ThemeTypes::ARCH;
+
+    GameObject* cameraObject = GameObject::Create("Main Camera");
+    cameraObject->SetPosition(Layout::cameraPosition);
+    cameraObject->SetEulerAngles({Layout::cameraPitch, 0.0f, 0.0f});
+    auto* camera = cameraObject->AddComponent<engine::Camera>();
+    camera->fieldOfViewDegrees = Layout::fieldOfView;
+    camera->nearPlane = 0.3f;
+    camera->farPlane = 120.0f;
+    auto background = std::make_shared<Material>(ShaderKind::Gradient);
+    background->SetColor("_TopColor", kTopColor);
+    background->SetColor("_BottomColor", kBottomColor);
+    camera->background = background;
+    camera->clearColor = kBottomColor;
+
+    GameObject* lightObject = GameObject::Create("Directional Light");
+    auto* light = lightObject->AddComponent<engine::Light>();
+    light->direction = glm::normalize(glm::vec3(0.45f, -0.85f, 0.55f));
+    light->ambient = Color(0.52f, 0.52f, 0.56f, 1.0f);
+
+    // The parent of the background's light effects: behind the tower, facing the camera. It
+    // holds nothing of the menu's own.
+    GameObject* effects = GameObject::Create("MenuBackground");
+    effects->SetPosition(Layout::backgroundPosition);
+
+    // The demo world and its pools. Every demo piece shares one material, whose fog follows the
+    // theme; a line template has no children, so every child of a line is one of its pieces.
+    auto pieces = std::make_shared<Material>(ShaderKind::LitFogged);
+    pieces->SetColor("_Color", Color::White());
+    pieces->SetColor("_FogColor", kBottomColor);
+    pieces->fogStart = 19.0f;
+    pieces->fogEnd = 40.0f;
+    std::shared_ptr<Mesh> pieceMesh =
+        arch ? Mesh::ArchQuarter(kCubeSize + kCellGap, kLayerHeight, kCubeSize + kCellGap, kCellGap)
+             : Mesh::BevelledCube(kCubeSize, 0.08f);
+    GameObject* world = GameObject::Create("GameWorldContainer");
+
+    // The menu's root: the UI canvas, the sharing component and the menu's two components.
+    GameObject* root = ui::Rect(nullptr, "MainMenu", ui::kStretch, {0, 0}, {0, 0});
+    root->AddComponent<ShareUtils>();
+    auto* exit = root->AddComponent<ExitPopUpUtils>();
+    auto* menu = root->AddComponent<MainMenuHandler>();
+    menu->exitPopUtils = exit;
+    menu->analytics = &AnalyticsClient::Current();
+    menu->bottomPositionStart = Layout::bottomPositionStart;
+    menu->startStepsCount = Layout::startStepsCount;
+    menu->pieceHeight = Layout::pieceHeight;
+    menu->rotationSpeed = Layout::rotationSpeed;
+    menu->gameWorldContainer = world;
+    const float h = Layout::cellOffset;
+    menu->gameStepSpownPositions = {glm::vec3(h, 0.0f, h), glm::vec3(h, 0.0f, -h),
+                                    glm::vec3(-h, 0.0f, -h), glm::vec3(-h, 0.0f, h)};
+    // One line more than the tower holds, in case a line leaves before its refill is taken.
+    const int lines = Layout::startStepsCount + 1;
+    menu->Pool = engine::ObjectPool(
+        "menu lines",
+        [] {
+            GameObject* line = GameObject::Create("line");
+            line->AddComponent<GameLine>();
+            return line;
+        },
+        lines);
+    menu->PoolGamePiece = engine::ObjectPool(
+        "menu pieces", [pieceMesh, pieces] { return MakePiece(pieceMesh, pieces); },
+        (NO_PIECES - 1) * lines);
+
+    GameObject* bgHolder = GameObject::Create("Background", root);
+    menu->bgRenderer = bgHolder->AddComponent<engine::MeshRenderer>();
+    // The camera draws the gradient; this renderer only carries the shared material.
+    menu->bgRenderer->material = background;
+    menu->bgRenderer->SetEnabled(false);
+
+    BuildTitle(root);
+    BuildMainPanel(root, menu);
+    BuildModePanel(root, menu);
+    BuildUnlockDialog(root, menu);
+    BuildExitDialogs(root, exit);
+}

@@ -1,0 +1,45 @@
+#include "services/AppPlatform.h"
+
+#include <SDL.h>
+
+#include "engine/Log.h"
+#include "engine/Time.h"
+
+#ifndef QUADRELLE_PACKAGE_ID
+#define QUADRELLE_PACKAGE_ID "com.quadrelle.game"
+#endif
+
+namespace {
+AppPlatform* installed = nullptr;
+}  // namespace
+
+AppPlatform& AppPlatform::Current() {
+    static DesktopAppPlatform desktop;
+    return installed ? *installed : desktop;
+}
+
+void AppPlatform::Install(AppPlatform* platform) { installed = platform; }
+
+const std::string& PackageId() {
+    static const std::string id = QUADRELLE_PACKAGE_ID;
+    return id;
+}
+
+void DesktopAppPlatform::Quit() {
+    QLOG_INFO("quit requested");
+    engine::Application::Quit();
+}
+
+std::string DesktopAppPlatform::StoreWebAddress(const std::string& packageId) {
+    return "https://play.google.com/store/apps/details?id=" + packageId;
+}
+
+bool DesktopAppPlatform::OpenStorePage(const std::string& packageId) {
+    const std::string address = StoreWebAddress(packageId);
+    if (SDL_OpenURL(address.c_str()) != 0) {
+        QLOG_WARN("could not open %s: %s", address.c_str(), SDL_GetError());
+        return false;
+    }
+    QLOG_INFO("opened %s", address.c_str());
+    return true;
+}

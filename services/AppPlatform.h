@@ -1,0 +1,49 @@
+// The platform's application services the menu needs: quitting the application and opening the
+// store page of the game. A narrow seam with one implementation per platform and a recording twin
+// for tests. The desktop quits by ending the frame loop (the loop then shuts the world down as on
+// a closed window; preferences and the save file are written when they change, never at quit) and
+// opens the store's web page with the system browser. A phone build opens its store app instead.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class AppPlatform {
+public:
+    virtual ~AppPlatform() = default;
+    // Ends the application after the current frame.
+    virtual void Quit() = 0;
+    // Opens the store page of the package; false (with a log line) when nothing could open it.
+    virtual bool OpenStorePage(const std::string& packageId) = 0;
+
+    // The platform in use; the desktop one unless a platform build (or a test) installs another.
+    static AppPlatform& Current();
+    // Installs a platform, or the desktop one again with nullptr. The caller keeps ownership.
+    static void Install(AppPlatform* platform);
+};
+
+// The package id of the application on the store; a setting of the build.
+const std::string& PackageId();
+
+class DesktopAppPlatform : public AppPlatform {
+public:
+    void Quit() override;
+    // Opens StoreWebAddress(packageId) in the browser.
+    bool OpenStorePage(const std::string& packageId) override;
+    // The web page of the package on the store.
+    static std::string StoreWebAddress(const std::string& packageId);
+};
+
+// Records what was asked of it and does nothing else.
+class RecordingAppPlatform : public AppPlatform {
+public:
+    int quits = 0;
+    std::vector<std::string> openedStorePages;
+    bool openSucceeds = true;
+
+    void Quit() override { ++quits; }
+    bool OpenStorePage(const std::string& packageId) override {
+        openedStorePages.push_back(packageId);
+        return openSucceeds;
+    }
+};

@@ -1,0 +1,420 @@
+// The main menu: lock marks on a first start and when the store loads late, the mode choice and
+// the locked-mode dialog, the back key through panels, dialog and exit flow, the store link and
+// the quit after it, the theme sequence's targets, the demo tower's top limit and its pools over
+// minutes, the theme drift's boundaries, and a headless run from the menu into a game by taps.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TestWorld.h"
+#include "audio/AudioManager.h"
+#include "board/ColoredMesh.h"
+#include "board/GameLine.h"
+#include "colour/ColorUtils.h"
+#include "colour/ThemeColorHandler.h"
+#include "data/DataManager.h"
+#include "engine/Input.h"
+#include "engine/Preferences.h"
+#include "engine/Random.h"
+#include "engine/UI.h"
+#include "engine/UINavigation.h"
+#include "engine/World.h"
+#include "menu/MainMenuHandler.h"
+#include "scenes/MenuScene.h"
+#include "services/AnalyticsClient.h"
+#include "services/AppPlatform.h"
+#include "services/ExitPopUpUtils.h"
+#include "services/LeaderBoardHandler.h"
+#include "services/MainDialog.h"
+
+namespace {
+
+using engine::GameObject;
+
+struct RecordingAnalytics : AnalyticsClient {
+    std::vector<std::string> screens;
+    void LogScreen(const std::string& name) override { screens.push_back(name); }
+};
+
+class MenuTest : public testing_support::WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        DataManager::ResetForTests();
+        AudioManager::ResetForTests();
+        LeaderBoardHandler::ResetForTests();
+        engine::UINavigation::Reset();
+        engine::Random::InitState(11);
+        MainMenuHandler::fromGame = false;
+        AppPlatform::Install(&platform);
+        AnalyticsClient::Install(&analytics);
+    }
+    void TearDown() override {
+        engine::World::Get().Shutdown();
+        AppPlatform::Install(nullptr);
+        AnalyticsClient::Install(nullptr);
+        MainMenuHandler::fromGame = false;
+        DataManager::ResetForTests();
+        AudioManager::ResetForTests();
+        LeaderBoardHandler::ResetForTests();
+        WorldTest::TearDown();
+    }
+
+    // Loads the menu scene and runs its first frame (the scene start).
+    void StartMenu() {
+        engine::World& world = engine::World::Get();
+        world.RegisterScene(0, BuildMenuScene);
+        // The game is not under test here: an empty scene stands in for it.
+        world.RegisterScene(1, [] {});
+        world.LoadScene(0);
+        world.Flush();
+        Step(1);
+        menu = world.FindObjectOfType<MainMenuHandler>();
+        ASSERT_NE(menu, nullptr);
+        exit = menu->exitPopUtils;
+    }
+
+    void Step(int frames, float dt = 1.0f / 60.0f) { testing_support::StepFrames(frames, dt); }
+
+    // Ends the scene as the application's end would; the services start afresh after it.
+    void EndWorld() {
+        engine::World::Get().Shutdown();
+        AudioManager::ResetForTests();
+        LeaderBoardHandler::ResetForTests();
+    }
+
+    void PressBack() {
+        engine::Input::BeginEvents();
+        engine::Input::PressBack();
+        Step(1);
+        engine::Input::BeginEvents();
+    }
+
+    const std::string& Label(int mode) const {
+        return menu->modButtons[static_cast<std::size_t>(mode)]
+            ->gameObject()
+            ->GetComponent<engine::UIText>()
+            ->text;
+    }
+    bool DetailShown(int mode) const {
+        return menu->modButtons[static_cast<std::size_t>(mode)]->gameObject()->GetChild(0)->activeSelf();
+    }
+    bool Shown(const MainDialog* dialog) const { return dialog->gameObject()->activeSelf(); }
+
+    RecordingAppPlatform platform;
+    RecordingAnalytics analytics;
+    MainMenuHandler* menu = nullptr;
+    ExitPopUpUtils* exit = nullptr;
+};
+
+// Writes a save file whose STANDARD best opens SURVIVAL, then forgets the store, as a new
+// process would start.
+void SaveStandardBest(float best) {
+    DataManager* data = DataManager::Instance();
+    data->Initialize();
+    data->SetCurrentSpawnControllerType(SpawnControllerType::STANDARD);
+    data->SetTopScore(best);
+    ASSERT_TRUE(data->SaveData());
+    DataManager::ResetForTests();
+}
+
+// A first start marks modes 1 to 3 and hides their first child; with the store still to load
+// at scene start the marks follow its set-up, and a set-up after the scene has gone reaches
+// nothing of it. The scene start also records the screen view, signs in once, and applies the
+// first theme colours to everything the theme drives.
+TEST_F(MenuTest, LockMarksOnAFirstStartAndWhenTheStoreLoadsLate) {
+    DataManager::Instance()->Initialize();
+    StartMenu();
+    for (int m = 0; m < 4; ++m) {
+        SCOPED_TRACE(m);
+        EXPECT_EQ(Label(m) == "LOCKED", m > 0);
+        EXPECT_EQ(DetailShown(m), m == 0);
+    }
+    EXPECT_EQ(analytics.screens, std::vector<std::string>{"MainMenu"});
+
+    ASSERT_TRUE(menu->cubesMaterial);
+    EXPECT_EQ(menu->bgMenu->color, menu->themesColors[0]);
+    EXPECT_EQ(menu->bgUnlockLevel->color, menu->themesColors[0]);
+    EXPECT_EQ(menu->bgRenderer->material->GetColor("_TopColor"), menu->themesColors[0]);
+    EXPECT_EQ(menu->bgRenderer->material->GetColor("_BottomColor"), menu->themesColors[1]);
+    EXPECT_EQ(menu->cubesMaterial->GetColor("_FogColor"), menu->themesColors[1]);
+    const engine::Color first = menu->themesColors[0];
+    Step(3);
+    EXPECT_NE(menu->themesColors[0], first) << "the drift moves on every 0.03 s";
+    EXPECT_EQ(menu->bgMenu->color, menu->themesColors[0]);
+
+    EndWorld();
+    DataManager::ResetForTests();
+    SaveStandardBest(1000.0f);
+    ASSERT_FALSE(DataManager::Instance()->Initialized());
+    StartMenu();
+    EXPECT_TRUE(DataManager::Instance()->Initialized());
+    EXPECT_EQ(Label(1), "SURVIVAL\n");
+    EXPECT_TRUE(DetailShown(1));
+    EXPECT_EQ(Label(2), "LOCKED");
+    EXPECT_EQ(Label(3), "LOCKED");
+
+    EndWorld();
+    DataManager::Instance()->Initialize();
+}
+
+// SelectMod on locked modes explains instead of playing; STANDARD plays whatever its flag says.
+TEST_F(MenuTest, SelectModExplainsLockedModesAndAlwaysPlaysStandard) {
+    StartMenu();
+    DataManager* data = DataManager::Instance();
+    struct Case {
+        const char* name;
+        std::array<bool, 4> unlocked;
+        int mode;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"1 and 2 locked", {true, false, false, false}, 2, menu->unlockLevelTextGeneral},
+        {"only 2 locked", {true, true, false, false}, 2, menu->unlockLevelTexts[2]},
+        {"3 locked after 2", {true, true, true, false}, 3, menu->unlockLevelTexts[3]},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        data->unlockedMods = c.unlocked;
+        menu->SelectMod(c.mode);
+        EXPECT_TRUE(Shown(menu->unlockInfo));
+        EXPECT_EQ(menu->unlockInfoText->text, c.text);
+        EXPECT_EQ(data->CurrentSpawnControllerType(), SpawnControllerType::STANDARD);
+        EXPECT_FALSE(engine::World::Get().hasPendingLoad());
+        EXPECT_FALSE(MainMenuHandler::fromGame);
+    }
+    EXPECT_NE(menu->unlockLevelTextGeneral, menu->unlockLevelTexts[2]);
+
+    data->unlockedMods = {false, false, false, false};
+    menu->SelectMod(0);
+    EXPECT_TRUE(engine::World::Get().hasPendingLoad());
+    EXPECT_TRUE(MainMenuHandler::fromGame);
+    EXPECT_EQ(data->CurrentSpawnControllerType(), SpawnControllerType::STANDARD);
+}
+
+// Back on the mode panel returns to the main panel; with the dialog open it closes only the
+// dialog; a tap anywhere closes the dialog too, but not the tap whose release opened it.
+TEST_F(MenuTest, BackKeyAndTapsCloseTheDialogThenThePanel) {
+    StartMenu();
+    menu->PlayGame();
+    ASSERT_TRUE(menu->gameModContainer->activeSelf());
+    ASSERT_FALSE(menu->mainMenuContainer->activeSelf());
+
+    menu->SelectMod(1);
+    PressBack();
+    EXPECT_EQ(menu->unlockInfo->anim->current(), "exit");
+    EXPECT_TRUE(menu->gameModContainer->activeSelf());
+    Step(30);
+    EXPECT_FALSE(Shown(menu->unlockInfo));
+
+    PressBack();
+    EXPECT_FALSE(menu->gameModContainer->activeSelf());
+    EXPECT_TRUE(menu->mainMenuContainer->activeSelf());
+    EXPECT_FALSE(Shown(exit->pauseDialogRate));
+
+    // A quick tap: down and up in one frame, the release opening the dialog.
+    menu->PlayGame();
+    engine::Input::BeginEvents();
+    engine::Input::PointerPressed({10, 10}, 0.0);
+    engine::Input::PointerReleased({10, 10}, 0.0);
+    menu->SelectMod(2);
+    Step(1);
+    EXPECT_EQ(menu->unlockInfo->anim->current(), "enter");
+    engine::Input::BeginEvents();
+    engine::Input::PointerPressed({10, 10}, 0.1);
+    Step(1);
+    EXPECT_EQ(menu->unlockInfo->anim->current(), "exit");
+}
+
+// A fresh install: the first back press on the main panel shows the exit dialog and stores the
+// flag at once; after closing it the next back press quits. Rating opens the store page of the
+// package and quits 0.1 s later.
+TEST_F(MenuTest, ExitFlowOffersTheDialogOnceThenQuits) {
+    StartMenu();
+    ASSERT_FALSE(DataManager::HasRateFlag());
+    exit->ShowAndExitDismiss();
+    EXPECT_FALSE(Shown(exit->pauseDialogRate));
+
+    PressBack();
+    EXPECT_TRUE(Shown(exit->pauseDialogRate));
+    engine::Preferences::Unload();
+    EXPECT_EQ(engine::Preferences::GetInt("hasRated", 0), 1) << "saved when first shown";
+    EXPECT_EQ(platform.quits, 0);
+
+    exit->ShowAndExitDismiss();
+    Step(30);
+    EXPECT_FALSE(Shown(exit->pauseDialogRate));
+    PressBack();
+    EXPECT_EQ(platform.quits, 1);
+    EXPECT_FALSE(Shown(exit->pauseDialogRate));
+
+    exit->DismissShowRate();
+    Step(30);
+    EXPECT_FALSE(Shown(exit->pauseDialogRate));
+    EXPECT_TRUE(Shown(exit->rateDialog));
+    platform.openSucceeds = false;
+    exit->ShowMarket();
+    EXPECT_EQ(platform.openedStorePages, std::vector<std::string>{PackageId()});
+    EXPECT_EQ(exit->rateDialog->anim->current(), "exit");
+    Step(5);
+    EXPECT_EQ(platform.quits, 1) << "not before 0.1 s";
+    Step(2);
+    EXPECT_EQ(platform.quits, 2) << "and then even though the page did not open";
+}
+
+// The top line leaves when it reaches the limit exactly and the tower is refilled below in the
+// same call; a one-line tower leaves empty.
+TEST_F(MenuTest, DemoTopLineLeavesAtTheLimitAndRefillsBelow) {
+    StartMenu();
+    menu->rotationSpeed = 0.0f;
+    menu->startRiseSpeed = 0.0f;
+    menu->gameWorldContainer->SetLocalRotation(glm::quat(1, 0, 0, 0));
+    const int n = menu->startStepsCount;
+    const int piecesInUse = menu->PoolGamePiece.inUse();
+    GameObject* top = menu->spawnedClones.back();
+    const float lowest = menu->spawnedClones.front()->position().y;
+
+    top->SetPosition({0.0f, std::nextafter(MainMenuHandler::kTopLimit, 0.0f), 0.0f});
+    menu->CheckAddLines();
+    EXPECT_EQ(menu->spawnedClones.back(), top);
+    top->SetPosition({0.0f, MainMenuHandler::kTopLimit, 0.0f});
+    menu->CheckAddLines();
+    ASSERT_EQ(static_cast<int>(menu->spawnedClones.size()), n);
+    EXPECT_NE(menu->spawnedClones.back(), top);
+    EXPECT_FLOAT_EQ(menu->spawnedClones.front()->position().y, lowest - menu->pieceHeight);
+    EXPECT_EQ(menu->PoolGamePiece.inUse(), piecesInUse);
+    EXPECT_EQ(static_cast<int>(menu->spawnedPiecesClones.size()), piecesInUse);
+
+    // One line only: it leaves, and nothing follows it.
+    while (menu->spawnedClones.size() > 1) {
+        GameObject* line = menu->spawnedClones.back();
+        menu->ClearGameLine(line->GetComponent<GameLine>());
+        menu->spawnedClones.pop_back();
+        menu->Pool.Return(line);
+    }
+    menu->startStepsCount = 1;
+    menu->spawnedClones.back()->SetPosition({0.0f, MainMenuHandler::kTopLimit, 0.0f});
+    menu->CheckAddLines();
+    EXPECT_TRUE(menu->spawnedClones.empty());
+    EXPECT_TRUE(menu->spawnedPiecesClones.empty());
+    EXPECT_EQ(menu->PoolGamePiece.inUse(), 0);
+    EXPECT_EQ(menu->Pool.inUse(), 0);
+    Step(2);
+    EXPECT_TRUE(menu->spawnedClones.empty());
+}
+
+// Minutes of the demo, after a BRICK PICK game and after another mode: the pools never grow, the
+// tower keeps its lines a pitch apart with exactly one gap each, and the pieces take palette
+// colours of their own or the line's gradient colour.
+TEST_F(MenuTest, DemoPoolsNeverGrowOverMinutes) {
+    for (SpawnControllerType mode : {SpawnControllerType::BRICK_PICK, SpawnControllerType::SURVIVAL}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        EndWorld();
+        DataManager::Instance()->SetCurrentSpawnControllerType(mode);
+        StartMenu();
+        const int lines = menu->Pool.created();
+        const int pieces = menu->PoolGamePiece.created();
+        float topHeight = menu->spawnedClones.back()->position().y;
+        int departures = 0;
+        for (int second = 0; second < 240; ++second) {
+            Step(60);
+            ASSERT_EQ(static_cast<int>(menu->spawnedClones.size()), menu->startStepsCount);
+            ASSERT_EQ(menu->Pool.created(), lines);
+            ASSERT_EQ(menu->PoolGamePiece.created(), pieces);
+            const float height = menu->spawnedClones.back()->position().y;
+            ASSERT_LT(height, MainMenuHandler::kTopLimit);
+            if (height < topHeight) ++departures;
+            topHeight = height;
+        }
+        // One line leaves about every 1 / 0.07 s.
+        EXPECT_GE(departures, 15);
+        EXPECT_EQ(static_cast<int>(menu->spawnedPiecesClones.size()), 3 * menu->startStepsCount);
+        for (std::size_t i = 0; i < menu->spawnedClones.size(); ++i) {
+            GameLine* line = menu->spawnedClones[i]->GetComponent<GameLine>();
+            EXPECT_EQ(line->PieceCount(), 3);
+            if (i > 0) {
+                EXPECT_NEAR(menu->spawnedClones[i]->position().y -
+                                menu->spawnedClones[i - 1]->position().y,
+                            menu->pieceHeight, 1e-3f);
+            }
+            std::vector<engine::Color> colours;
+            for (GameObject* piece : line->linePieces)
+                if (piece) colours.push_back(piece->GetComponent<ColoredMesh>()->CubeColor());
+            if (mode != SpawnControllerType::BRICK_PICK) {
+                EXPECT_EQ(colours[0], colours[1]);
+                EXPECT_EQ(colours[1], colours[2]);
+            }
+        }
+    }
+}
+
+// The first colours of a drift are the second triple drawn, exactly; call 1499 reaches the third;
+// call 1500 repeats it and heads for the fourth.
+TEST(ThemeColorHandler, DriftBoundaries) {
+    engine::Random::InitState(5);
+    std::vector<int> triples;
+    for (int i = 0; i < 4; ++i) triples.push_back(engine::Random::Range(0, 20));
+    const auto triple = [&](int k) {
+        std::array<engine::Color, 3> c;
+        for (int i = 0; i < 3; ++i)
+            c[static_cast<std::size_t>(i)] =
+                ColorUtils::colorThemePatterns[static_cast<std::size_t>(3 * k + i)].ToColor();
+        c[2].a = 0.6705f;
+        return c;
+    };
+    const auto expectNear = [](const std::array<engine::Color, 3>& a,
+                               const std::array<engine::Color, 3>& b) {
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_NEAR(a[i].r, b[i].r, 1e-5f);
+            EXPECT_NEAR(a[i].g, b[i].g, 1e-5f);
+            EXPECT_NEAR(a[i].b, b[i].b, 1e-5f);
+            EXPECT_NEAR(a[i].a, b[i].a, 1e-5f);
+        }
+    };
+    engine::Random::InitState(5);
+    ThemeColorHandler handler;
+    const auto firstCall = handler.GetNextColor();
+    EXPECT_EQ(firstCall, triple(triples[1]));
+    std::array<engine::Color, 3> last{};
+    for (int call = 1; call <= 1499; ++call) last = handler.GetNextColor();
+    expectNear(last, triple(triples[2]));
+    const auto repeat = handler.GetNextColor();
+    expectNear(repeat, last);
+    const auto next = handler.GetNextColor();
+    const auto target = triple(triples[3]);
+    const float t = 1.0f / 1499.0f;
+    EXPECT_NEAR(next[0].r, repeat[0].r + (target[0].r - repeat[0].r) * t, 1e-5f);
+}
+
+// The binary, from its menu into a SURVIVAL game by taps at window pixels on a save that opens
+// SURVIVAL; the summary tells the scene shown last and the mode chosen.
+TEST(MenuBinary, TapsFromTheMenuIntoASurvivalGame) {
+    const std::string dir = testing_support::MakeTempDir("menu");
+    engine::DataPath::SetPersistentDataPath(dir);
+    engine::Preferences::Unload();
+    DataManager::ResetForTests();
+    SaveStandardBest(1200.0f);
+    // PLAY, then SURVIVAL, at 540 x 960.
+    std::ofstream(dir + "/taps.txt") << "0.5 tap 270 731\n1.0 tap 270 580\n";
+    const std::string summary = dir + "/summary.json";
+    const std::string command = std::string("SDL_AUDIODRIVER=dummy '") + QUADRELLE_BINARY +
+                                "' --headless --null-renderer --seconds 3 --data-dir '" + dir +
+                                "' --script '" + dir + "/taps.txt' --summary '" + summary +
+                                "' 2>/dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::stringstream text;
+    text << std::ifstream(summary).rdbuf();
+    EXPECT_NE(text.str().find("\"mode\":\"survival\",\"scene\":1,"), std::string::npos) << text.str();
+    DataManager::ResetForTests();
+    engine::Preferences::Unload();
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+#include "util/LightShaftsSpawner.h"
+
+#include <array>
+#include <chrono>
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Render.h"
+#include "engine/UI.h"
+#include "util/LightShaft.h"
+
+namespace {
+std::uint64_t ClockSeed() {
+    return static_cast<std::uint64_t>(
+        std::chrono::high_resolution_clock::now().time_since_epoch().count());
+}
+}  // namespace
+
+LightShaftsSpawner::LightShaftsSpawner() : random(ClockSeed()) {}
+
+void LightShaftsSpawner::Start() {
+    smallLineTriggersList = smallLineTriggers;
+    bigLineTriggersList = bigLineTriggers;
+    for (std::size_t i = 0; i < bigLightShafts.size(); ++i) StartCoroutine(ShaftSequence(i, false));
+    for (std::size_t j = 0; j < smallLightShafts.size(); ++j) StartCoroutine(ShaftSequence(j, true));
+}
+
+engine::Routine LightShaftsSpawner::ShaftSequence(std::size_t index, bool small) {
+    co_await engine::WaitForSeconds{static_cast<float>(random.NextDouble() * 2.0)};
+    engine::GameObject* shaft = small ? smallLightShafts[index] : bigLightShafts[index];
+    std::vector<std::string>& list = small ? smallLineTriggersList : bigLineTriggersList;
+    if (list.empty()) list = small ? smallLineTriggers : bigLineTriggers;
+    if (list.empty() || !shaft) co_return;
+    const auto position = static_cast<std::size_t>(random.NextDouble() * list.size());
+    if (auto* animator = shaft->GetComponent<engine::Animator>())
+        animator->SetTrigger(list[position]);
+    else
+        QLOG_WARN("light shaft '%s' has no animation controller", shaft->name().c_str());
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(position));
+}
+
+LightShaftsSpawner* AddLightShafts(const LightShaftsFrame& frame) {
+    struct Shaft {
+        bool big;
+        // Top centre across the view (-1 left edge, +1 right edge) and the rest tilt in degrees.
+        float across;
+        float tilt;
+        // Top width and length as parts of the view's half width and full height.
+        float width;
+        float length;
+        float strength;
+    };
+    // Light from above and a little to the left; the big beams wide and faint, the small ones
+    // narrow and a touch brighter.
+    constexpr std::array<Shaft, 5> shafts{{
+        {true, -0.45f, 14.0f, 0.55f, 1.15f, 0.11f},
+        {true, 0.40f, 8.0f, 0.50f, 1.1f, 0.10f},
+        {false, -0.85f, 16.0f, 0.16f, 1.0f, 0.12f},
+        {false, 0.05f, 11.0f, 0.14f, 0.95f, 0.12f},
+        {false, 0.80f, 6.0f, 0.18f, 1.05f, 0.11f},
+    }};
+    const auto bigMesh = LightShaft::BeamMesh(1.8f);
+    const auto smallMesh = LightShaft::BeamMesh(2.4f);
+
+    engine::GameObject* root = engine::GameObject::Create("LightShafts", frame.parent);
+    auto* spawner = root->AddComponent<LightShaftsSpawner>();
+    for (const char* name : LightShaft::kBigTriggers) spawner->bigLineTriggers.emplace_back(name);
+    for (const char* name : LightShaft::kSmallTriggers) spawner->smallLineTriggers.emplace_back(name);
+    for (const Shaft& s : shafts) {
+        engine::GameObject* object =
+            engine::GameObject::Create(s.big ? "BigLightShaft" : "SmallLightShaft", root);
+        // The top sits just above the view, so the beam enters from beyond its edge.
+        object->SetLocalPosition(glm::vec3(s.across * frame.halfWidth, frame.halfHeight * 1.08f,
+                                           frame.depth));
+        object->SetLocalEulerAngles(glm::vec3(0.0f, 0.0f, s.tilt));
+        object->SetLocalScale(glm::vec3(s.width * frame.halfWidth,
+                                        s.length * 2.0f * frame.halfHeight, 1.0f));
+        auto* renderer = object->AddComponent<engine::MeshRenderer>();
+        renderer->mesh = s.big ? bigMesh : smallMesh;
+        renderer->material = std::make_shared<engine::Material>(engine::ShaderKind::Additive);
+        renderer->material->depthWrite = false;
+        renderer->sortOrder = frame.sortOrder;
+        auto* shaft = object->AddComponent<LightShaft>();
+        shaft->material = renderer->material;
+        shaft->tint.a = s.strength;
+        shaft->AddClips(s.big);
+        // Dark, and not drawn, until its trigger comes.
+        renderer->material->SetColor("_Color", engine::Color(1.0f, 1.0f, 1.0f, 0.0f));
+        renderer->SetEnabled(false);
+        (s.big ? spawner->bigLightShafts : spawner->smallLightShafts).push_back(object);
+    }
+    return spawner;
+}
