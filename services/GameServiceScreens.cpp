@@ -174,7 +174,7 @@ void GameServiceScreens::ShowAchievements(const std::vector<AchievementRow>& row
     for (const auto& r : rows) unlocked += r.unlockedAt.empty() ? 0 : 1;
     GameObject* card = nullptr;
     ServiceScreen* screen =
-        MakeScreen(ServiceScreen::Kind::Achievements, "ACHIEVEMENTS", 860.0f, &card);
+        MakeScreen(ServiceScreen::Kind::Achievements, "ACHIEVEMENTS", 840.0f, &card);
     char summary[48];
     std::snprintf(summary, sizeof summary, "%d OF %d UNLOCKED", unlocked,
                   static_cast<int>(rows.size()));
