@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
                               options->picturesDir, app.options().headless});
     RegisterScenes();
     GameRun run(app, *options);
+    services.SettleAtExit(app);
     if (!run.Begin()) return run.exitCode();
     const int code = app.Run();
     return code != 0 ? code : run.exitCode();

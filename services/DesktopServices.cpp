@@ -1,6 +1,8 @@
 #include "services/DesktopServices.h"
 
+#include "engine/App.h"
 #include "services/GameServiceCatalogue.h"
+#include "services/ServiceCallbacks.h"
 
 DesktopServices::DesktopServices(const Options& options) {
     LocalGameService::Options service;
@@ -25,4 +27,13 @@ DesktopServices::~DesktopServices() {
     SharePlatform::Install(nullptr);
     GameService::Install(nullptr);
     gameService_.reset();
+}
+
+void DesktopServices::SettleAtExit(engine::App& app) {
+    std::function<void()> next = std::move(app.onExit);
+    app.onExit = [this, next = std::move(next)] {
+        gameService_->WaitIdle();
+        ServiceCallbacks::DeliverAll();
+        if (next) next();
+    };
 }

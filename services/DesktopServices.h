@@ -10,6 +10,9 @@
 #include "services/LocalGameService.h"
 #include "services/SharePlatform.h"
 
+namespace engine {
+class App;
+}
 class DesktopServices {
 public:
     struct Options {
@@ -29,6 +32,10 @@ public:
     DesktopServices& operator=(const DesktopServices&) = delete;
 
     LocalGameService& gameService() { return *gameService_; }
+    // At the end of app's run, before what it does then already (the run's summary): lets the
+    // game service finish its work and delivers the completions still on their way, so that a
+    // run ends with everything the service confirmed.
+    void SettleAtExit(engine::App& app);
 
 private:
     GameServiceScreens screens_;

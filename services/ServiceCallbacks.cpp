@@ -34,14 +34,15 @@ void ServiceCallbacks::Complete(const std::function<void(bool)>& done, bool succ
     Post(RequestFrame(), [done, success] { done(success); });
 }
 
-int ServiceCallbacks::Deliver(std::uint64_t frame) {
+namespace {
+int DeliverWhere(const std::function<bool(std::uint64_t)>& due) {
     std::vector<std::function<void()>> ready;
     {
         std::lock_guard<std::mutex> guard(Q().lock);
         if (Q().items.empty()) return 0;
         std::vector<Posted> waiting;
         for (Posted& p : Q().items) {
-            if (p.requestFrame < frame) {
+            if (due(p.requestFrame)) {
                 ready.push_back(std::move(p.fn));
             } else {
                 waiting.push_back(std::move(p));
@@ -52,6 +53,20 @@ int ServiceCallbacks::Deliver(std::uint64_t frame) {
     // Outside the lock: a callback may post again.
     for (auto& fn : ready) fn();
     return static_cast<int>(ready.size());
+}
+}  // namespace
+
+int ServiceCallbacks::Deliver(std::uint64_t frame) {
+    {
+        // The common case, every frame: nothing waits.
+        std::lock_guard<std::mutex> guard(Q().lock);
+        if (Q().items.empty()) return 0;
+    }
+    return DeliverWhere([frame](std::uint64_t requested) { return requested != frame; });
+}
+
+int ServiceCallbacks::DeliverAll() {
+    return DeliverWhere([](std::uint64_t) { return true; });
 }
 
 int ServiceCallbacks::pending() {
