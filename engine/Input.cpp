@@ -100,10 +100,15 @@ void Input::SendSwipe(glm::vec2 deltaYUp) {
     if (--delivering_ == 0) Compact();
 }
 
+void Input::ReleaseBackKey(const void* owner) {
+    std::erase(backOwners_, owner);
+}
+
 void Input::Reset() {
     BeginEvents();
     pointerHeld_ = false;
     subscribers_.clear();
+    backOwners_.clear();
     added_.clear();
     delivering_ = 0;
 }

@@ -50,7 +50,16 @@ public:
     using SwipeHandler = InplaceFunction<void(const Finger&), 32>;
 
     // Queries for the current frame.
-    static bool GetBackKeyDown() { return backDown_; }
+    // The back key, unless a modal screen has taken it (see TakeBackKey).
+    static bool GetBackKeyDown() { return backDown_ && backOwners_.empty(); }
+    // A modal screen over the scene takes the back key while it is open: everyone else reads it
+    // as up, and only the newest owner sees it through GetBackKeyDownFor. Owners give it back
+    // when they close (ReleaseBackKey), newest first or not.
+    static void TakeBackKey(const void* owner) { backOwners_.push_back(owner); }
+    static void ReleaseBackKey(const void* owner);
+    static bool GetBackKeyDownFor(const void* owner) {
+        return backDown_ && !backOwners_.empty() && backOwners_.back() == owner;
+    }
     // The pause key (P, a pad's Start) in this frame.
     static bool GetPauseKeyDown() { return pauseDown_; }
     static bool GetPointerDown() { return pointerDown_; }
@@ -118,6 +127,7 @@ private:
     static inline double pressTime_ = 0.0;
     static inline SwipeSettings settings_{};
     static inline std::vector<Subscriber> subscribers_{};
+    static inline std::vector<const void*> backOwners_{};
     // Subscribed while a delivery runs; they join the list when it ends.
     static inline std::vector<Subscriber> added_{};
     static inline int delivering_ = 0;

@@ -18,6 +18,7 @@
 #include "engine/Window.h"
 #include "engine/World.h"
 #include "headless/GameRun.h"
+#include "services/DesktopServices.h"
 #include "headless/InputRecorder.h"
 #include "scenes/ProcessState.h"
 #include "scenes/Scenes.h"
@@ -47,8 +48,12 @@ int RunSession(std::vector<std::string> words, const std::function<void(long lon
     if (!options) return 2;
     engine::DataPath::SetPersistentDataPath(app.options().dataDir);
     engine::Preferences::Unload();
+    // The platform services as the game's main makes them.
+    DesktopServices services({app.options().dataDir, options->gameServiceOffline,
+                              options->picturesDir, app.options().headless});
     RegisterScenes();
     GameRun run(app, *options);
+    services.SettleAtExit(app);
     if (!run.Begin()) return run.exitCode();
     auto gameHook = app.beforeFrame;
     app.beforeFrame = [&] {
