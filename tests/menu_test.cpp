@@ -29,10 +29,12 @@
 #include "scenes/MenuScene.h"
 #include "services/AnalyticsClient.h"
 #include "services/AppPlatform.h"
+#include "services/GameService.h"
 #include "services/ExitPopUpUtils.h"
 #include "services/LeaderBoardHandler.h"
 #include "services/MainDialog.h"
 #include "services/ShareUtils.h"
+#include "tests/FakeGameService.h"
 
 namespace {
 
@@ -487,6 +489,36 @@ TEST_F(MenuTest, ScreenshotEventsSwapTheMenuItemsForTheShareLine) {
     for (auto& handler : menu->shareUtils->screenShotEndEvent) handler();
     EXPECT_TRUE(menu->gameOverItems[0]->activeSelf());
     EXPECT_FALSE(menu->gameShareOverItems[0]->activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+// Signing in is tried on the first menu start of the process only: coming back from a game
+// neither signs in again nor leaves the game music playing.
+TEST_F(MenuTest, ComingBackFromAGameDoesNotSignInAgain) {
+    FakeGameService service;
+    GameService::Install(&service);
+    StartMenu();
+    EXPECT_EQ(service.Ids("signin").size(), 1u);
+
+    engine::World& world = engine::World::Get();
+    world.RegisterScene(1, [] { AudioManager::Instance()->PlayGameMusic(); });
+    menu->SelectMod(0);
+    Step(2);
+    ASSERT_EQ(world.activeScene(), 1);
+    const engine::AudioSource* gameMusic = AudioManager::Instance()->audioSources[0];
+    ASSERT_TRUE(gameMusic->isPlaying());
+
+    world.LoadScene(0);
+    Step(2);
+    ASSERT_EQ(world.activeScene(), 0);
+    EXPECT_EQ(service.Ids("signin").size(), 1u);
+    EXPECT_FALSE(gameMusic->isPlaying());
+    EXPECT_TRUE(AudioManager::Instance()->audioSources[5]->isPlaying()) << "the menu music";
+    world.Shutdown();
+    GameService::Install(nullptr);
 }
 
 }  // namespace
