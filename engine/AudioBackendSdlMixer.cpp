@@ -151,7 +151,13 @@ public:
         if (handle >= clips_.size() || !clips_[handle].live) return;
         // Whatever still plays the clip stops, as Mix_FreeChunk does for its channels.
         for (int voice = 0; voice < kSourceVoices; ++voice) {
-            if (slots_[static_cast<std::size_t>(voice)].clip == handle) StopStream(voice);
+            bool playsIt = false;
+            {
+                std::lock_guard<std::mutex> guard(lock_);
+                const StreamSlot& slot = slots_[static_cast<std::size_t>(voice)];
+                playsIt = slot.stream && slot.clip == handle;
+            }
+            if (playsIt) StopStream(voice);
         }
         Release(clips_[handle]);
     }
