@@ -302,6 +302,12 @@ TEST_F(DesktopSession, APadFindsItsWayFromTheMenuIntoAGameAndReplays) {
     EXPECT_EQ(Replay(script, "", dir).first, live);
 }
 
+TEST_F(DesktopSession, ARecordingThatCannotBeWrittenStopsTheStart) {
+    EXPECT_EQ(RunSession({"--frames", "5", "--data-dir", dir, "--record", dir + "/no/such/x.txt"},
+                         [](long long) { ADD_FAILURE() << "the session ran"; }),
+              2);
+}
+
 bool IsFullscreen() {
     SDL_Window* w = SDL_GL_GetCurrentWindow();
     return w && (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;

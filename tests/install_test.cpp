@@ -60,16 +60,17 @@ TEST(AssetFolder, LooksBesideTheExecutableThenInTheInstalledFolders) {
 TEST(Install, AMovedInstallStartsAndItsDesktopFilesValidate) {
     const std::string dir = testing_support::MakeTempDir("install");
     ASSERT_EQ(ExitCode("cmake --install '" QUADRELLE_BUILD_DIR "' --prefix '" + dir +
-                       "/prefix' >/dev/null"),
+                       "/my prefix' >/dev/null"),
               0);
-    // The entry starts the installed binary by its path, PATH or not.
+    // The entry starts the installed binary by its path, PATH or not; a space needs quotes.
     const std::string entry =
-        ReadText(dir + "/prefix/share/applications/org.quadrelle.Quadrelle.desktop");
-    EXPECT_NE(entry.find("\nExec=" + dir + "/prefix/bin/quadrelle\n"), std::string::npos) << entry;
+        ReadText(dir + "/my prefix/share/applications/org.quadrelle.Quadrelle.desktop");
+    EXPECT_NE(entry.find("\nExec=\"" + dir + "/my prefix/bin/quadrelle\"\n"), std::string::npos)
+        << entry;
     EXPECT_NE(entry.find("\nIcon=org.quadrelle.Quadrelle\n"), std::string::npos) << entry;
 
     // Nothing of the build or source tree is needed once installed: move the prefix.
-    fs::rename(dir + "/prefix", dir + "/moved");
+    fs::rename(dir + "/my prefix", dir + "/moved");
     const std::string root = dir + "/moved";
     for (const char* file :
          {"bin/quadrelle", "share/quadrelle/fonts/Quicksand-Regular.ttf",
