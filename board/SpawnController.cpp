@@ -10,6 +10,7 @@
 #include "board/BoardEvents.h"
 #include "board/ColoredMesh.h"
 #include "board/FallingPatterns.h"
+#include "board/LineRemoveEffect.h"
 #include "board/SpawnControllerType.h"
 #include "board/SwipeClassifier.h"
 #include "data/DataManager.h"
@@ -816,7 +817,8 @@ engine::Routine SpawnController::RemoveLinesSequence(RemovalBatch* batch) {
 }
 
 engine::Routine SpawnController::DestroyEffectSequence(GameObject* effect) {
-    co_await engine::WaitForSeconds{1.0f};
+    const LineRemoveEffect* burst = effect->GetComponent<LineRemoveEffect>();
+    co_await engine::WaitForSeconds{burst ? burst->duration : LineRemoveEffect::kDefaultDuration};
     DestroyEffectPool.Return(effect);
     --activeEffects_;
 }
