@@ -365,12 +365,15 @@ bool App::WriteScreenshot() {
 int App::Run() {
     if (!error_.empty()) return 2;
     if (!options_.dataDir.empty()) DataPath::SetPersistentDataPath(options_.dataDir);
-    if (options_.seed) {
-        Random::InitState(*options_.seed);
-    } else {
-        Random::InitState(static_cast<std::uint64_t>(
-            std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+    if (!options_.seed) {
+        // An unseeded run picks its seed and says which, so that it can be replayed.
+        options_.seed = static_cast<std::uint64_t>(
+            std::chrono::high_resolution_clock::now().time_since_epoch().count());
+        QLOG_INFO("random seed %llu (replay with --seed %llu)",
+                  static_cast<unsigned long long>(*options_.seed),
+                  static_cast<unsigned long long>(*options_.seed));
     }
+    Random::InitState(*options_.seed);
     if (!StartPlatform()) {
         StopPlatform();
         return 1;

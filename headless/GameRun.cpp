@@ -207,12 +207,9 @@ std::string GameRun::Summary() const {
     JsonObject o;
     o.Add("mode", ModeName(data->CurrentSpawnControllerType()));
     o.Add("scene", engine::World::Get().activeScene());
-    if (app_.options().seed) {
-        o.Add("seed", static_cast<double>(*app_.options().seed));
-    } else {
-        o.Add("seed", std::nan(""));
-    }
-    o.Add("frames", static_cast<double>(app_.framesRun()));
+    // Every run has a seed (an unseeded one picks its own), so every summary can be replayed.
+    o.Add("seed", static_cast<unsigned long long>(app_.options().seed.value_or(0)));
+    o.Add("frames", app_.framesRun());
     o.Add("seconds", engine::Time::time);
     const SpawnController* board = board_;
     const ScoreController* hud = board ? board->scoreController : nullptr;
