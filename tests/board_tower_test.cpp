@@ -1,4 +1,5 @@
 // Tower lines: the two builders, the starting tower, the refills from below and the rise.
+#include <cmath>
 #include <glm/gtc/quaternion.hpp>
 
 #include "board/FallingPatterns.h"
@@ -220,4 +221,39 @@ TEST_F(BoardTest, APieceAndItsPreviewFollowThePatternUpsideDownAndOffset) {
     }
     WaitForRest();
     ExpectValid();
+}
+
+// The player piece and the tower's top lines are on screen in a tall, the reference and a wide
+// window, also once the tower has sunk far below the player zone (lower lines may leave the view
+// into the fog).
+TEST_F(BoardTest, TheCameraFramesTheTowerAndThePieceInAnyWindowShape) {
+    StartGame();
+    WaitForRest();
+    Freeze();
+    const engine::Camera* camera = CurrentGameScene().camera;
+    ASSERT_NE(camera, nullptr);
+    const auto expectOnScreen = [&](float aspect, const char* what) {
+        SCOPED_TRACE(std::string(what) + ", aspect " + std::to_string(aspect));
+        const glm::mat4 clip = camera->ProjectionMatrix(aspect) * camera->ViewMatrix();
+        const auto onScreen = [&](const engine::GameObject* line) {
+            for (const engine::GameObject* piece : LineOf(line)->linePieces) {
+                if (!piece) continue;
+                const glm::vec4 p = clip * glm::vec4(piece->position(), 1.0f);
+                ASSERT_GT(p.w, 0.0f);
+                EXPECT_LE(std::abs(p.x / p.w), 1.0f) << piece->position().y;
+                EXPECT_LE(std::abs(p.y / p.w), 1.0f) << piece->position().y;
+            }
+        };
+        for (const engine::GameObject* line : board->rotatingPlayerClones) onScreen(line);
+        const float top = board->spawnedClones.back()->position().y;
+        for (const engine::GameObject* line : board->spawnedClones)
+            if (line->position().y >= top - 2.0f * board->pieceHeight) onScreen(line);
+    };
+    const float shapes[] = {720.0f / 1560.0f, 540.0f / 960.0f, 1280.0f / 720.0f};
+    for (float aspect : shapes) expectOnScreen(aspect, "at the start");
+    // Lines removed below: the tower sinks ten pitches and the camera backs away to keep it.
+    for (engine::GameObject* line : board->spawnedClones)
+        line->SetPosition(line->position() - glm::vec3(0.0f, 10.0f * board->pieceHeight, 0.0f));
+    Step(180);
+    for (float aspect : shapes) expectOnScreen(aspect, "after the tower sank");
 }
