@@ -267,6 +267,54 @@ TEST_F(GLRenderTest, StackedFullScreenShadesComposeAndPanelsDrawAbove) {
     EXPECT_TRUE(Near(At(image, kWidth / 2, kHeight / 2), card));
 }
 
+// The UI pass draws a panel and a text inside the rectangles the layout gives them, and leaves
+// the background alone around them.
+TEST_F(GLRenderTest, ThePanelAndTheTextAreDrawnWhereTheLayoutPutsThem) {
+    const auto rect = [](const char* name, glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
+        GameObject* object = GameObject::Create(name);
+        auto* r = object->AddComponent<engine::UIRect>();
+        r->anchorMin = r->anchorMax = r->pivot = anchor;
+        r->anchoredPosition = position;
+        r->size = size;
+        return object;
+    };
+    const Color ink(0.0f, 0.0f, 0.0f);
+    const Color card(1.0f, 1.0f, 0.0f);
+    // Reference pixels are six window pixels here (540 x 960 onto 90 x 160).
+    GameObject* panel = rect("Panel", {0, 1}, {12, -12}, {180, 120});
+    panel->AddComponent<engine::UIImage>()->color = card;
+    GameObject* label = rect("Label", {1, 0}, {-12, 12}, {420, 180});
+    auto* text = label->AddComponent<engine::UIText>();
+    text->text = "MM";
+    text->fontSize = 170.0f;
+    text->color = ink;
+    const engine::Image image = Frame();
+
+    const auto inside = [](const GameObject* object, int x, int y) {
+        const auto* r = object->GetComponent<engine::UIRect>();
+        return r->Contains({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
+    };
+    int panelPixels = 0, inkPixels = 0, strayPixels = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const Pixel p = At(image, x, y);
+            if (inside(panel, x, y)) {
+                panelPixels += Near(p, card) ? 1 : 0;
+            } else if (inside(label, x, y)) {
+                inkPixels += Near(p, ink, 40) ? 1 : 0;
+            } else {
+                strayPixels += Near(p, GradientAt(y), 3) ? 0 : 1;
+            }
+        }
+    }
+    const auto* panelRect = panel->GetComponent<engine::UIRect>();
+    EXPECT_NEAR(panelRect->screenMin.x, 2.0f, 0.01f);
+    EXPECT_NEAR(panelRect->screenMin.y, 2.0f, 0.01f);
+    EXPECT_EQ(panelPixels, 30 * 20);
+    EXPECT_GT(inkPixels, 40) << "the text left no ink in its rectangle";
+    EXPECT_EQ(strayPixels, 0);
+}
+
 // ---------------------------------------------------------------------------------------------
 
 struct RendererNameCase {
