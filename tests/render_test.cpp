@@ -481,15 +481,32 @@ struct BinaryRun {
     const char* args;
     int exitCode;
     bool writesPng;
+    // The frame shows the menu drawn on GL: the demo tower and the title over the gradient.
+    bool drawsMenu;
 };
+
+// Pixels of an 8-bit RGB frame that stand out from the background gradient, which is one colour
+// per row: the row's colour is taken at its left edge.
+int StandOut(const stbi_uc* pixels, int w, int x0, int x1, int y0, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y) {
+        const stbi_uc* edge = pixels + static_cast<std::size_t>(y) * w * 3;
+        for (int x = x0; x < x1; ++x) {
+            const stbi_uc* p = pixels + (static_cast<std::size_t>(y) * w + x) * 3;
+            const int d = std::abs(p[0] - edge[0]) + std::abs(p[1] - edge[1]) + std::abs(p[2] - edge[2]);
+            n += d > 60 ? 1 : 0;
+        }
+    }
+    return n;
+}
 
 // The game binary runs headless, draws its first scene and leaves the last frame as a PNG; a
 // broken command line is refused.
 TEST(HeadlessBinary, RunsAndWritesTheLastFrame) {
     const BinaryRun runs[] = {
-        {"GL", "--headless --frames 120", 0, true},
-        {"null renderer", "--headless --null-renderer --seconds 1", 0, true},
-        {"bad frame count", "--headless --frames many", 2, false},
+        {"GL", "--headless --frames 120", 0, true, true},
+        {"null renderer", "--headless --null-renderer --seconds 1", 0, true, false},
+        {"bad frame count", "--headless --frames many", 2, false, false},
     };
     for (const BinaryRun& run : runs) {
         SCOPED_TRACE(run.name);
@@ -512,6 +529,15 @@ TEST(HeadlessBinary, RunsAndWritesTheLastFrame) {
                 colours.insert(static_cast<std::uint32_t>(
                     pixels[i * 3] << 16 | pixels[i * 3 + 1] << 8 | pixels[i * 3 + 2]));
             EXPECT_GT(colours.size(), 20u) << "the frame is nearly one flat colour";
+            if (run.drawsMenu) {
+                // The demo tower stands in the middle, from the title down to the menu card.
+                const int tower = StandOut(pixels, w, 250, 290, 250, 620);
+                EXPECT_GT(tower, 40 * 370 * 9 / 10) << "the tower's cubes are missing";
+                // The title's letters reach out to both sides of the tower.
+                EXPECT_GT(StandOut(pixels, w, 60, 190, 110, 180), 1500) << "no title on the left";
+                EXPECT_GT(StandOut(pixels, w, 350, 480, 110, 180), 1500) << "no title on the right";
+                EXPECT_LT(StandOut(pixels, w, 20, 180, 400, 600), 50) << "the sky is not clear";
+            }
             stbi_image_free(pixels);
         } else {
             EXPECT_FALSE(std::filesystem::exists(png));
