@@ -41,6 +41,9 @@ constexpr int kPrebuiltBatches = 16;
 // Names are for inspection only; they stay within the small-string buffer so that renaming
 // during play never allocates. A prefix that would outgrow it is not added.
 constexpr std::size_t kMaxNameLength = 15;
+// How far a tower line may be from its exact height and still be put back on it by the rise:
+// far above the rounding of one frame, far below any real misplacement.
+constexpr float kRoundingSlack = 1e-3f;
 
 SpawnControllerType Mode() {
     return DataManager::Instance()->CurrentSpawnControllerType();
@@ -172,7 +175,10 @@ void SpawnController::Update() {
 }
 
 void SpawnController::UpdateKeys() {
-    const bool back = engine::Input::GetBackKeyDown();
+    // The pause key pauses and resumes a running game as the back key does; it does nothing
+    // once the game is over.
+    const bool pauseKey = engine::Input::GetPauseKeyDown() && !isEnding && !gameOver;
+    const bool back = engine::Input::GetBackKeyDown() || pauseKey;
     if (isEnding && (engine::Input::GetPointerUp() || back)) {
         StopCoroutine(gameOverRoutine_);
         gameOverRoutine_ = {};
@@ -348,7 +354,7 @@ void SpawnController::CheckAddLines(const std::vector<GameLine*>* boardLinesToRe
         }
         // The floor stays one pitch below the bottom line, which is now `add` lines lower;
         // otherwise a column with no tower piece would rest inside the tower.
-        lastBottomPositionStart -= static_cast<float>(add) * pieceHeight;
+        lastBottomPositionStart -= static_cast<double>(add) * pieceHeight;
     } else if (n == 0 && boardLinesToRemove) {
         const int m = static_cast<int>(boardLinesToRemove->size());
         float y = FloorHeight() - pieceHeight;
@@ -357,23 +363,31 @@ void SpawnController::CheckAddLines(const std::vector<GameLine*>* boardLinesToRe
             spawnedClones.insert(spawnedClones.begin(), line);
             y -= pieceHeight;
         }
-        lastBottomPositionStart -= static_cast<float>(m + 1) * pieceHeight;
+        lastBottomPositionStart -= static_cast<double>(m + 1) * pieceHeight;
     }
 }
 
 void SpawnController::MoveStepsUp() {
     const float d = riseSpeed * engine::Time::deltaTime;
     movedSteps += d;
-    for (GameObject* line : spawnedClones) {
+    // Adding the small rise to a line's float height rounds, every frame the same way, and over
+    // a long game that rounding adds up to a visible gap. Tower line t belongs t + 1 pitches
+    // above the floor, which is exact; a line within rounding of that height is put on it. A
+    // line further off is left where it is, for the invariant check to report.
+    const double floor = lastBottomPositionStart + movedSteps - pieceHeight;
+    for (std::size_t t = 0; t < spawnedClones.size(); ++t) {
+        GameObject* line = spawnedClones[t];
         glm::vec3 p = line->position();
         p.y += d;
+        const auto exact = static_cast<float>(floor + static_cast<double>(t + 1) * pieceHeight);
+        if (std::abs(p.y - exact) < kRoundingSlack) p.y = exact;
         line->SetPosition(p);
     }
     CheckGameOver();
 }
 
 float SpawnController::FloorHeight() const {
-    return lastBottomPositionStart + movedSteps - pieceHeight;
+    return static_cast<float>(lastBottomPositionStart + movedSteps - pieceHeight);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1158,7 +1172,7 @@ void SpawnController::RestartLevel() {
     isEnding = false;
     ClearLevel();
     removingAllStack = false;
-    movedSteps = 0.0f;
+    movedSteps = 0.0;
     FastSpawnClones();
     SpawnPlayerSteps();
     scoreController->HideGameOver();

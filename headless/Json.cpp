@@ -53,7 +53,7 @@ JsonObject& JsonObject::Add(const std::string& key, int value) {
 JsonObject& JsonObject::Add(const std::string& key, long long value) {
     return Raw(key, std::to_string(value));
 }
-JsonObject& JsonObject::Add(const std::string& key, unsigned long long value) {
+JsonObject& JsonObject::Add(const std::string& key, std::uint64_t value) {
     return Raw(key, std::to_string(value));
 }
 JsonObject& JsonObject::Add(const std::string& key, bool value) {
