@@ -4,11 +4,12 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,11 +25,28 @@ std::string ReadText(const std::string& path) {
     return text.str();
 }
 
-// The raw value of a top-level field of a one-line JSON object ("" when absent).
+// The raw value of a field of a one-line JSON object ("" when absent): a string with its
+// quotes, an array with its brackets, or a number or word.
 std::string Field(const std::string& json, const std::string& key) {
-    std::smatch m;
-    const std::regex re("\"" + key + "\":(\"[^\"]*\"|\\[[^\\]]*\\]|[^,}]+)");
-    return std::regex_search(json, m, re) ? m[1].str() : std::string();
+    const std::string name = "\"" + key + "\":";
+    const std::size_t at = json.find(name);
+    if (at == std::string::npos) return "";
+    const std::size_t start = at + name.size();
+    std::size_t end = start;
+    if (json[start] == '"') {
+        end = json.find('"', start + 1) + 1;
+    } else if (json[start] == '[') {
+        end = json.find(']', start) + 1;
+    } else {
+        end = json.find_first_of(",}", start);
+    }
+    return json.substr(start, end - start);
+}
+
+bool Digits(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) {
+        return std::isdigit(c) != 0;
+    });
 }
 
 int RunBinary(const std::string& dir, const std::string& args) {
@@ -88,7 +106,7 @@ TEST(HeadlessRun, TheSummaryAgreesWithTheTraceAndItsSeedReplaysTheRun) {
               0);
     const std::string summary = ReadText(dir + "/a.json");
     const std::string seed = Field(summary, "seed");
-    ASSERT_TRUE(std::regex_match(seed, std::regex("[0-9]+"))) << summary;
+    ASSERT_TRUE(Digits(seed)) << summary;
     EXPECT_EQ(Field(summary, "mode"), "\"survival\"");
 
     int batches = 0, lines = 0, score = 0, levels = 0;
