@@ -50,42 +50,44 @@ void AudioManager::loadResources() {
     hasSound = HasSound();
 
     struct Setup {
+        AudioRole role;
         const std::shared_ptr<engine::AudioClip>* clip;
         float volume;
         bool loop;
     };
-    const std::array<Setup, 6> setups = {{
-        {&gameMusicClip[0], 0.8f, true},
-        {&clickMenuSound, 1.0f, false},
-        {&lineRemove, 0.5f, false},
-        {&lineLand, 0.3f, false},
-        {&slideSides, 0.35f, false},
-        {&gameMusicClip[1], 0.5f, true},
+    const std::array<Setup, kAudioRoleCount> setups = {{
+        {AudioRole::GAME_MUSIC, &gameMusicClip[0], 0.8f, true},
+        {AudioRole::BUTTON_CLICK, &clickMenuSound, 1.0f, false},
+        {AudioRole::LINE_REMOVE, &lineRemove, 0.5f, false},
+        {AudioRole::LINE_LAND, &lineLand, 0.3f, false},
+        {AudioRole::SLIDE_SIDES, &slideSides, 0.35f, false},
+        {AudioRole::MENU_MUSIC, &gameMusicClip[1], 0.5f, true},
     }};
-    for (std::size_t i = 0; i < setups.size(); ++i) {
-        audioSources[i]->SetClip(*setups[i].clip);
-        audioSources[i]->SetVolume(setups[i].volume);
-        audioSources[i]->loop = setups[i].loop;
+    for (const Setup& setup : setups) {
+        engine::AudioSource* source = Source(setup.role);
+        source->SetClip(*setup.clip);
+        source->SetVolume(setup.volume);
+        source->loop = setup.loop;
     }
 }
 
 void AudioManager::PlayMenuMusic() {
-    engine::AudioSource* source = audioSources[5];
+    engine::AudioSource* source = Source(AudioRole::MENU_MUSIC);
     if (source && !source->isPlaying()) PlayMusic(source);
 }
 
 void AudioManager::StopMenuMusic() {
-    engine::AudioSource* source = audioSources[5];
+    engine::AudioSource* source = Source(AudioRole::MENU_MUSIC);
     if (source && source->isPlaying()) StartCoroutine(FadeOutMenuMusic(source));
 }
 
 void AudioManager::StopMenuMusicNow() {
-    engine::AudioSource* source = audioSources[5];
+    engine::AudioSource* source = Source(AudioRole::MENU_MUSIC);
     if (source && source->isPlaying()) source->Stop();
 }
 
 void AudioManager::PlayGameMusic() {
-    engine::AudioSource* source = audioSources[0];
+    engine::AudioSource* source = Source(AudioRole::GAME_MUSIC);
     if (source && !source->isPlaying()) PlayMusic(source);
 }
 
@@ -94,32 +96,33 @@ void AudioManager::RePlayGameMusic() {
 }
 
 void AudioManager::PauseGameMusic() {
-    engine::AudioSource* source = audioSources[0];
+    engine::AudioSource* source = Source(AudioRole::GAME_MUSIC);
     if (source && source->isPlaying()) PauseSound(source);
 }
 
 void AudioManager::StopGameMusic() {
-    StopSound(audioSources[0]);
+    StopSound(Source(AudioRole::GAME_MUSIC));
 }
 
 void AudioManager::PlayButtonClick() {
-    PlaySound(audioSources[1]);
+    PlaySound(Source(AudioRole::BUTTON_CLICK));
 }
 
 void AudioManager::PlayLineRemove() {
-    PlaySound(audioSources[2]);
+    PlaySound(Source(AudioRole::LINE_REMOVE));
 }
 
 void AudioManager::PlayLineLand() {
-    PlaySound(audioSources[3]);
+    PlaySound(Source(AudioRole::LINE_LAND));
 }
 
 void AudioManager::PlayLineSwipe() {
-    PlaySound(audioSources[4]);
+    PlaySound(Source(AudioRole::SLIDE_SIDES));
 }
 
 void AudioManager::PlayGameOver() {
-    if (hasSound && audioSources[1]) audioSources[1]->PlayOneShot(gameOver);
+    engine::AudioSource* source = Source(AudioRole::BUTTON_CLICK);
+    if (hasSound && source) source->PlayOneShot(gameOver);
 }
 
 bool AudioManager::HasMusic() {

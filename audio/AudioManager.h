@@ -12,6 +12,19 @@
 #include "engine/Routine.h"
 #include "util/Singleton.h"
 
+// The playback channel of each role, as an index into AudioManager::audioSources.
+enum class AudioRole : int {
+    GAME_MUSIC = 0,
+    // Button presses; also carries the game-over one-shot.
+    BUTTON_CLICK = 1,
+    LINE_REMOVE = 2,
+    LINE_LAND = 3,
+    // The player piece turned or flipped.
+    SLIDE_SIDES = 4,
+    MENU_MUSIC = 5,
+};
+constexpr int kAudioRoleCount = 6;
+
 class AudioManager : public Singleton<AudioManager> {
 public:
     // [0] play music, [1] menu music.
@@ -23,9 +36,11 @@ public:
     // The player piece is turned or flipped.
     std::shared_ptr<engine::AudioClip> slideSides;
     std::shared_ptr<engine::AudioClip> gameOver;
-    // One per role: 0 play music, 1 button press (and the game-over one-shot), 2 lines removed,
-    // 3 lines landed, 4 piece turned or flipped, 5 menu music.
-    std::array<engine::AudioSource*, 6> audioSources{};
+    // One per role, indexed by AudioRole.
+    std::array<engine::AudioSource*, kAudioRoleCount> audioSources{};
+    engine::AudioSource* Source(AudioRole role) const {
+        return audioSources[static_cast<std::size_t>(role)];
+    }
     // The cached switches, read once by loadResources and changed only by SetMusic and SetSound.
     static inline bool hasMusic = false;
     static inline bool hasSound = false;

@@ -3,9 +3,9 @@
 // percentile, heap allocations per frame of play once the first minute has warmed every pool and
 // list (removal batches, chain reactions and level-ups included), the allocations of the frames
 // after a game has ended (the status text, the save file, the in-place restart) apart, and the
-// draw calls the
-// game scene asks for per frame (counted by the null backend, which walks what a GPU backend
-// draws).
+// draw calls of a frame of the game scene on the GL backend (background, tower, effects and UI),
+// sampled every ten seconds. A replay reloads the scene: the run stops there, with the figures
+// of the board that played.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "AllocCounter.h"
+#include "Offscreen.h"
 #include "audio/AudioManager.h"
 #include "board/BoardBot.h"
 #include "board/SpawnController.h"
@@ -23,9 +24,11 @@
 #include "engine/Renderer.h"
 #include "engine/World.h"
 #include "hud/ScoreController.h"
+#include "scenes/GameScene.h"
 #include "scenes/ProcessState.h"
 #include "scenes/Scenes.h"
 #include "services/LeaderBoardHandler.h"
+#include "util/SceneId.h"
 
 namespace {
 
@@ -38,16 +41,17 @@ void BM_BoardBotGame(benchmark::State& state) {
     engine::DataPath::SetPersistentDataPath(dir);
     engine::Random::InitState(7);
     engine::World& world = engine::World::Get();
-    world.Shutdown();
+    ResetProcessStateForTests();
     DataManager::Instance()->SetCurrentSpawnControllerType(mode);
     RegisterScenes();
-    world.LoadScene(1);
+    LoadScene(SceneId::GAME);
     world.Flush();
     auto* board = world.FindObjectOfType<SpawnController>();
     auto* bot = board->gameObject()->AddComponent<BoardBot>();
     bot->board = board;
     bot->restartWhenOver = true;
-    auto renderer = engine::CreateNullRenderer();
+    bench::Offscreen gl(540, 960, 0);
+    if (!gl.renderer) state.SkipWithError("no GL ES 3.0 context: draw calls cannot be counted");
 
     std::vector<double> frameMicros;
     frameMicros.reserve(kMeasuredFrames);
@@ -55,8 +59,12 @@ void BM_BoardBotGame(benchmark::State& state) {
     std::uint64_t gameOverAllocations = 0;
     std::uint64_t playFrames = 0;
     long long drawCalls = 0;
+    int linesRemoved = 0, restarts = 0, score = 0;
     for (auto _ : state) {
         for (int i = 0; i < kWarmFrames + kMeasuredFrames; ++i) {
+            linesRemoved = board->linesRemoved;
+            restarts = bot->restarts;
+            score = board->scoreController->Score();
             const bool measured = i >= kWarmFrames;
             const bool overBefore = board->gameOver;
             const std::uint64_t before = bench::AllocationCount();
@@ -76,11 +84,11 @@ void BM_BoardBotGame(benchmark::State& state) {
                 frameMicros.push_back(
                     std::chrono::duration<double, std::micro>(t1 - t0).count());
             }
-            // A replay reloads the scene; keep following the board that plays.
-            if (world.FindObjectOfType<SpawnController>() != board) break;
-            if (measured && i % 600 == 0) {
-                renderer->Render(world, 540, 960);
-                drawCalls = std::max<long long>(drawCalls, renderer->stats().drawCalls);
+            // A replay reloads the scene: the board and its bot are gone with it.
+            if (CurrentGameScene().board != board) break;
+            if (measured && i % 600 == 0 && gl.renderer) {
+                gl.renderer->Render(world, 540, 960);
+                drawCalls = std::max<long long>(drawCalls, gl.renderer->stats().drawCalls);
             }
         }
     }
@@ -96,9 +104,9 @@ void BM_BoardBotGame(benchmark::State& state) {
         static_cast<double>(allocations) / static_cast<double>(std::max<std::uint64_t>(1, playFrames));
     state.counters["allocs_game_over_frames"] = static_cast<double>(gameOverAllocations);
     state.counters["max_draw_calls"] = static_cast<double>(drawCalls);
-    state.counters["lines_removed"] = board->linesRemoved;
-    state.counters["restarts"] = bot->restarts;
-    state.counters["score"] = board->scoreController->Score();
+    state.counters["lines_removed"] = linesRemoved;
+    state.counters["restarts"] = restarts;
+    state.counters["score"] = score;
     ResetProcessStateForTests();
 }
 BENCHMARK(BM_BoardBotGame)

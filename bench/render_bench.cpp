@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "AllocCounter.h"
+#include "Offscreen.h"
 #include "audio/AudioManager.h"
 #include "engine/GameObject.h"
 #include "engine/Render.h"
@@ -24,28 +25,7 @@
 
 namespace {
 
-struct Offscreen {
-    engine::Window window;
-    std::unique_ptr<engine::Renderer> renderer;
-
-    Offscreen(int w, int h, int samples) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
-        engine::Window::Settings settings;
-        settings.width = w;
-        settings.height = h;
-        settings.hidden = true;
-        settings.vsync = false;
-        settings.msaaSamples = samples;
-        if (window.Open(settings)) renderer = engine::CreateGLRenderer();
-    }
-    ~Offscreen() {
-        engine::World::Get().Shutdown();
-        renderer.reset();
-        window.Close();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
-};
+using bench::Offscreen;
 
 void RunFrames(benchmark::State& state, engine::Renderer& renderer, int w, int h, bool finish) {
     for (int i = 0; i < 10; ++i) renderer.Render(engine::World::Get(), w, h);

@@ -13,8 +13,10 @@ class LineRemoveEffect : public engine::Component {
 public:
     static constexpr int kShards = 8;
 
-    // Seconds from full brightness to nothing.
-    float duration = 1.0f;
+    static constexpr float kDefaultDuration = 1.0f;
+
+    // Seconds from full brightness to nothing; the board gives the effect back after them.
+    float duration = kDefaultDuration;
     // Ring radius at the start and at the end, in world units.
     float startRadius = 1.1f;
     float endRadius = 2.9f;

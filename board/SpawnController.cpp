@@ -10,6 +10,7 @@
 #include "board/BoardEvents.h"
 #include "board/ColoredMesh.h"
 #include "board/FallingPatterns.h"
+#include "board/LineRemoveEffect.h"
 #include "board/SpawnControllerType.h"
 #include "board/SwipeClassifier.h"
 #include "data/DataManager.h"
@@ -46,6 +47,14 @@ constexpr float kRoundingSlack = 1e-3f;
 
 SpawnControllerType Mode() {
     return DataManager::Instance()->CurrentSpawnControllerType();
+}
+
+// The entry of a per-level table for a level: entry min(level, size) - 1, so the last entry
+// serves every level beyond the table (and the first any level below 1).
+template <class Table>
+const auto& AtLevel(const Table& table, int level) {
+    const int at = std::clamp(level, 1, static_cast<int>(table.size())) - 1;
+    return table[static_cast<std::size_t>(at)];
 }
 bool ArchTheme() {
     return DataManager::Instance()->themeType == ThemeTypes::ARCH;
@@ -240,17 +249,12 @@ GameObject* SpawnController::CreateLine(float yPosition, GameObject* parent) {
     const bool brickPick = Mode() == SpawnControllerType::BRICK_PICK;
     // Exactly three pieces: the one gap is equally likely in any slot.
     for (int n = 0; n < NO_PIECES - 1; ++n) {
-        GameObject* piece = PoolGamePiece.Get(glm::vec3(0.0f), kNoRotation);
-        piece->SetParent(line, false);
         const int k = engine::Random::Range(0, availableCount);
         const int s = available[static_cast<std::size_t>(k)];
-        piece->SetPosition(line->position());
-        piece->SetLocalPosition(gameStepSpownPositions[static_cast<std::size_t>(s)]);
         for (int j = k; j + 1 < availableCount; ++j)
             available[static_cast<std::size_t>(j)] = available[static_cast<std::size_t>(j + 1)];
         --availableCount;
-        if (arch) piece->Rotate(kUp, static_cast<float>(s) * 90.0f, engine::Space::Self);
-        ColoredMesh* mesh = MeshOf(piece);
+        ColoredMesh* mesh = PlacePiece(g, s, arch);
         if (brickPick) {
             const int p =
                 engine::Random::Range(0, static_cast<int>(FallingPatterns::fallingPatterns.size()));
@@ -263,9 +267,6 @@ GameObject* SpawnController::CreateLine(float yPosition, GameObject* parent) {
         }
         mesh->UpdateColor();
         mesh->index = 0;
-        spawnedPiecesClones.push_back(piece);
-        g->linePieces[static_cast<std::size_t>(s)] = piece;
-        Rename(piece, "GAMELINE::", s);
     }
     return line;
 }
@@ -277,22 +278,27 @@ GameObject* SpawnController::CreateLine(float yPosition, GameObject* parent,
     GameLine* g = LineOf(line);
     const bool arch = ArchTheme();
     for (int e : lineIndexes) {
-        GameObject* piece = PoolGamePiece.Get(glm::vec3(0.0f), kNoRotation);
-        piece->SetParent(line, false);
-        piece->SetPosition(line->position());
         const int s = ((indexesOffset + e) % NO_PIECES + NO_PIECES) % NO_PIECES;
-        piece->SetLocalPosition(gameStepSpownPositions[static_cast<std::size_t>(s)]);
-        if (arch) piece->Rotate(kUp, static_cast<float>(s) * 90.0f, engine::Space::Self);
-        ColoredMesh* mesh = MeshOf(piece);
+        ColoredMesh* mesh = PlacePiece(g, s, arch);
         mesh->SetCubeColor(color);
         mesh->SetInitialColor(color);
         mesh->UpdateColor();
         mesh->index = currentSpawnIndex;
-        spawnedPiecesClones.push_back(piece);
-        g->linePieces[static_cast<std::size_t>(s)] = piece;
-        Rename(piece, "GAMELINE::", s);
     }
     return line;
+}
+
+ColoredMesh* SpawnController::PlacePiece(GameLine* line, int slot, bool arch) {
+    GameObject* lineObject = line->gameObject();
+    GameObject* piece = PoolGamePiece.Get(glm::vec3(0.0f), kNoRotation);
+    piece->SetParent(lineObject, false);
+    piece->SetPosition(lineObject->position());
+    piece->SetLocalPosition(gameStepSpownPositions[static_cast<std::size_t>(slot)]);
+    if (arch) piece->Rotate(kUp, static_cast<float>(slot) * 90.0f, engine::Space::Self);
+    spawnedPiecesClones.push_back(piece);
+    line->linePieces[static_cast<std::size_t>(slot)] = piece;
+    Rename(piece, "GAMELINE::", slot);
+    return MeshOf(piece);
 }
 
 void SpawnController::ClearGameLine(GameLine* gameLine) {
@@ -830,7 +836,8 @@ engine::Routine SpawnController::RemoveLinesSequence(RemovalBatch* batch) {
 }
 
 engine::Routine SpawnController::DestroyEffectSequence(GameObject* effect) {
-    co_await engine::WaitForSeconds{1.0f};
+    const LineRemoveEffect* burst = effect->GetComponent<LineRemoveEffect>();
+    co_await engine::WaitForSeconds{burst ? burst->duration : LineRemoveEffect::kDefaultDuration};
     DestroyEffectPool.Return(effect);
     --activeEffects_;
 }
@@ -1012,8 +1019,7 @@ void SpawnController::RemoveLines(const std::vector<GameLine*>& boardLines) {
 
 void SpawnController::LevelStep() {
     const int level = scoreController->Level();
-    const int at = std::clamp(level, 1, static_cast<int>(speedRideDeltas.size())) - 1;
-    riseSpeed += speedRideDeltas[static_cast<std::size_t>(at)];
+    riseSpeed += AtLevel(speedRideDeltas, level);
     scoreController->SetLevel(level + 1);
     if (events) events->OnLevelChange(level + 1);
 }
@@ -1038,10 +1044,8 @@ void SpawnController::IncreaseSpeed() {
         ClearStack();
     } else if (mode == SpawnControllerType::SURVIVAL ||
                mode == SpawnControllerType::TIME_CHALLENGE) {
-        const int at =
-            std::clamp(scoreController->Level(), 1, static_cast<int>(lastIncreaseDelta.size())) - 1;
         lastIncreaseScore =
-            scoreController->Score() + lastIncreaseDelta[static_cast<std::size_t>(at)];
+            scoreController->Score() + AtLevel(lastIncreaseDelta, scoreController->Level());
     }
 }
 
@@ -1125,9 +1129,8 @@ void SpawnController::ReleaseTowerLines() {
 void SpawnController::ClearAllElements() {
     ReleaseFallingSets();
     ReleaseTowerLines();
-    const int at =
-        std::clamp(scoreController->Level(), 1, static_cast<int>(lastIncreaseDelta.size())) - 1;
-    lastIncreaseScore = scoreController->Score() + lastIncreaseDelta[static_cast<std::size_t>(at)];
+    lastIncreaseScore =
+        scoreController->Score() + AtLevel(lastIncreaseDelta, scoreController->Level());
     // Removal batches made before this point refer to lines that are gone now.
     ++clearEpoch_;
 }
@@ -1233,10 +1236,8 @@ engine::Routine SpawnController::TimeChallengeCountdown() {
 
 void SpawnController::UpdateBrickPickColors() {
     const int level = scoreController->Level();
-    const int n = noBrickPicks[static_cast<std::size_t>(
-        std::clamp(level, 1, static_cast<int>(noBrickPicks.size())) - 1)];
-    const auto [low, high] = noBrickPickCounts[static_cast<std::size_t>(
-        std::clamp(level, 1, static_cast<int>(noBrickPickCounts.size())) - 1)];
+    const int n = AtLevel(noBrickPicks, level);
+    const auto [low, high] = AtLevel(noBrickPickCounts, level);
     // Each target of a level takes its colour out of the working copy: no two share one.
     std::array<engine::Color32, FallingPatterns::colorPatterns.size()> palette =
         FallingPatterns::colorPatterns;

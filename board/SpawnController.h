@@ -34,6 +34,7 @@
 #include "engine/ObjectPool.h"
 #include "engine/Routine.h"
 
+class ColoredMesh;
 class ScoreController;
 struct BoardEvents;
 
@@ -263,6 +264,9 @@ private:
     int startRemainingTime_ = 0;
 
     void StartLevel();
+    // Takes a piece into slot of line, as both line builders place one: at the slot's cell,
+    // turned by the slot in quarter turns for the ARCH theme, listed and named by its slot.
+    ColoredMesh* PlacePiece(GameLine* line, int slot, bool arch);
     void UpdateKeys();
     void RotatePlayerObjects(float direction);
     void FlipPlayerObjects(const engine::Finger& finger);

@@ -1,5 +1,6 @@
 #include "colour/ColorUtils.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "board/FallingPatterns.h"
@@ -98,4 +99,11 @@ engine::Color ColorUtils::GetRandomColor() {
     StackColor color = FallingPatterns::GetPatterColor(index, reverse);
     color.a = 1.0f;
     return color;
+}
+
+ColorUtils::BandStep ColorUtils::Band(int count, int stepColor) {
+    const int k = count % stepColor;
+    const float t =
+        std::clamp(static_cast<float>(k) / static_cast<float>(stepColor - 1), 0.0f, 1.0f);
+    return {k == 0, t};
 }

@@ -60,4 +60,13 @@ public:
     static float RandomValue();
     // A piece palette colour drawn from the shared source, passed through HSL with alpha 1.
     static engine::Color GetRandomColor();
+
+    // Call number count of a colour drift made of bands of stepColor calls: whether the call
+    // starts a new band (the caller then moves its end colour to the start and draws a new
+    // end), and the blend fraction from the band's start colour to its end, 0 to 1 inclusive.
+    struct BandStep {
+        bool startsBand;
+        float t;
+    };
+    static BandStep Band(int count, int stepColor);
 };

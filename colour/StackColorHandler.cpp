@@ -1,16 +1,12 @@
 #include "colour/StackColorHandler.h"
 
-#include <algorithm>
-
 engine::Color StackColorHandler::GetNextColor() {
-    const int k = count % stepColor;
+    const ColorUtils::BandStep step = ColorUtils::Band(count, stepColor);
     // A band starts where the last one ended, so its first colour repeats the previous call's.
-    if (k == 0) {
+    if (step.startsBand) {
         colorFrom = colorTo;
         colorTo = ColorUtils::GetRandomColor();
     }
-    const float t =
-        std::clamp(static_cast<float>(k) / static_cast<float>(stepColor - 1), 0.0f, 1.0f);
     ++count;
-    return engine::LerpUnclamped(colorFrom, colorTo, t);
+    return engine::LerpUnclamped(colorFrom, colorTo, step.t);
 }

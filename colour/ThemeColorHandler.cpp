@@ -1,7 +1,5 @@
 #include "colour/ThemeColorHandler.h"
 
-#include <algorithm>
-
 #include "colour/ColorUtils.h"
 #include "engine/Random.h"
 
@@ -20,14 +18,14 @@ void ThemeColorHandler::LoadRandomTriple(std::array<engine::Color, 3>& into) con
 }
 
 std::array<engine::Color, 3> ThemeColorHandler::GetNextColor() {
-    const int k = count % stepColor;
-    if (k == 0) {
+    const ColorUtils::BandStep step = ColorUtils::Band(count, stepColor);
+    if (step.startsBand) {
         colorFrom = colorTo;
         LoadRandomTriple(colorTo);
     }
-    const float t = std::clamp(static_cast<float>(k) / static_cast<float>(stepColor - 1), 0.0f, 1.0f);
     std::array<engine::Color, 3> result;
-    for (std::size_t i = 0; i < 3; ++i) result[i] = engine::LerpUnclamped(colorFrom[i], colorTo[i], t);
+    for (std::size_t i = 0; i < 3; ++i)
+        result[i] = engine::LerpUnclamped(colorFrom[i], colorTo[i], step.t);
     ++count;
     return result;
 }

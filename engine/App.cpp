@@ -562,6 +562,11 @@ int App::Run() {
     if (!options_.dataDir.empty()) DataPath::SetPersistentDataPath(options_.dataDir);
     Random::InitState(seed_);
     if (!FindAssets()) return 2;
+    if (!options_.seed) {
+        // An unseeded run says which seed it picked, so that it can be replayed.
+        QLOG_INFO("random seed %llu (replay with --seed %llu)",
+                  static_cast<unsigned long long>(seed_), static_cast<unsigned long long>(seed_));
+    }
     if (!StartPlatform()) {
         StopPlatform();
         return 1;

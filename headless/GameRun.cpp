@@ -256,8 +256,9 @@ std::string GameRun::Summary() const {
     JsonObject o;
     o.Add("mode", ModeName(data->CurrentSpawnControllerType()));
     o.Add("scene", engine::World::Get().activeScene());
+    // Every run has a seed (an unseeded one picks its own), so every summary can be replayed.
     o.Add("seed", app_.seed());
-    o.Add("frames", static_cast<double>(app_.framesRun()));
+    o.Add("frames", app_.framesRun());
     o.Add("seconds", engine::Time::time);
     const SpawnController* board = board_;
     const ScoreController* hud = board ? board->scoreController : nullptr;

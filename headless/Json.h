@@ -12,6 +12,8 @@ public:
     JsonObject& Add(const std::string& key, const char* value);
     JsonObject& Add(const std::string& key, double value);
     JsonObject& Add(const std::string& key, int value);
+    // Whole numbers of any size are printed in full, never in exponent form.
+    JsonObject& Add(const std::string& key, long long value);
     JsonObject& Add(const std::string& key, std::uint64_t value);
     JsonObject& Add(const std::string& key, bool value);
     JsonObject& Add(const std::string& key, const std::vector<double>& values);

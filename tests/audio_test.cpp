@@ -131,24 +131,9 @@ TEST_F(AudioTest, CreationLoadsEveryClipOntoSixQuietSources) {
     EXPECT_EQ(audio->gameObject()->name(), "(singleton) AudioManager");
     EXPECT_TRUE(audio->gameObject()->persistent());
 
-    struct Expected {
-        const char* clip;
-        float volume;
-        bool loop;
-    };
-    const Expected expected[6] = {
-        {"Sound/Gameplay", 0.8f, true},     {"Sound/clickmenus", 1.0f, false},
-        {"Sound/lineremoved", 0.5f, false}, {"Sound/soundcut", 0.3f, false},
-        {"Sound/peacelands", 0.35f, false}, {"Sound/Intro", 0.5f, true}};
-    for (int i = 0; i < 6; ++i) {
-        SCOPED_TRACE(i);
-        AudioSource* source = audio->audioSources[static_cast<std::size_t>(i)];
+    for (AudioSource* source : audio->audioSources) {
         ASSERT_NE(source, nullptr);
         EXPECT_EQ(source->gameObject(), audio->gameObject());
-        ASSERT_NE(source->clip(), nullptr);
-        EXPECT_EQ(source->clip()->name(), expected[i].clip);
-        EXPECT_FLOAT_EQ(source->volume(), expected[i].volume);
-        EXPECT_EQ(source->loop, expected[i].loop);
         EXPECT_FALSE(source->playOnAwake);
     }
     ASSERT_NE(audio->gameOver, nullptr);
@@ -164,9 +149,42 @@ TEST_F(AudioTest, CreationLoadsEveryClipOntoSixQuietSources) {
     for (AudioSource* source : audio->audioSources) EXPECT_FALSE(source->isPlaying());
 }
 
+// Each sound of the game plays its own clip at its own volume, looping only for music.
+TEST_F(AudioTest, EachEventPlaysItsClipAtItsVolume) {
+    AudioManager* audio = AudioManager::Instance();
+    struct Case {
+        const char* event;
+        void (AudioManager::*play)();
+        const char* clip;
+        float volume;
+        bool loop;
+    };
+    const Case cases[] = {
+        {"game music", &AudioManager::PlayGameMusic, "Sound/Gameplay", 0.8f, true},
+        {"menu music", &AudioManager::PlayMenuMusic, "Sound/Intro", 0.5f, true},
+        {"button", &AudioManager::PlayButtonClick, "Sound/clickmenus", 1.0f, false},
+        {"lines removed", &AudioManager::PlayLineRemove, "Sound/lineremoved", 0.5f, false},
+        {"lines landed", &AudioManager::PlayLineLand, "Sound/soundcut", 0.3f, false},
+        {"piece turned", &AudioManager::PlayLineSwipe, "Sound/peacelands", 0.35f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        for (AudioSource* source : audio->audioSources) source->Stop();
+        (audio->*c.play)();
+        std::vector<AudioSource*> playing;
+        for (AudioSource* source : audio->audioSources)
+            if (source->isPlaying()) playing.push_back(source);
+        ASSERT_EQ(playing.size(), 1u);
+        ASSERT_NE(playing[0]->clip(), nullptr);
+        EXPECT_EQ(playing[0]->clip()->name(), c.clip);
+        EXPECT_FLOAT_EQ(playing[0]->volume(), c.volume);
+        EXPECT_EQ(playing[0]->loop, c.loop);
+    }
+}
+
 TEST_F(AudioTest, GameMusicStartsOnceAndPauseOnlyActsWhilePlaying) {
     AudioManager* audio = AudioManager::Instance();
-    AudioSource* music = audio->audioSources[0];
+    AudioSource* music = audio->Source(AudioRole::GAME_MUSIC);
     const std::uint64_t starts = Audio::clipStarts();
 
     // Not playing: the pause does nothing, and the next play is a fresh start.
@@ -198,7 +216,7 @@ TEST_F(AudioTest, SwitchesGateOnlyTheStartOfPlayback) {
     AudioManager::SetSound(false);
     AudioManager::SetMusic(false);
     // The running track is left to its caller to stop.
-    EXPECT_TRUE(audio->audioSources[0]->isPlaying());
+    EXPECT_TRUE(audio->Source(AudioRole::GAME_MUSIC)->isPlaying());
     audio->StopGameMusic();
 
     const std::uint64_t starts = Audio::clipStarts();
@@ -216,9 +234,9 @@ TEST_F(AudioTest, SwitchesGateOnlyTheStartOfPlayback) {
     audio->PlayGameOver();
     EXPECT_EQ(Audio::clipStarts(), starts + 1);
     // A one-shot is not the source's own clip.
-    EXPECT_FALSE(audio->audioSources[1]->isPlaying());
+    EXPECT_FALSE(audio->Source(AudioRole::BUTTON_CLICK)->isPlaying());
     audio->PlayLineLand();
-    EXPECT_TRUE(audio->audioSources[3]->isPlaying());
+    EXPECT_TRUE(audio->Source(AudioRole::LINE_LAND)->isPlaying());
 }
 
 TEST_F(AudioTest, MenuMusicFadesOnRealTimeAcrossASceneLoad) {
@@ -227,7 +245,7 @@ TEST_F(AudioTest, MenuMusicFadesOnRealTimeAcrossASceneLoad) {
     World::Get().LoadScene(0);
     World::Get().Flush();
     AudioManager* audio = AudioManager::Instance();
-    AudioSource* menu = audio->audioSources[5];
+    AudioSource* menu = audio->Source(AudioRole::MENU_MUSIC);
 
     // Not playing: no fade starts.
     const int running = engine::RoutineScheduler::RunningCount();
@@ -296,8 +314,8 @@ TEST_F(AudioTest, MissingOrBrokenClipsLeaveTheirSourcesSilent) {
     audio->PlayLineRemove();
     audio->PlayGameOver();
     audio->StopMenuMusic();
-    EXPECT_FALSE(audio->audioSources[5]->isPlaying());
-    EXPECT_FALSE(audio->audioSources[0]->isPlaying());
+    EXPECT_FALSE(audio->Source(AudioRole::MENU_MUSIC)->isPlaying());
+    EXPECT_FALSE(audio->Source(AudioRole::GAME_MUSIC)->isPlaying());
     EXPECT_EQ(Audio::clipStarts(), starts);
     audio->PlayButtonClick();
     EXPECT_EQ(Audio::clipStarts(), starts + 1);

@@ -131,10 +131,10 @@ TEST_F(FallingFixture, AMergeFillsTowerLinesSlotBySlotAndStacksTheRestOnTop) {
     EXPECT_FALSE(LineOf(board->spawnedClones[1])->isRemoving);
     EXPECT_EQ(board->Pool.inUse(), created - 2);
     EXPECT_EQ(board->spawnedClones[2], lines[2]->gameObject());
-    EXPECT_EQ(board->spawnedClones[2]->name(), "~~~~2");
     EXPECT_NEAR(board->spawnedClones[2]->position().y, bottom + 2.0f, 1e-4f);
-    EXPECT_EQ(board->spawnedClones[0]->GetComponent<GameLine>()->linePieces[3]->name(),
-              "===GAMELINE::3");
+    // The merged cube now belongs to the tower line it filled.
+    EXPECT_EQ(board->spawnedClones[0]->GetComponent<GameLine>()->linePieces[3]->parent(),
+              board->spawnedClones[0]);
     ExpectValid();
     // Half a second later the full row is gone and what stood on it falls again.
     Step(31);

@@ -1,6 +1,7 @@
 // Line removal: the running piece sum of a batch, the effect's timing, the break-up of what lay
 // above into falling sets grouped by spawn, completed lines caught in a release, and the
 // whole-stack clear.
+#include "board/LineRemoveEffect.h"
 #include "board_test_support.h"
 
 using board_test::BoardTest;
@@ -75,6 +76,24 @@ TEST_F(RemovalFixture, NFullLinesInOneBatchScoreTwiceNTimesNPlusOne) {
         EXPECT_EQ(board->activeEffects(), 0) << "effects go back after one second";
         ExpectValid();
     }
+}
+
+TEST_F(RemovalFixture, AnEffectGoesBackWhenItsOwnBurstHasPlayed) {
+    Begin();
+    // Every effect clone of the scene tuned to a half-second burst.
+    engine::ObjectPool& pool = board->DestroyEffectPool;
+    std::vector<GameObject*> effects;
+    while (pool.available() > 0) effects.push_back(pool.Get());
+    for (GameObject* effect : effects) {
+        effect->GetComponent<LineRemoveEffect>()->duration = 0.5f;
+        pool.Return(effect);
+    }
+    GameObject* line = AddTowerLine(0b1111);
+    board->StartLinesRemoval(Lines({line}), true);
+    Step(31);
+    EXPECT_EQ(board->activeEffects(), 1);
+    Step(30);
+    EXPECT_EQ(board->activeEffects(), 0);
 }
 
 TEST_F(RemovalFixture, LinesCompletedInDifferentFramesAreSeparateBatches) {

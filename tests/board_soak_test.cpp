@@ -88,7 +88,8 @@ TEST_F(SoakFixture, TheBotPlaysEveryModeForMinutesWithTheBoardIntact) {
         EXPECT_EQ(after.previews, before.previews) << Name(mode);
         EXPECT_EQ(after.effects, before.effects) << Name(mode);
         EXPECT_GT(bot->piecesDropped, 100) << Name(mode);
-        EXPECT_GT(board->linesRemoved + 4 * bot->restarts, 20) << Name(mode);
+        // Lines removed by play: a bot that only ended and restarted games would remove none.
+        EXPECT_GT(board->linesRemoved, 20) << Name(mode);
         std::printf("[ soak     ] %-10s drops %d, lines %d, batches %d, restarts %d, level %d\n",
                     Name(mode), bot->piecesDropped, board->linesRemoved, board->batches,
                     bot->restarts, hud->Level());
@@ -103,7 +104,9 @@ TEST_F(SoakFixture, SwipesPausesAndBackKeysAtAnyMomentNeverBreakTheBoard) {
         Reset();
         StartGame(mode);
         AddBot();
-        const bool ok = Run(kFrames / 2, Name(mode), [this](int frame) {
+        int pausedAt = -1;
+        int pausedFrames = 0;
+        const bool ok = Run(kFrames / 2, Name(mode), [&](int frame) {
             const std::uint64_t roll = chaos.Next() % 100;
             // A swipe in any direction, sometimes two in one frame.
             if (roll < 30) {
@@ -112,18 +115,26 @@ TEST_F(SoakFixture, SwipesPausesAndBackKeysAtAnyMomentNeverBreakTheBoard) {
                 engine::Input::SendSwipe(deltas[chaos.Next() % 5]);
                 if (roll < 5) engine::Input::SendSwipe(deltas[chaos.Next() % 5]);
             }
-            // Pauses, resumes, the back key and taps now and then.
+            // Pauses, resumes, the back key and taps now and then. A pause lasts some frames:
+            // the resume control is pressed in a later frame than the pause.
+            const bool playing = !board->isStopped;
             if (roll == 40) board->TryPauseApp();
-            // The resume control exists only while the game is paused, never after its end.
-            if (board->isStopped && !board->gameOver && (roll == 41 || roll < 60))
-                board->unpauseApp();
             if (roll == 42) engine::World::Get().ApplicationPause(true);
+            if (playing && board->isStopped) pausedAt = frame;
+            // The resume control exists only while the game is paused, never after its end.
+            if (board->isStopped && !board->gameOver && frame > pausedAt && roll >= 50 &&
+                roll < 60)
+                board->unpauseApp();
+            if (board->isStopped && !board->gameOver) ++pausedFrames;
             if (roll == 43 && frame % 7 == 0) engine::Input::PressBack();
             if (roll == 44) engine::Input::PointerReleased({10.0f, 10.0f}, engine::Time::time);
             // Sometimes the level ends early, with the clear racing the batches.
             if (roll == 45 && frame % 11 == 0) hud->SetScore(board->lastIncreaseScore + 1);
         });
         if (!ok) break;
+        // The board ran paused for a good share of frames, and played between the pauses.
+        EXPECT_GT(pausedFrames, kFrames / 50) << Name(mode);
+        EXPECT_GT(board->batches, 10) << Name(mode);
     }
 }
 

@@ -1,4 +1,5 @@
 // Tower lines: the two builders, the starting tower, the refills from below and the rise.
+#include <cmath>
 #include <glm/gtc/quaternion.hpp>
 
 #include "board/FallingPatterns.h"
@@ -18,13 +19,24 @@ TEST_F(BoardTest, TheStartingTowerIsBuiltTopDownWithThreePiecesOfOneColourPerLin
     board->startStepsCount = 5;
     board->bottomPositionStart = 0.0f;
     board->movedSteps = 0.0f;
+    // Within one band the gradient draws nothing: a copy foretells the five colours in turn.
+    board->colorHandler->count = 1;
+    StackColorHandler gradient = *board->colorHandler;
+    std::vector<engine::Color> colours;
+    for (int i = 0; i < 5; ++i) colours.push_back(gradient.GetNextColor());
     board->FastSpawnClones();
     ASSERT_EQ(board->spawnedClones.size(), 5u);
     for (int t = 0; t < 5; ++t) {
         const GameObject* line = board->spawnedClones[static_cast<std::size_t>(t)];
         EXPECT_NEAR(line->position().y, static_cast<float>(t), 1e-5f);
-        EXPECT_EQ(line->name(), "_____" + std::to_string(4 - t));
         const GameLine* g = LineOf(line);
+        // Built from the top down: the top line has the first colour.
+        for (const GameObject* piece : g->linePieces) {
+            if (piece) {
+                EXPECT_EQ(piece->GetComponent<ColoredMesh>()->CubeColor(),
+                          colours[static_cast<std::size_t>(4 - t)]);
+            }
+        }
         EXPECT_EQ(g->PieceCount(), 3);
         engine::Color first{};
         bool haveFirst = false;
@@ -87,7 +99,7 @@ TEST_F(BoardTest, ThePlayerFormFillsTheOffsetSlotsAndArchPiecesTurnBySlot) {
             board->CreateLine(0.0f, board->gameWorldContainer, slots, 3, engine::Color(1, 0, 0, 1));
         EXPECT_EQ(MaskOf(LineOf(line)), 0b1001);
         const GameObject* piece = LineOf(line)->linePieces[3];
-        EXPECT_EQ(piece->name(), "GAMELINE::3");
+        EXPECT_EQ(piece->localPosition(), board->gameStepSpownPositions[3]);
         EXPECT_NEAR(piece->localEulerAngles().y, c.slot3Yaw, 1e-3f);
         EXPECT_EQ(piece->GetComponent<ColoredMesh>()->index, board->currentSpawnIndex);
         ReleaseLineWithPieces(line);
@@ -198,17 +210,50 @@ TEST_F(BoardTest, APieceAndItsPreviewFollowThePatternUpsideDownAndOffset) {
 
     board->SpawnNextPlayerStep(9, true, 2, colour);
     ASSERT_EQ(board->spawnedNextClones.size(), 4u);
-    const char* names[] = {"::3", "::2", "::3", "::0"};
+    const int slots[] = {3, 2, 3, 0};
     const float heights[] = {0.0f, 0.25f, 0.25f, 0.25f};
     for (std::size_t i = 0; i < 4; ++i) {
         const GameObject* cube = board->spawnedNextClones[i];
-        EXPECT_EQ(cube->name(), names[i]);
-        const int s = cube->name()[2] - '0';
-        const glm::vec3 cell = board->gameStepSpownPositions[static_cast<std::size_t>(s)];
+        const glm::vec3 cell = board->gameStepSpownPositions[static_cast<std::size_t>(slots[i])];
         EXPECT_NEAR(cube->localPosition().x, cell.x * 0.25f, 1e-6f);
         EXPECT_NEAR(cube->localPosition().y, heights[i], 1e-6f);
         EXPECT_NEAR(cube->localPosition().z, cell.z * 0.25f, 1e-6f);
     }
     WaitForRest();
     ExpectValid();
+}
+
+// The player piece and the tower's top lines are on screen in a tall, the reference and a wide
+// window, also once the tower has sunk far below the player zone (lower lines may leave the view
+// into the fog).
+TEST_F(BoardTest, TheCameraFramesTheTowerAndThePieceInAnyWindowShape) {
+    StartGame();
+    WaitForRest();
+    Freeze();
+    const engine::Camera* camera = CurrentGameScene().camera;
+    ASSERT_NE(camera, nullptr);
+    const auto expectOnScreen = [&](float aspect, const char* what) {
+        SCOPED_TRACE(std::string(what) + ", aspect " + std::to_string(aspect));
+        const glm::mat4 clip = camera->ProjectionMatrix(aspect) * camera->ViewMatrix();
+        const auto onScreen = [&](const engine::GameObject* line) {
+            for (const engine::GameObject* piece : LineOf(line)->linePieces) {
+                if (!piece) continue;
+                const glm::vec4 p = clip * glm::vec4(piece->position(), 1.0f);
+                ASSERT_GT(p.w, 0.0f);
+                EXPECT_LE(std::abs(p.x / p.w), 1.0f) << piece->position().y;
+                EXPECT_LE(std::abs(p.y / p.w), 1.0f) << piece->position().y;
+            }
+        };
+        for (const engine::GameObject* line : board->rotatingPlayerClones) onScreen(line);
+        const float top = board->spawnedClones.back()->position().y;
+        for (const engine::GameObject* line : board->spawnedClones)
+            if (line->position().y >= top - 2.0f * board->pieceHeight) onScreen(line);
+    };
+    const float shapes[] = {720.0f / 1560.0f, 540.0f / 960.0f, 1280.0f / 720.0f};
+    for (float aspect : shapes) expectOnScreen(aspect, "at the start");
+    // Lines removed below: the tower sinks ten pitches and the camera backs away to keep it.
+    for (engine::GameObject* line : board->spawnedClones)
+        line->SetPosition(line->position() - glm::vec3(0.0f, 10.0f * board->pieceHeight, 0.0f));
+    Step(180);
+    for (float aspect : shapes) expectOnScreen(aspect, "after the tower sank");
 }

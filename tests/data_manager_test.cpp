@@ -60,6 +60,30 @@ TEST_F(DataManagerTest, CheckModsJudgesEachModeOnThePreviousOne) {
     EXPECT_EQ(dm->unlockedMods, (std::array<bool, 4>{true, true, false, true}));
 }
 
+// Each mode opens on load at exactly its threshold in the mode before it, and not one point
+// below.
+TEST_F(DataManagerTest, CheckModsOpensEachModeAtExactlyItsThreshold) {
+    struct Case {
+        PlayerData saved;  // standard, last, survival, time trial, brick pick
+        std::array<bool, 4> unlocked;
+    };
+    const Case cases[] = {
+        {{999, 0, 1249, 1499, 0}, {true, false, false, false}},
+        {{1000, 0, 0, 0, 0}, {true, true, false, false}},
+        {{0, 0, 1250, 0, 0}, {true, false, true, false}},
+        {{0, 0, 0, 1500, 0}, {true, false, false, true}},
+        {{1000, 0, 1250, 1500, 0}, {true, true, true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.unlocked));
+        DataManager::ResetForTests();
+        WriteSave(c.saved);
+        DataManager* dm = DataManager::Instance();
+        dm->Initialize();
+        EXPECT_EQ(dm->unlockedMods, c.unlocked);
+    }
+}
+
 TEST_F(DataManagerTest, UnlockAtExactlyTheThresholdOnce) {
     DataManager* dm = DataManager::Instance();
     dm->Initialize();

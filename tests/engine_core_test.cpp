@@ -215,11 +215,12 @@ TEST(SmallThings, SwapOfEqualReferencesAndValues) {
     MyUtils::Swap(a, b);
     EXPECT_EQ(a, 2);
     EXPECT_EQ(b, 1);
-    int* p = &a;
-    int* q = &a;
-    MyUtils::Swap(p, q);
-    EXPECT_EQ(p, &a);
-    EXPECT_EQ(q, &a);
+    // One place passed as both sides (a flip that maps a slot onto itself) keeps its value.
+    std::string name = "GAMELINE::1";
+    MyUtils::Swap(name, name);
+    EXPECT_EQ(name, "GAMELINE::1");
+    MyUtils::Swap(a, a);
+    EXPECT_EQ(a, 2);
 }
 
 TEST_F(WorldTest, SimpleRotatorTurnsTenDegreesPerSecondAtAnyFrameRate) {

@@ -9,6 +9,8 @@
 #include "audio/AudioManager.h"
 #include "data/DataManager.h"
 #include "engine/Preferences.h"
+#include "engine/Time.h"
+#include "engine/UI.h"
 #include "engine/UISystem.h"
 #include "util/SmallComponents.h"
 #include "tests/board_test_support.h"
@@ -139,6 +141,50 @@ TEST_F(HudTest, EveryCallerCopesWithServicesThatAreGone) {
     EXPECT_EQ(hud->newLevelToastText->text, "SURVIVAL MODE UNLOCKED");
     engine::GameObject::Create("button")->AddComponent<MenuButtonListener>()->OnPointerDown();
     hud->LoadMainMenu();
+}
+
+
+// The HUD's own buttons, tapped where the layout puts them: the pause button pauses the board and
+// opens the pause screen; its MENU button leaves for the main menu.
+TEST_F(HudTest, ThePauseButtonPausesAndThePauseMenuLeavesForTheMenu) {
+    engine::World::Get().RegisterScene(0, [] {});
+    StartGame();
+    WaitForRest();
+    hud->hideTutorialImage();  // it covers the first game until tapped
+    const auto find = [](engine::GameObject* root, const std::string& name) {
+        std::vector<engine::GameObject*> open{root};
+        while (!open.empty()) {
+            engine::GameObject* object = open.back();
+            open.pop_back();
+            if (object->name() == name && object->GetComponent<engine::UIButton>())
+                return object->GetComponent<engine::UIButton>();
+            for (int i = 0; i < object->childCount(); ++i) open.push_back(object->GetChild(i));
+        }
+        return static_cast<engine::UIButton*>(nullptr);
+    };
+    const auto tap = [](engine::UIButton* button) {
+        engine::UISystem::Layout(540, 960);
+        const auto* rect = button->gameObject()->GetComponent<engine::UIRect>();
+        const glm::vec2 at = rect->screenMin + rect->screenSize * 0.5f;
+        engine::Input::BeginEvents();
+        engine::Input::PointerPressed(at, engine::Time::time);
+        engine::Input::PointerReleased(at, engine::Time::time + 0.05);
+        engine::UISystem::HandleInput();
+    };
+    engine::GameObject* root = hud->pauseButton->gameObject();
+    while (root->parent()) root = root->parent();
+    engine::UIButton* pause = find(root, "PauseButton");
+    ASSERT_NE(pause, nullptr);
+    tap(pause);
+    EXPECT_TRUE(board->isStopped);
+    EXPECT_TRUE(hud->pauseContainer->activeSelf());
+    EXPECT_FALSE(hud->pauseButton->gameObject()->activeSelf());
+    Step(60);  // the dialog has come in
+    engine::UIButton* menu = find(hud->pauseContainer, "Menu");
+    ASSERT_NE(menu, nullptr);
+    tap(menu);
+    Step(1);
+    EXPECT_EQ(engine::World::Get().activeScene(), 0);
 }
 
 }  // namespace

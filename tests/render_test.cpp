@@ -273,6 +273,54 @@ TEST_F(GLRenderTest, StackedFullScreenShadesComposeAndPanelsDrawAbove) {
     EXPECT_TRUE(Near(At(image, kWidth / 2, kHeight / 2), card));
 }
 
+// The UI pass draws a panel and a text inside the rectangles the layout gives them, and leaves
+// the background alone around them.
+TEST_F(GLRenderTest, ThePanelAndTheTextAreDrawnWhereTheLayoutPutsThem) {
+    const auto rect = [](const char* name, glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
+        GameObject* object = GameObject::Create(name);
+        auto* r = object->AddComponent<engine::UIRect>();
+        r->anchorMin = r->anchorMax = r->pivot = anchor;
+        r->anchoredPosition = position;
+        r->size = size;
+        return object;
+    };
+    const Color ink(0.0f, 0.0f, 0.0f);
+    const Color card(1.0f, 1.0f, 0.0f);
+    // Reference pixels are six window pixels here (540 x 960 onto 90 x 160).
+    GameObject* panel = rect("Panel", {0, 1}, {12, -12}, {180, 120});
+    panel->AddComponent<engine::UIImage>()->color = card;
+    GameObject* label = rect("Label", {1, 0}, {-12, 12}, {420, 180});
+    auto* text = label->AddComponent<engine::UIText>();
+    text->text = "MM";
+    text->fontSize = 170.0f;
+    text->color = ink;
+    const engine::Image image = Frame();
+
+    const auto inside = [](const GameObject* object, int x, int y) {
+        const auto* r = object->GetComponent<engine::UIRect>();
+        return r->Contains({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
+    };
+    int panelPixels = 0, inkPixels = 0, strayPixels = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const Pixel p = At(image, x, y);
+            if (inside(panel, x, y)) {
+                panelPixels += Near(p, card) ? 1 : 0;
+            } else if (inside(label, x, y)) {
+                inkPixels += Near(p, ink, 40) ? 1 : 0;
+            } else {
+                strayPixels += Near(p, GradientAt(y), 3) ? 0 : 1;
+            }
+        }
+    }
+    const auto* panelRect = panel->GetComponent<engine::UIRect>();
+    EXPECT_NEAR(panelRect->screenMin.x, 2.0f, 0.01f);
+    EXPECT_NEAR(panelRect->screenMin.y, 2.0f, 0.01f);
+    EXPECT_EQ(panelPixels, 30 * 20);
+    EXPECT_GT(inkPixels, 40) << "the text left no ink in its rectangle";
+    EXPECT_EQ(strayPixels, 0);
+}
+
 // Without multisampling, the edge filter softens a piece's silhouette: pixels between the piece
 // and the background get in-between colours, while flat areas keep theirs exactly.
 TEST_F(GLRenderNoMultisamplingTest, EdgeSmoothingBlendsSilhouettesOnly) {
@@ -467,15 +515,32 @@ struct BinaryRun {
     const char* args;
     int exitCode;
     bool writesPng;
+    // The frame shows the menu drawn on GL: the demo tower and the title over the gradient.
+    bool drawsMenu;
 };
+
+// Pixels of an 8-bit RGB frame that stand out from the background gradient, which is one colour
+// per row: the row's colour is taken at its left edge.
+int StandOut(const stbi_uc* pixels, int w, int x0, int x1, int y0, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y) {
+        const stbi_uc* edge = pixels + static_cast<std::size_t>(y) * w * 3;
+        for (int x = x0; x < x1; ++x) {
+            const stbi_uc* p = pixels + (static_cast<std::size_t>(y) * w + x) * 3;
+            const int d = std::abs(p[0] - edge[0]) + std::abs(p[1] - edge[1]) + std::abs(p[2] - edge[2]);
+            n += d > 60 ? 1 : 0;
+        }
+    }
+    return n;
+}
 
 // The game binary runs headless, draws its first scene and leaves the last frame as a PNG; a
 // broken command line is refused.
 TEST(HeadlessBinary, RunsAndWritesTheLastFrame) {
     const BinaryRun runs[] = {
-        {"GL", "--headless --frames 120", 0, true},
-        {"null renderer", "--headless --null-renderer --seconds 1", 0, true},
-        {"bad frame count", "--headless --frames many", 2, false},
+        {"GL", "--headless --frames 120", 0, true, true},
+        {"null renderer", "--headless --null-renderer --seconds 1", 0, true, false},
+        {"bad frame count", "--headless --frames many", 2, false, false},
     };
     for (const BinaryRun& run : runs) {
         SCOPED_TRACE(run.name);
@@ -498,6 +563,15 @@ TEST(HeadlessBinary, RunsAndWritesTheLastFrame) {
                 colours.insert(static_cast<std::uint32_t>(
                     pixels[i * 3] << 16 | pixels[i * 3 + 1] << 8 | pixels[i * 3 + 2]));
             EXPECT_GT(colours.size(), 20u) << "the frame is nearly one flat colour";
+            if (run.drawsMenu) {
+                // The demo tower stands in the middle, from the title down to the menu card.
+                const int tower = StandOut(pixels, w, 250, 290, 250, 620);
+                EXPECT_GT(tower, 40 * 370 * 9 / 10) << "the tower's cubes are missing";
+                // The title's letters reach out to both sides of the tower.
+                EXPECT_GT(StandOut(pixels, w, 60, 190, 110, 180), 1500) << "no title on the left";
+                EXPECT_GT(StandOut(pixels, w, 350, 480, 110, 180), 1500) << "no title on the right";
+                EXPECT_LT(StandOut(pixels, w, 20, 180, 400, 600), 50) << "the sky is not clear";
+            }
             stbi_image_free(pixels);
         } else {
             EXPECT_FALSE(std::filesystem::exists(png));
