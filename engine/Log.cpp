@@ -35,4 +35,25 @@ void Log(LogLevel level, const char* fmt, ...) {
 
 void SetLogSink(std::function<void(LogLevel, const std::string&)> sink) { Sink() = std::move(sink); }
 
+std::string Printable(std::string_view text, std::size_t maxLength) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    const std::size_t shown = text.size() < maxLength ? text.size() : maxLength;
+    out.reserve(shown + 3);
+    for (std::size_t i = 0; i < shown; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c >= 0x20 && c < 0x7f) {
+            out += static_cast<char>(c);
+        } else {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xf];
+        }
+    }
+    if (shown < text.size()) out += "...";
+    return out;
+}
+
 }  // namespace engine

@@ -6,7 +6,13 @@
 
 #include "engine/FileUtil.h"
 #include "engine/Input.h"
+#include "engine/Log.h"
 #include "engine/World.h"
+
+namespace {
+// Far more than hours of recorded play; a bigger file is not a script.
+constexpr std::size_t kMaxScriptSize = std::size_t{16} << 20;
+}  // namespace
 
 std::optional<InputScript> InputScript::Parse(const std::string& text, std::string* error) {
     InputScript script;
@@ -55,7 +61,10 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, std::stri
         std::string rest;
         if (ok && (in >> rest)) ok = false;
         if (!ok) {
-            if (error) *error = "line " + std::to_string(number) + ": cannot read '" + line + "'";
+            // The line is shown on a terminal: a binary file must not reach it raw.
+            if (error)
+                *error = "line " + std::to_string(number) + ": cannot read '" +
+                         engine::Printable(line) + "'";
             return std::nullopt;
         }
         script.events_.push_back(e);
@@ -66,9 +75,10 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, std::stri
 }
 
 std::optional<InputScript> InputScript::Load(const std::string& path, std::string* error) {
-    auto bytes = engine::ReadFileBytes(path);
+    std::string why;
+    auto bytes = engine::ReadFileBytes(path, kMaxScriptSize, &why);
     if (!bytes) {
-        if (error) *error = "cannot read " + path;
+        if (error) *error = "cannot read " + path + (why.empty() ? "" : " (" + why + ")");
         return std::nullopt;
     }
     return Parse(std::string(bytes->begin(), bytes->end()), error);
