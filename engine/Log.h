@@ -18,7 +18,7 @@ void Log(LogLevel level, const char* fmt, ...) __attribute__((format(printf, 2, 
 void SetLogSink(std::function<void(LogLevel, const std::string&)> sink);
 
 // Outside text made safe to show on a terminal: printable ASCII as it is, a backslash doubled,
-// every other byte as \xNN; cut to maxLength bytes of the input with "..." after it.
+// every other byte as \xNN; at most maxLength characters, with "..." after them when cut.
 std::string Printable(std::string_view text, std::size_t maxLength = 120);
 
 }  // namespace engine
