@@ -1,7 +1,6 @@
 #include "engine/FileUtil.h"
 
 #include <SDL.h>
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -15,8 +14,7 @@
 
 namespace engine {
 
-std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path,
-                                                       std::size_t maxSize,
+std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path, std::size_t maxSize,
                                                        std::string* errorOut) {
     auto fail = [&](const std::string& why) -> std::optional<std::vector<std::uint8_t>> {
         if (errorOut) *errorOut = why;
@@ -38,23 +36,22 @@ std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path,
     if (!S_ISREG(info.st_mode)) return fail("not a regular file");
     if (info.st_size < 0 || static_cast<std::uintmax_t>(info.st_size) > maxSize)
         return fail("larger than " + std::to_string(maxSize) + " bytes");
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
-    std::size_t got = 0;
-    // The file may grow while it is read; one byte past the limit is enough to refuse it.
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
+    // Read to the end rather than to the size seen: the file may grow meanwhile, and then the
+    // limit still holds.
+    std::uint8_t chunk[4096];
     for (;;) {
-        if (got == bytes.size()) {
-            if (bytes.size() > maxSize) return fail("larger than " + std::to_string(maxSize) + " bytes");
-            bytes.resize(std::min(maxSize + 1, std::max<std::size_t>(bytes.size() * 2, 4096)));
-        }
-        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n < 0) {
             if (errno == EINTR) continue;
             return fail(std::strerror(errno));
         }
         if (n == 0) break;
-        got += static_cast<std::size_t>(n);
+        if (bytes.size() + static_cast<std::size_t>(n) > maxSize)
+            return fail("larger than " + std::to_string(maxSize) + " bytes");
+        bytes.insert(bytes.end(), chunk, chunk + n);
     }
-    bytes.resize(got);
     return bytes;
 }
 

@@ -26,7 +26,8 @@ bool WriteFileAtomic(const std::string& path, const void* data, std::size_t size
 
 // Removes the temporary files WriteFileAtomic left beside path when its process was killed
 // mid-write: only those whose writer has ended, so that another running instance's write in the
-// same folder is never disturbed. Returns how many went.
+// same folder is never disturbed. Call it while this process is not writing path itself: a file
+// under its own process id then counts as a leftover too. Returns how many went.
 int RemoveStaleTemporaryFiles(const std::string& path);
 
 // The per-user folder for the app's saved data, without a trailing slash.
