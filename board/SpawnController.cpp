@@ -121,6 +121,8 @@ void SpawnController::OnDisable() {
 }
 
 void SpawnController::StartLevel() {
+    startLastIncreaseScore_ = lastIncreaseScore;
+    startRemainingTime_ = timeChallengeremainingTime;
     playerLimitsStartPosition = playerLimits->position();
     if (AudioManager* audio = Audio()) audio->PlayGameMusic();
     topSpawnedPiecesYPosition = bottomPositionStart + pieceHeight * (startStepsCount - 1);
@@ -164,7 +166,10 @@ void SpawnController::Update() {
 }
 
 void SpawnController::UpdateKeys() {
-    const bool back = engine::Input::GetBackKeyDown();
+    // The pause key pauses and resumes a running game as the back key does; it does nothing
+    // once the game is over.
+    const bool pauseKey = engine::Input::GetPauseKeyDown() && !isEnding && !gameOver;
+    const bool back = engine::Input::GetBackKeyDown() || pauseKey;
     if (isEnding && (engine::Input::GetPointerUp() || back)) {
         StopCoroutine(gameOverRoutine_);
         gameOverRoutine_ = {};
@@ -1131,7 +1136,7 @@ void SpawnController::ClearLevel() {
     scoreController->SetLevel(1);
     scoreController->SetScore(0);
     riseSpeed = startRiseSpeed;
-    lastIncreaseScore = 250;
+    lastIncreaseScore = startLastIncreaseScore_;
     for (GameObject* piece : spawnedNextClones) NextPoolGamePiece.Return(piece);
     spawnedNextClones.clear();
     ReleaseTowerLines();
@@ -1177,7 +1182,7 @@ void SpawnController::RestartLevel() {
     // belong to its last level.
     const SpawnControllerType mode = Mode();
     if (mode == SpawnControllerType::TIME_CHALLENGE) {
-        timeChallengeremainingTime = 20;
+        timeChallengeremainingTime = startRemainingTime_;
         StartCountdown();
         scoreController->ShowTimerText();
     } else if (mode == SpawnControllerType::BRICK_PICK) {

@@ -258,6 +258,10 @@ private:
         std::array<engine::GameObject*, NO_PIECES> slots{};
     };
 
+    // The scene's own numbers for what an in-place restart resets, taken at game start.
+    int startLastIncreaseScore_ = 0;
+    int startRemainingTime_ = 0;
+
     void StartLevel();
     void UpdateKeys();
     void RotatePlayerObjects(float direction);

@@ -1,10 +1,14 @@
-// The UI's fonts: Quicksand Regular and Bold, baked once at first use into signed-distance atlases
-// (one 8-bit channel) so that one atlas draws crisp text at every size, with outlines. Glyph
+// The UI's fonts: Quicksand Regular and Bold, baked into signed-distance atlases (one 8-bit
+// channel) so that one atlas draws crisp text at every size, with outlines. Baking takes a good
+// share of start-up, so the first bake is kept in the persistent data folder
+// ("font-<name>.cache") and read back on later starts; a cache made from another font file or
+// by another baker, or damaged, is ignored (one log line) and baked and written anew. Glyph
 // metrics and kerning are kept in bake pixels; the measuring helpers scale them to a font size in
 // reference pixels. Text is UTF-8; code points without a glyph draw as '?'.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,8 +39,14 @@ public:
 
     // The shared regular or bold font, loaded on first use.
     static Font& Get(bool bold);
+    // A font from a TrueType file, through the cache of the persistent data folder.
+    static std::unique_ptr<Font> Load(const std::string& path);
+    // The cache file for a TrueType file.
+    static std::string CachePath(const std::string& path);
 
     bool loaded() const { return loaded_; }
+    // Whether the atlas came from the cache rather than a bake.
+    bool fromCache() const { return fromCache_; }
     const Glyph& Find(std::uint32_t codepoint) const;
     // Extra advance between two code points, bake pixels.
     float Kerning(std::uint32_t left, std::uint32_t right) const;
@@ -56,8 +66,12 @@ public:
 private:
     explicit Font(const std::string& path);
     bool Bake(const std::vector<std::uint8_t>& ttf);
+    bool ReadCache(const std::string& file, std::uint64_t sourceHash, std::uint64_t sourceSize);
+    void WriteCache(const std::string& file, std::uint64_t sourceHash,
+                    std::uint64_t sourceSize) const;
 
     bool loaded_ = false;
+    bool fromCache_ = false;
     std::vector<Glyph> glyphs_;
     // Index into glyphs_ for code points below 256; -1 when missing.
     int latin_[256];

@@ -1,6 +1,7 @@
 #include "engine/GLRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <glm/gtc/type_ptr.hpp>
 #include <string_view>
@@ -99,6 +100,54 @@ void main() {
 }
 )";
 
+// The edge filter: a quad over one rectangle of the window, reading the frame as it stood.
+const char* kEdgeVertex = R"(#version 300 es
+uniform vec4 uRect;
+void main() {
+    vec2 corner = vec2(gl_VertexID == 1 || gl_VertexID == 3 ? 1.0 : 0.0,
+                       gl_VertexID >= 2 ? 1.0 : 0.0);
+    gl_Position = vec4(mix(uRect.xy, uRect.zw, corner), 0.0, 1.0);
+}
+)";
+
+// Where the brightness changes sharply, the pixel is blended along the edge's direction, found
+// from four diagonal samples (each the average of four pixels); a blend that strays outside the
+// neighbourhood's brightness is narrowed, so texture-like detail stays.
+const char* kEdgeFragment = R"(#version 300 es
+precision highp float;
+uniform sampler2D uFrame;
+uniform vec2 uTexel;
+out vec4 outColor;
+float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+    vec2 uv = gl_FragCoord.xy * uTexel;
+    vec3 m = texture(uFrame, uv).rgb;
+    float lNW = luma(texture(uFrame, uv + vec2(-0.5, 0.5) * uTexel).rgb);
+    float lNE = luma(texture(uFrame, uv + vec2(0.5, 0.5) * uTexel).rgb);
+    float lSW = luma(texture(uFrame, uv + vec2(-0.5, -0.5) * uTexel).rgb);
+    float lSE = luma(texture(uFrame, uv + vec2(0.5, -0.5) * uTexel).rgb);
+    float lM = luma(m);
+    float lMin = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
+    float lMax = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
+    vec2 dir = vec2(-((lNW + lNE) - (lSW + lSE)), (lNW + lSW) - (lNE + lSE));
+    float reduce = max((lNW + lNE + lSW + lSE) * (0.25 / 8.0), 1.0 / 128.0);
+    dir = clamp(dir / (min(abs(dir.x), abs(dir.y)) + reduce), vec2(-8.0), vec2(8.0)) * uTexel;
+    vec3 a = 0.5 * (texture(uFrame, uv - dir * (1.0 / 6.0)).rgb +
+                    texture(uFrame, uv + dir * (1.0 / 6.0)).rgb);
+    vec3 b = 0.5 * a + 0.25 * (texture(uFrame, uv - dir * 0.5).rgb +
+                               texture(uFrame, uv + dir * 0.5).rgb);
+    float lB = luma(b);
+    vec3 smoothed = (lB < lMin || lB > lMax) ? a : b;
+    outColor = vec4(lMax - lMin < max(1.0 / 24.0, lMax * 0.125) ? m : smoothed, 1.0);
+}
+)";
+
+// Rectangles closer than this (pixels) are merged into one.
+constexpr int kEdgeMergeGap = 24;
+// The filter reads up to 8 pixels away: rectangles grow by this before the frame is copied.
+constexpr int kEdgePad = 10;
+constexpr std::size_t kMaxEdgeRects = 4;
+
 Color FindColor(const Material& material, std::string_view name, Color fallback, bool* found) {
     for (const auto& [key, value] : material.colors()) {
         if (key == name) {
@@ -156,6 +205,7 @@ GLRenderer::~GLRenderer() {
         if (m.ibo) glDeleteBuffers(1, &m.ibo);
     }
     if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
+    if (edgeTexture_) glDeleteTextures(1, &edgeTexture_);
     if (resolveFbo_) glDeleteFramebuffers(1, &resolveFbo_);
     if (resolveColor_) glDeleteRenderbuffers(1, &resolveColor_);
 }
@@ -168,6 +218,11 @@ bool GLRenderer::Init() {
     lit_.Locate();
     unlit_.Locate();
     gradient_.top = gradient_.program.Uniform("uTop");
+    if (!edgeProgram_.Build("EdgeSmoothing", kEdgeVertex, kEdgeFragment)) return false;
+    edgeFrameLoc_ = edgeProgram_.Uniform("uFrame");
+    edgeTexelLoc_ = edgeProgram_.Uniform("uTexel");
+    edgeRectLoc_ = edgeProgram_.Uniform("uRect");
+    edgeRects_.reserve(kMaxEdgeRects + 1);
     gradient_.bottom = gradient_.program.Uniform("uBottom");
     glGenVertexArrays(1, &emptyVao_);
     ui_ = std::make_unique<GLUIPass>();
@@ -251,6 +306,12 @@ const GLRenderer::GpuMesh* GLRenderer::Upload(Mesh& mesh) {
                  static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
                  mesh.indices.data(), GL_STATIC_DRAW);
     slot->indexCount = static_cast<GLsizei>(mesh.indices.size() - mesh.indices.size() % 3);
+    slot->boundsMin = slot->boundsMax = mesh.vertices.empty() ? glm::vec3(0.0f)
+                                                              : mesh.vertices.front().position;
+    for (const Vertex& v : mesh.vertices) {
+        slot->boundsMin = glm::min(slot->boundsMin, v.position);
+        slot->boundsMax = glm::max(slot->boundsMax, v.position);
+    }
     return slot;
 }
 
@@ -450,6 +511,10 @@ void GLRenderer::Render(World& /*world*/, int widthPx, int heightPx) {
         glCullFace(GL_BACK);
         DrawList(opaque_, view, proj);
         if (background) DrawGradient(*background);
+        if (edgeSmoothing_ && !multisampled_ && !opaque_.empty()) {
+            CollectEdgeRects(proj * view, widthPx, heightPx);
+            SmoothEdges(widthPx, heightPx);
+        }
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         DrawList(transparent_, view, proj);
@@ -465,6 +530,124 @@ void GLRenderer::Render(World& /*world*/, int widthPx, int heightPx) {
     // Hand the frame to the driver now: an offscreen surface is never presented, and without a
     // flush a software driver keeps every frame's commands (and their memory) queued.
     glFlush();
+}
+
+void GLRenderer::CollectEdgeRects(const glm::mat4& viewProj, int widthPx, int heightPx) {
+    edgeRects_.clear();
+    const PixelRect screen{0, 0, widthPx, heightPx};
+    const auto area = [](const PixelRect& r) {
+        return static_cast<long long>(r.x1 - r.x0) * static_cast<long long>(r.y1 - r.y0);
+    };
+    const auto unite = [](const PixelRect& a, const PixelRect& b) {
+        return PixelRect{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
+                         std::max(a.y1, b.y1)};
+    };
+    const auto near = [](const PixelRect& a, const PixelRect& b) {
+        return a.x0 <= b.x1 + kEdgeMergeGap && b.x0 <= a.x1 + kEdgeMergeGap &&
+               a.y0 <= b.y1 + kEdgeMergeGap && b.y0 <= a.y1 + kEdgeMergeGap;
+    };
+    for (const DrawEntry& entry : opaque_) {
+        const std::uint32_t handle = entry.mesh->gpuHandle;
+        if (handle == 0 || handle > meshes_.size()) continue;
+        const GpuMesh& gpu = meshes_[handle - 1];
+        if (gpu.owner != entry.mesh || gpu.indexCount == 0) continue;
+        const glm::mat4 clip = viewProj * entry.renderer->gameObject()->localToWorldMatrix();
+        PixelRect r{widthPx, heightPx, 0, 0};
+        bool behind = false;
+        for (int corner = 0; corner < 8 && !behind; ++corner) {
+            const glm::vec3 p((corner & 1) ? gpu.boundsMax.x : gpu.boundsMin.x,
+                              (corner & 2) ? gpu.boundsMax.y : gpu.boundsMin.y,
+                              (corner & 4) ? gpu.boundsMax.z : gpu.boundsMin.z);
+            const glm::vec4 c = clip * glm::vec4(p, 1.0f);
+            if (c.w <= 1e-4f) {
+                behind = true;
+                break;
+            }
+            const float x = (c.x / c.w * 0.5f + 0.5f) * static_cast<float>(widthPx);
+            const float y = (c.y / c.w * 0.5f + 0.5f) * static_cast<float>(heightPx);
+            r.x0 = std::min(r.x0, static_cast<int>(std::floor(x)) - kEdgePad);
+            r.y0 = std::min(r.y0, static_cast<int>(std::floor(y)) - kEdgePad);
+            r.x1 = std::max(r.x1, static_cast<int>(std::ceil(x)) + kEdgePad);
+            r.y1 = std::max(r.y1, static_cast<int>(std::ceil(y)) + kEdgePad);
+        }
+        if (behind) r = screen;
+        r = {std::max(r.x0, 0), std::max(r.y0, 0), std::min(r.x1, widthPx),
+             std::min(r.y1, heightPx)};
+        if (r.x1 <= r.x0 || r.y1 <= r.y0) continue;
+        edgeRects_.push_back(r);
+        // Merge while any two are close; past the limit, the pair whose union grows least.
+        bool merged = true;
+        while (merged && !edgeRects_.empty()) {
+            merged = false;
+            for (std::size_t i = 0; i < edgeRects_.size() && !merged; ++i)
+                for (std::size_t j = i + 1; j < edgeRects_.size() && !merged; ++j)
+                    if (near(edgeRects_[i], edgeRects_[j])) {
+                        edgeRects_[i] = unite(edgeRects_[i], edgeRects_[j]);
+                        edgeRects_.erase(edgeRects_.begin() + static_cast<std::ptrdiff_t>(j));
+                        merged = true;
+                    }
+            if (!merged && edgeRects_.size() > kMaxEdgeRects) {
+                std::size_t bi = 0, bj = 1;
+                long long best = -1;
+                for (std::size_t i = 0; i < edgeRects_.size(); ++i)
+                    for (std::size_t j = i + 1; j < edgeRects_.size(); ++j) {
+                        const long long grow = area(unite(edgeRects_[i], edgeRects_[j])) -
+                                               area(edgeRects_[i]) - area(edgeRects_[j]);
+                        if (best < 0 || grow < best) {
+                            best = grow;
+                            bi = i;
+                            bj = j;
+                        }
+                    }
+                edgeRects_[bi] = unite(edgeRects_[bi], edgeRects_[bj]);
+                edgeRects_.erase(edgeRects_.begin() + static_cast<std::ptrdiff_t>(bj));
+                merged = true;
+            }
+        }
+    }
+}
+
+void GLRenderer::SmoothEdges(int widthPx, int heightPx) {
+    if (edgeRects_.empty()) return;
+    glActiveTexture(GL_TEXTURE0);
+    if (!edgeTexture_ || edgeTextureW_ != widthPx || edgeTextureH_ != heightPx) {
+        if (edgeTexture_) glDeleteTextures(1, &edgeTexture_);
+        glGenTextures(1, &edgeTexture_);
+        glBindTexture(GL_TEXTURE_2D, edgeTexture_);
+        glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, widthPx, heightPx);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        edgeTextureW_ = widthPx;
+        edgeTextureH_ = heightPx;
+    }
+    glBindTexture(GL_TEXTURE_2D, edgeTexture_);
+    glUseProgram(edgeProgram_.id());
+    glUniform1i(edgeFrameLoc_, 0);
+    glUniform2f(edgeTexelLoc_, 1.0f / static_cast<float>(widthPx),
+                1.0f / static_cast<float>(heightPx));
+    glBindVertexArray(emptyVao_);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    const float sx = 2.0f / static_cast<float>(widthPx);
+    const float sy = 2.0f / static_cast<float>(heightPx);
+    for (const PixelRect& r : edgeRects_) {
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, r.x0, r.y0, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+        // The outer band only feeds the filter; the inner part is rewritten.
+        const PixelRect inner{r.x0 + kEdgePad / 2, r.y0 + kEdgePad / 2, r.x1 - kEdgePad / 2,
+                              r.y1 - kEdgePad / 2};
+        if (inner.x1 <= inner.x0 || inner.y1 <= inner.y0) continue;
+        glUniform4f(edgeRectLoc_, static_cast<float>(inner.x0) * sx - 1.0f,
+                    static_cast<float>(inner.y0) * sy - 1.0f,
+                    static_cast<float>(inner.x1) * sx - 1.0f,
+                    static_cast<float>(inner.y1) * sy - 1.0f);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        ++stats_.drawCalls;
+        stats_.triangles += 2;
+    }
 }
 
 bool GLRenderer::ReadPixelsRGB(std::vector<std::uint8_t>& rgb, int& width, int& height) {

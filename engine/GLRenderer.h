@@ -34,6 +34,8 @@ public:
     RenderStats stats() const override { return stats_; }
     bool ReadPixelsRGB(std::vector<std::uint8_t>& rgbTopRowFirst, int& width, int& height) override;
     const char* name() const override { return "gles3"; }
+    void SetEdgeSmoothing(bool on) override { edgeSmoothing_ = on; }
+    bool edgeSmoothing() const override { return edgeSmoothing_; }
 
     // Frees what was uploaded for a dying mesh (called through the mesh release hook).
     void ReleaseMesh(const Mesh* mesh, std::uint32_t handle);
@@ -44,6 +46,12 @@ private:
         std::uint32_t version = 0;
         GLuint vao = 0, vbo = 0, ibo = 0;
         GLsizei indexCount = 0;
+        // Bounds of the vertices in the mesh's own frame.
+        glm::vec3 boundsMin{0.0f}, boundsMax{0.0f};
+    };
+    // Pixel rectangle of the window, x right and y up.
+    struct PixelRect {
+        int x0, y0, x1, y1;
     };
     // Uniform locations of one of the mesh programs.
     struct MeshProgram {
@@ -70,10 +78,19 @@ private:
     const GpuMesh* Upload(Mesh& mesh);
     void DrawGradient(const Material& material);
     void DrawList(std::vector<DrawEntry>& list, const glm::mat4& view, const glm::mat4& proj);
+    // Collects into edgeRects_ a few rectangles that hold every opaque piece on screen.
+    void CollectEdgeRects(const glm::mat4& viewProj, int widthPx, int heightPx);
+    void SmoothEdges(int widthPx, int heightPx);
 
     MeshProgram lit_;
     MeshProgram unlit_;
     GradientProgram gradient_;
+    GLProgram edgeProgram_;
+    GLint edgeFrameLoc_ = -1, edgeTexelLoc_ = -1, edgeRectLoc_ = -1;
+    GLuint edgeTexture_ = 0;
+    int edgeTextureW_ = 0, edgeTextureH_ = 0;
+    bool edgeSmoothing_ = false;
+    std::vector<PixelRect> edgeRects_;
     GLuint emptyVao_ = 0;
     std::vector<GpuMesh> meshes_;
     std::vector<std::uint32_t> freeSlots_;

@@ -39,13 +39,20 @@ void Input::Compact() {
 
 void Input::BeginEvents() {
     backDown_ = false;
+    pauseDown_ = false;
     pointerDown_ = false;
     pointerUp_ = false;
 }
 
-void Input::PressBack() { backDown_ = true; }
+void Input::PressBack() {
+    backDown_ = true;
+    Record(InputRecord::Kind::Back);
+}
+
+void Input::PressPause() { pauseDown_ = true; }
 
 void Input::PointerPressed(glm::vec2 positionYDown, double timestampSeconds) {
+    Record(InputRecord::Kind::Press, positionYDown);
     pointerDown_ = true;
     pointerHeld_ = true;
     pointerPos_ = positionYDown;
@@ -53,9 +60,13 @@ void Input::PointerPressed(glm::vec2 positionYDown, double timestampSeconds) {
     pressTime_ = timestampSeconds;
 }
 
-void Input::PointerMoved(glm::vec2 positionYDown) { pointerPos_ = positionYDown; }
+void Input::PointerMoved(glm::vec2 positionYDown) {
+    if (pointerHeld_ && positionYDown != pointerPos_) Record(InputRecord::Kind::Move, positionYDown);
+    pointerPos_ = positionYDown;
+}
 
 void Input::PointerReleased(glm::vec2 positionYDown, double timestampSeconds) {
+    Record(InputRecord::Kind::Release, positionYDown);
     pointerUp_ = true;
     pointerPos_ = positionYDown;
     if (!pointerHeld_) return;
@@ -66,12 +77,19 @@ void Input::PointerReleased(glm::vec2 positionYDown, double timestampSeconds) {
 
 void Input::PressSwipeKey(SwipeKey key) {
     const float d = settings_.minDistancePixels * 2.0f;
+    glm::vec2 delta(0.0f);
     switch (key) {
-        case SwipeKey::Left: SendSwipe({-d, 0.0f}); break;
-        case SwipeKey::Right: SendSwipe({d, 0.0f}); break;
-        case SwipeKey::Up: SendSwipe({0.0f, d}); break;
-        case SwipeKey::Down: SendSwipe({0.0f, -d}); break;
+        case SwipeKey::Left: delta = {-d, 0.0f}; break;
+        case SwipeKey::Right: delta = {d, 0.0f}; break;
+        case SwipeKey::Up: delta = {0.0f, d}; break;
+        case SwipeKey::Down: delta = {0.0f, -d}; break;
     }
+    Record(InputRecord::Kind::Swipe, delta);
+    SendSwipe(delta);
+}
+
+void Input::NotifyApplicationPause(bool paused) {
+    Record(paused ? InputRecord::Kind::Pause : InputRecord::Kind::Resume);
 }
 
 void Input::SendSwipe(glm::vec2 deltaYUp) {

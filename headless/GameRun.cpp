@@ -63,7 +63,7 @@ std::optional<GameRunOptions> ParseGameRunOptions(const std::vector<std::string>
         } else if (name == "--check") {
             options.check = true;
         } else if (name == "--mode" || name == "--script" || name == "--summary" ||
-                   name == "--trace") {
+                   name == "--trace" || name == "--record") {
             auto v = value();
             if (!v || v->empty()) return fail(name + " needs a value");
             if (name == "--mode") {
@@ -81,6 +81,8 @@ std::optional<GameRunOptions> ParseGameRunOptions(const std::vector<std::string>
                 options.script = *v;
             } else if (name == "--summary") {
                 options.summary = *v;
+            } else if (name == "--record") {
+                options.record = *v;
             } else {
                 options.trace = *v;
             }
@@ -96,9 +98,13 @@ GameRun::GameRun(engine::App& app, GameRunOptions options)
     app_.beforeFrame = [this] { BeforeFrame(); };
     app_.afterFrame = [this] { AfterFrame(); };
     app_.onExit = [this] { Finish(); };
+    app_.onStart = [this] {
+        if (recorder_) StartRecording();
+    };
 }
 
 GameRun::~GameRun() {
+    if (recorder_) engine::Input::SetRecorder({});
     if (trace_ && trace_ != stdout) std::fclose(trace_);
 }
 
@@ -116,6 +122,15 @@ bool GameRun::Begin() {
         trace_ = options_.trace == "-" ? stdout : std::fopen(options_.trace.c_str(), "w");
         if (!trace_) {
             QLOG_ERROR("cannot write trace file %s", options_.trace.c_str());
+            exitCode_ = 2;
+            return false;
+        }
+    }
+    if (!options_.record.empty()) {
+        std::string error;
+        recorder_ = InputRecorder::Open(options_.record, &error);
+        if (!recorder_) {
+            QLOG_ERROR("--record: %s", error.c_str());
             exitCode_ = 2;
             return false;
         }
@@ -141,6 +156,23 @@ SpawnController* GameRun::Board() {
         }
     }
     return board_;
+}
+
+void GameRun::StartRecording() {
+    int w = 0, h = 0;
+    app_.DrawableSize(w, h);
+    const std::string seed = std::to_string(app_.seed());
+    recorder_->Comment("quadrelle input script, recorded");
+    recorder_->Comment("seed " + seed);
+    std::string replay = "replay: quadrelle --headless --seed " + seed + " --width " +
+                         std::to_string(w) + " --height " + std::to_string(h);
+    if (options_.mode) replay += std::string(" --mode ") + ModeName(*options_.mode);
+    if (options_.bot) replay += " --bot";
+    recorder_->Comment(replay + " --script " + options_.record + " --summary -");
+    recorder_->Comment("(with a data folder holding the same save file as this session had)");
+    engine::Input::SetRecorder([this](const engine::InputRecord& record) {
+        recorder_->Add(engine::Time::time, record);
+    });
 }
 
 void GameRun::BeforeFrame() {
@@ -207,11 +239,7 @@ std::string GameRun::Summary() const {
     JsonObject o;
     o.Add("mode", ModeName(data->CurrentSpawnControllerType()));
     o.Add("scene", engine::World::Get().activeScene());
-    if (app_.options().seed) {
-        o.Add("seed", static_cast<double>(*app_.options().seed));
-    } else {
-        o.Add("seed", std::nan(""));
-    }
+    o.Add("seed", app_.seed());
     o.Add("frames", static_cast<double>(app_.framesRun()));
     o.Add("seconds", engine::Time::time);
     const SpawnController* board = board_;
@@ -232,6 +260,11 @@ std::string GameRun::Summary() const {
 
 void GameRun::Finish() {
     Board();
+    if (recorder_) {
+        engine::Input::SetRecorder({});
+        if (app_.framesRun() > 0) recorder_->Finish(engine::Time::time - engine::App::kFixedStep);
+        recorder_.reset();
+    }
     if (options_.summary.empty()) return;
     const std::string summary = Summary() + "\n";
     if (options_.summary == "-") {

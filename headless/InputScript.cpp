@@ -7,6 +7,7 @@
 #include "engine/FileUtil.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/Time.h"
 #include "engine/World.h"
 
 namespace {
@@ -33,6 +34,12 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, std::stri
                 e.kind = ScriptEventKind::Swipe;
                 ok = static_cast<bool>(in >> e.delta.x >> e.delta.y) &&
                      std::isfinite(e.delta.x) && std::isfinite(e.delta.y);
+            } else if (word == "press" || word == "move" || word == "release") {
+                e.kind = word == "press" ? ScriptEventKind::Press
+                         : word == "move" ? ScriptEventKind::Move
+                                          : ScriptEventKind::Release;
+                ok = static_cast<bool>(in >> e.delta.x >> e.delta.y) &&
+                     std::isfinite(e.delta.x) && std::isfinite(e.delta.y);
             } else if (word == "back") {
                 e.kind = ScriptEventKind::Back;
             } else if (word == "tap") {
@@ -52,8 +59,18 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, std::stri
                     (in >> name) ? engine::KeyFromName(name) : std::nullopt;
                 ok = key.has_value();
                 if (key) e.key = *key;
+                std::string modifier;
+                if (ok && in >> modifier) {
+                    ok = modifier == "shift";
+                    e.shift = ok;
+                }
+                in.clear();
             } else if (word == "pause") {
                 e.kind = ScriptEventKind::Pause;
+            } else if (word == "resume") {
+                e.kind = ScriptEventKind::Resume;
+            } else if (word == "end") {
+                e.kind = ScriptEventKind::End;
             } else {
                 ok = false;
             }
@@ -96,8 +113,13 @@ void InputScript::Feed(double now, glm::vec2 tapPoint) {
                 engine::Input::PointerReleased(p, now);
                 break;
             }
-            case ScriptEventKind::Key: engine::PressKey(e.key); break;
+            case ScriptEventKind::Key: engine::PressKey(e.key, e.shift); break;
+            case ScriptEventKind::Press: engine::Input::PointerPressed(e.delta, now); break;
+            case ScriptEventKind::Move: engine::Input::PointerMoved(e.delta); break;
+            case ScriptEventKind::Release: engine::Input::PointerReleased(e.delta, now); break;
             case ScriptEventKind::Pause: engine::World::Get().ApplicationPause(true); break;
+            case ScriptEventKind::Resume: engine::World::Get().ApplicationPause(false); break;
+            case ScriptEventKind::End: engine::Application::Quit(); break;
         }
     }
 }

@@ -50,6 +50,9 @@ JsonObject& JsonObject::Add(const std::string& key, double value) { return Raw(k
 JsonObject& JsonObject::Add(const std::string& key, int value) {
     return Raw(key, std::to_string(value));
 }
+JsonObject& JsonObject::Add(const std::string& key, std::uint64_t value) {
+    return Raw(key, std::to_string(value));
+}
 JsonObject& JsonObject::Add(const std::string& key, bool value) {
     return Raw(key, value ? "true" : "false");
 }

@@ -28,6 +28,18 @@ namespace {
 
 GameSceneRefs current;
 
+// Lives on the board's object and forgets the build's references when the scene unloads, so
+// nothing reads the board, HUD or camera of a scene that is gone.
+class ForgetRefsOnUnload : public engine::Component {
+public:
+    SpawnController* board = nullptr;
+
+protected:
+    void OnDestroy() override {
+        if (current.board == board) current = GameSceneRefs{};
+    }
+};
+
 // A cube is a little smaller than its cell and a layer a little lower than the pitch, so the
 // lines and the cells of a line read apart.
 constexpr float kCubeSize = 0.94f;
@@ -233,6 +245,7 @@ void BuildGameScene() {
     ScoreController* hud = BuildHud(board, background);
     board->startOrder = 10;
 
+    boardObject->AddComponent<ForgetRefsOnUnload>()->board = board;
     current.board = board;
     current.hud = hud;
     current.camera = camera;

@@ -18,6 +18,7 @@
 #include "engine/Routine.h"
 #include "engine/Time.h"
 #include "engine/World.h"
+#include "scenes/ProcessState.h"
 
 namespace fs = std::filesystem;
 using engine::Audio;
@@ -33,8 +34,7 @@ namespace {
 class AudioTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        World::Get().Shutdown();
-        AudioManager::ResetForTests();
+        ResetProcessStateForTests();
         dir_ = fs::temp_directory_path() /
                ("quadrelle_audio_" +
                 std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
@@ -42,15 +42,12 @@ protected:
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         engine::DataPath::SetPersistentDataPath((dir_ / "data").string());
-        Preferences::Unload();
         Resources::SetAssetRoot(QUADRELLE_ASSET_DIR);
     }
 
     void TearDown() override {
-        World::Get().Shutdown();
-        AudioManager::ResetForTests();
+        ResetProcessStateForTests();
         engine::SetLogSink(nullptr);
-        Preferences::Unload();
         Resources::SetAssetRoot(QUADRELLE_ASSET_DIR);
         fs::remove_all(dir_);
     }

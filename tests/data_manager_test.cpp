@@ -9,10 +9,12 @@
 #include <unistd.h>
 
 #include "TestWorld.h"
+#include "audio/AudioManager.h"
 #include "data/DataManager.h"
 #include "data/SaveFileCodec.h"
 #include "engine/FileUtil.h"
 #include "engine/Log.h"
+#include "engine/Preferences.h"
 #include "services/GameService.h"
 #include "services/LeaderBoardHandler.h"
 
@@ -32,16 +34,10 @@ class DataManagerTest : public testing_support::WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        DataManager::ResetForTests();
-        LeaderBoardHandler::ResetForTests();
         GameService::Install(&service);
     }
     void TearDown() override {
         GameService::Install(nullptr);
-        // Let the world drop the handler before its statics are reset.
-        engine::World::Get().Shutdown();
-        LeaderBoardHandler::ResetForTests();
-        DataManager::ResetForTests();
         WorldTest::TearDown();
     }
     std::string SavePath() const { return dataDir + "/info.dat"; }
@@ -292,6 +288,34 @@ TEST_F(DataManagerTest, PreferenceFlagsAreExactlyOne) {
     EXPECT_TRUE(DataManager::HasAchievmentFlag("achievement_first_line"));
     EXPECT_EQ(DataManager::HasSeenTutorialFlag(), 1);
     EXPECT_EQ(DataManager::GetCurrentTime() > 1700000000, true);
+}
+
+// A preference write whose save fails says so once and reports it to the caller; the value
+// holds for the rest of the run.
+TEST_F(DataManagerTest, AFailedPreferenceSaveIsLoggedOnceAndReturned) {
+    engine::Preferences::Load();
+    // A folder where the file should be: every save fails at the final rename.
+    std::filesystem::create_directory(engine::Preferences::FilePath());
+    const std::pair<const char*, std::function<bool()>> writes[] = {
+        {"rate", [] { return DataManager::SetRateFlag(true); }},
+        {"tutorial", [] { return DataManager::SetSeenTutorialFlag(1); }},
+        {"achievement", [] { return DataManager::SetAchievmentFlag("achievement_x", true); }},
+        {"music", [] { return AudioManager::SetMusic(false); }},
+        {"sound", [] { return AudioManager::SetSound(false); }},
+    };
+    for (const auto& [name, write] : writes) {
+        SCOPED_TRACE(name);
+        int lines = 0;
+        engine::SetLogSink([&](engine::LogLevel, const std::string&) { ++lines; });
+        EXPECT_FALSE(write());
+        engine::SetLogSink(nullptr);
+        EXPECT_EQ(lines, 1);
+    }
+    EXPECT_TRUE(DataManager::HasRateFlag());
+    EXPECT_FALSE(AudioManager::hasMusic);
+    std::filesystem::remove(engine::Preferences::FilePath());
+    EXPECT_TRUE(DataManager::SetRateFlag(true));
+    EXPECT_TRUE(AudioManager::SetSound(true));
 }
 
 TEST_F(DataManagerTest, TopScoreFollowsTheMode) {

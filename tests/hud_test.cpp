@@ -8,6 +8,7 @@
 #include "audio/AudioManager.h"
 #include "data/DataManager.h"
 #include "engine/Preferences.h"
+#include "util/SmallComponents.h"
 #include "tests/board_test_support.h"
 
 namespace {
@@ -65,6 +66,9 @@ TEST_F(HudTest, SoundToggleMakesMusicFollowSound) {
         hud->ToogleSound();
         EXPECT_EQ(AudioManager::HasSound(), c.expected);
         EXPECT_EQ(AudioManager::HasMusic(), c.expected);
+        // The cached switches that gate playback follow what was stored.
+        EXPECT_EQ(AudioManager::hasSound, c.expected);
+        EXPECT_EQ(AudioManager::hasMusic, c.expected);
         EXPECT_EQ(hud->toggleSoundImage->image, hud->soundImages[c.expected ? 0 : 1]);
     }
 }
@@ -112,6 +116,27 @@ TEST_F(HudTest, AFailedSaveIsShownAndTheScoreKept) {
     EXPECT_TRUE(hud->saveFailed);
     EXPECT_TRUE(Shown(hud->saveWarningText));
     EXPECT_EQ(DataManager::Instance()->TopScore(), 420.0f);
+}
+
+
+// Once the services are gone (the application shutting down), every caller skips them: the end
+// of a game, pausing, the game-over screen, leaving for the menu and a button press still work.
+TEST_F(HudTest, EveryCallerCopesWithServicesThatAreGone) {
+    StartGame();
+    engine::GameObject::Destroy(AudioManager::Instance()->gameObject());
+    engine::GameObject::Destroy(LeaderBoardHandler::Instance()->gameObject());
+    Step(1);
+    ASSERT_EQ(AudioManager::Instance(), nullptr);
+    ASSERT_EQ(LeaderBoardHandler::Instance(), nullptr);
+    hud->pauseApp();
+    hud->unPauseApp();
+    hud->OnGameOver();
+    EXPECT_EQ(hud->timeUpText->text, "GAME OVER");
+    hud->SetScore(1000);
+    hud->ShowGameOver();
+    EXPECT_EQ(hud->newLevelToastText->text, "SURVIVAL MODE UNLOCKED");
+    engine::GameObject::Create("button")->AddComponent<MenuButtonListener>()->OnPointerDown();
+    hud->LoadMainMenu();
 }
 
 }  // namespace

@@ -53,8 +53,10 @@ Pixel At(const engine::Image& image, int x, int y) {
     return ::testing::AssertionSuccess();
 }
 
-// One hidden offscreen window for the whole suite; each test builds its own small scene.
-class GLRenderTest : public testing_support::WorldTest {
+// One hidden offscreen window for the whole suite, with `Samples` per pixel; each test builds its
+// own small scene.
+template <int Samples>
+class GLRenderFixture : public testing_support::WorldTest {
 protected:
     static constexpr int kWidth = 90;
     static constexpr int kHeight = 160;
@@ -71,6 +73,7 @@ protected:
         settings.height = kHeight;
         settings.hidden = true;
         settings.vsync = false;
+        settings.msaaSamples = Samples;
         if (!window_->Open(settings)) {
             skipReason_ = std::string("no GL ES 3.0 context: ") + SDL_GetError();
             return;
@@ -135,6 +138,9 @@ protected:
     static inline engine::Renderer* renderer_ = nullptr;
     static inline std::string skipReason_;
 };
+
+using GLRenderTest = GLRenderFixture<4>;
+class GLRenderNoMultisamplingTest : public GLRenderFixture<0> {};
 
 TEST_F(GLRenderTest, GradientBehindCubeAndReadBackTopRowFirst) {
     const Color green(0.2f, 0.8f, 0.3f);
@@ -265,6 +271,34 @@ TEST_F(GLRenderTest, StackedFullScreenShadesComposeAndPanelsDrawAbove) {
         expected = engine::LerpUnclamped(expected, Color(layer.r, layer.g, layer.b), layer.a);
     EXPECT_TRUE(Near(At(image, 3, row), expected, 3));
     EXPECT_TRUE(Near(At(image, kWidth / 2, kHeight / 2), card));
+}
+
+// Without multisampling, the edge filter softens a piece's silhouette: pixels between the piece
+// and the background get in-between colours, while flat areas keep theirs exactly.
+TEST_F(GLRenderNoMultisamplingTest, EdgeSmoothingBlendsSilhouettesOnly) {
+    const Color dark(0.1f, 0.1f, 0.1f);
+    // Turned, so that its sides cross the pixel grid at an angle.
+    Cube({0.0f, 0.0f, 0.0f}, 1.5f, dark)->gameObject()->SetLocalEulerAngles({0.0f, 0.0f, 20.0f});
+    camera->background->SetColor("_TopColor", Color::White());
+    camera->background->SetColor("_BottomColor", Color::White());
+    const auto inBetween = [](const engine::Image& image) {
+        int count = 0;
+        for (int x = 0; x < kWidth; ++x)
+            for (int y = 0; y < kHeight; ++y) {
+                const Pixel p = At(image, x, y);
+                if (p.g > 40 && p.g < 215) ++count;
+            }
+        return count;
+    };
+    renderer_->SetEdgeSmoothing(false);
+    const engine::Image hard = Frame();
+    renderer_->SetEdgeSmoothing(true);
+    const engine::Image soft = Frame();
+    renderer_->SetEdgeSmoothing(false);
+    // The cube's own shading has no in-between greys; the filter makes a band along its sides.
+    EXPECT_GT(inBetween(soft), inBetween(hard) + 40);
+    EXPECT_TRUE(Near(At(soft, kWidth / 2, kHeight / 2), dark, 0));
+    EXPECT_TRUE(Near(At(soft, 2, 2), Color::White(), 1));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "engine/Font.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
+#include "engine/Resources.h"
 #include "engine/UISystem.h"
 
 namespace {
@@ -253,6 +257,91 @@ TEST(FontTest, MeasuresLinesAtAnySize) {
     // Glyphs missing from the atlas draw as '?'.
     EXPECT_EQ(bold.Find(0x4E00).codepoint, static_cast<std::uint32_t>('?'));
     EXPECT_EQ(bold.Find(0xE9).codepoint, 0xE9u);
+}
+
+// The baked atlas is kept in the data folder and read back on the next start; a cache that does
+// not belong to the font file or the baker, or is damaged, is baked anew and rewritten.
+class FontCacheTest : public testing_support::WorldTest {
+protected:
+    static std::string FontFile(const char* name) {
+        return engine::Resources::assetRoot() + "/fonts/" + name;
+    }
+    static void ExpectSameFont(const engine::Font& a, const engine::Font& b) {
+        ASSERT_TRUE(a.loaded());
+        ASSERT_TRUE(b.loaded());
+        EXPECT_EQ(a.atlasWidth(), b.atlasWidth());
+        EXPECT_EQ(a.atlasHeight(), b.atlasHeight());
+        EXPECT_TRUE(a.atlas() == b.atlas());
+        EXPECT_FLOAT_EQ(a.MeasureWidth("AVATAR Wo 1234", 40), b.MeasureWidth("AVATAR Wo 1234", 40));
+        EXPECT_FLOAT_EQ(a.LineHeight(40), b.LineHeight(40));
+        for (std::uint32_t cp : {0x41u, 0x67u, 0x3Fu, 0xE9u, 0x2026u}) {
+            const engine::Font::Glyph& ga = a.Find(cp);
+            const engine::Font::Glyph& gb = b.Find(cp);
+            EXPECT_EQ(ga.codepoint, gb.codepoint);
+            EXPECT_EQ(ga.atlasX, gb.atlasX);
+            EXPECT_EQ(ga.atlasY, gb.atlasY);
+            EXPECT_EQ(ga.width, gb.width);
+            EXPECT_FLOAT_EQ(ga.advance, gb.advance);
+        }
+        EXPECT_FLOAT_EQ(a.Kerning('A', 'V'), b.Kerning('A', 'V'));
+    }
+};
+
+TEST_F(FontCacheTest, SecondLoadReadsTheBakeBack) {
+    const std::string file = FontFile("Quicksand-Bold.ttf");
+    const auto baked = engine::Font::Load(file);
+    EXPECT_FALSE(baked->fromCache());
+    EXPECT_TRUE(std::filesystem::exists(engine::Font::CachePath(file)));
+    const auto cached = engine::Font::Load(file);
+    EXPECT_TRUE(cached->fromCache());
+    ExpectSameFont(*baked, *cached);
+}
+
+TEST_F(FontCacheTest, ForeignOrDamagedCachesAreBakedAgain) {
+    const std::string file = FontFile("Quicksand-Regular.ttf");
+    const std::string cache = engine::Font::CachePath(file);
+    const auto reference = engine::Font::Load(file);
+    const auto bytesOf = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string good = bytesOf(cache);
+    ASSERT_GT(good.size(), 100u);
+    // The bold font's cache stands in for one made from another file.
+    engine::Font::Load(FontFile("Quicksand-Bold.ttf"));
+    const std::string other = bytesOf(engine::Font::CachePath(FontFile("Quicksand-Bold.ttf")));
+
+    struct Case {
+        const char* name;
+        std::function<std::string(std::string)> damage;
+    };
+    const Case cases[] = {
+        {"another font file", [&](std::string) { return other; }},
+        {"empty", [](std::string) { return std::string(); }},
+        {"cut short", [](std::string b) { return b.substr(0, b.size() / 2); }},
+        {"a byte of the atlas flipped",
+         [](std::string b) {
+             b[b.size() - 300] ^= 0x40;
+             return b;
+         }},
+        {"another baker",
+         [](std::string b) {
+             b[8] ^= 0x01;
+             return b;
+         }},
+        {"not a cache", [](std::string b) { return std::string(b.size(), 'x'); }},
+    };
+    for (const Case& c : cases) {
+        {
+            std::ofstream out(cache, std::ios::binary | std::ios::trunc);
+            const std::string damaged = c.damage(good);
+            out.write(damaged.data(), static_cast<std::streamsize>(damaged.size()));
+        }
+        const auto font = engine::Font::Load(file);
+        EXPECT_FALSE(font->fromCache()) << c.name;
+        ExpectSameFont(*reference, *font);
+        EXPECT_EQ(bytesOf(cache), good) << c.name << ": the cache is not rewritten";
+    }
 }
 
 TEST(FontTest, DecodesUtf8AndSurvivesBrokenBytes) {
