@@ -1,3 +1,5 @@
+// Reading a script. What a script does when it runs is in InputScriptFeed.cpp: the reading
+// stays free of the engine's input and world, so the parser can be fuzzed on its own.
 #include "headless/InputScript.h"
 
 #include <algorithm>
@@ -5,10 +7,8 @@
 #include <sstream>
 
 #include "engine/FileUtil.h"
-#include "engine/Input.h"
+#include "engine/Keys.h"
 #include "engine/Log.h"
-#include "engine/Time.h"
-#include "engine/World.h"
 
 namespace {
 // Far more than hours of recorded play; a bigger file is not a script.
@@ -99,27 +99,4 @@ std::optional<InputScript> InputScript::Load(const std::string& path, std::strin
         return std::nullopt;
     }
     return Parse(std::string(bytes->begin(), bytes->end()), error);
-}
-
-void InputScript::Feed(double now, glm::vec2 tapPoint) {
-    while (next_ < events_.size() && events_[next_].time <= now + 1e-9) {
-        const ScriptEvent& e = events_[next_++];
-        switch (e.kind) {
-            case ScriptEventKind::Swipe: engine::Input::SendSwipe(e.delta); break;
-            case ScriptEventKind::Back: engine::Input::PressBack(); break;
-            case ScriptEventKind::Tap: {
-                const glm::vec2 p = e.point.value_or(tapPoint);
-                engine::Input::PointerPressed(p, now);
-                engine::Input::PointerReleased(p, now);
-                break;
-            }
-            case ScriptEventKind::Key: engine::PressKey(e.key, e.shift); break;
-            case ScriptEventKind::Press: engine::Input::PointerPressed(e.delta, now); break;
-            case ScriptEventKind::Move: engine::Input::PointerMoved(e.delta); break;
-            case ScriptEventKind::Release: engine::Input::PointerReleased(e.delta, now); break;
-            case ScriptEventKind::Pause: engine::World::Get().ApplicationPause(true); break;
-            case ScriptEventKind::Resume: engine::World::Get().ApplicationPause(false); break;
-            case ScriptEventKind::End: engine::Application::Quit(); break;
-        }
-    }
 }

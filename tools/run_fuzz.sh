@@ -31,16 +31,14 @@ if ! command -v clang++ >/dev/null 2>&1; then
     "${sudo_cmd[@]}" apt-get install -y clang libclang-rt-14-dev
 fi
 
-# The sources each target needs beside its entry file, its corpus and its dictionary.
+# The sources each target needs beside its entry file, its corpus and its dictionary. The
+# parsers' files need no engine beyond files and logging; keep them so.
 sources_of() {
     case "$1" in
         save_file) echo "data/SaveFileCodec.cpp" ;;
         preferences) echo "engine/Preferences.cpp engine/FileUtil.cpp engine/Log.cpp" ;;
-        # The script's file also delivers events to the engine, which the fuzzer never does:
-        # fuzz/engine_stubs.cpp stands in for the engine calls it links against.
         input_script)
-            echo "headless/InputScript.cpp engine/Keys.cpp engine/FileUtil.cpp engine/Log.cpp" \
-                "fuzz/engine_stubs.cpp"
+            echo "headless/InputScript.cpp engine/KeyNames.cpp engine/FileUtil.cpp engine/Log.cpp"
             ;;
         *) return 1 ;;
     esac
