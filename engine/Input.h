@@ -50,7 +50,16 @@ public:
     using SwipeHandler = InplaceFunction<void(const Finger&), 32>;
 
     // Queries for the current frame.
-    static bool GetBackKeyDown() { return backDown_; }
+    // The back key, unless a modal screen has taken it (see TakeBackKey).
+    static bool GetBackKeyDown() { return backDown_ && backOwners_.empty(); }
+    // A modal screen over the scene takes the back key while it is open: everyone else reads it
+    // as up, and only the newest owner sees it through GetBackKeyDownFor. Owners give it back
+    // when they close (ReleaseBackKey), newest first or not.
+    static void TakeBackKey(const void* owner) { backOwners_.push_back(owner); }
+    static void ReleaseBackKey(const void* owner);
+    static bool GetBackKeyDownFor(const void* owner) {
+        return backDown_ && !backOwners_.empty() && backOwners_.back() == owner;
+    }
     // The pause key (P, a pad's Start) in this frame.
     static bool GetPauseKeyDown() { return pauseDown_; }
     static bool GetPointerDown() { return pointerDown_; }
@@ -73,6 +82,8 @@ public:
     static void PointerMoved(glm::vec2 positionYDown);
     static void PointerReleased(glm::vec2 positionYDown, double timestampSeconds);
     static void PressSwipeKey(SwipeKey key);
+    // A swipe from outside the recogniser (keys, scripts): recorded, then delivered.
+    static void PressSwipe(glm::vec2 deltaYUp);
     // Delivers a swipe to every subscriber (scripted input uses it too).
     static void SendSwipe(glm::vec2 deltaYUp);
     // The application-paused (true) or resumed (false) notification, as the platform sent it;
@@ -80,8 +91,10 @@ public:
     static void NotifyApplicationPause(bool paused);
     static void Reset();
 
-    // Receives every platform-side call above except SendSwipe (a swipe key arrives as its
-    // swipe; pointer moves only while the pointer is held). Empty for none; Reset keeps it.
+    // Receives every platform-side call above except SendSwipe, the recogniser's own delivery
+    // (a swipe key arrives as its swipe; pointer moves only while the pointer is held; a key
+    // pressed through engine/Keys.h arrives as the key alone). Empty for none; Reset keeps it.
+    // A session recorded this way replays through the same calls.
     using Recorder = std::function<void(const InputRecord&)>;
     static void SetRecorder(Recorder recorder) { recorder_ = std::move(recorder); }
     // A key press as the keyboard mapping (engine/Keys.h) receives it.
@@ -118,6 +131,7 @@ private:
     static inline double pressTime_ = 0.0;
     static inline SwipeSettings settings_{};
     static inline std::vector<Subscriber> subscribers_{};
+    static inline std::vector<const void*> backOwners_{};
     // Subscribed while a delivery runs; they join the list when it ends.
     static inline std::vector<Subscriber> added_{};
     static inline int delivering_ = 0;

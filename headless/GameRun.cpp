@@ -12,6 +12,9 @@
 #include "engine/World.h"
 #include "headless/Json.h"
 #include "hud/ScoreController.h"
+#include "services/GameService.h"
+#include "services/LeaderBoardHandler.h"
+#include "services/GameServiceCatalogue.h"
 #include "util/SceneId.h"
 
 namespace {
@@ -62,6 +65,16 @@ std::optional<GameRunOptions> ParseGameRunOptions(const std::vector<std::string>
             options.bot = true;
         } else if (name == "--check") {
             options.check = true;
+        } else if (name == "--game-service" || name == "--pictures-dir") {
+            auto v = value();
+            if (!v || v->empty()) return fail(name + " needs a value");
+            if (name == "--pictures-dir") {
+                options.picturesDir = *v;
+            } else if (*v == "offline" || *v == "local") {
+                options.gameServiceOffline = *v == "offline";
+            } else {
+                return fail("unknown game service '" + *v + "' (local, offline)");
+            }
         } else if (name == "--mode" || name == "--script" || name == "--summary" ||
                    name == "--trace" || name == "--record") {
             auto v = value();
@@ -139,6 +152,10 @@ bool GameRun::Begin() {
     if (!data->Initialized()) data->Initialize();
     loadedBestScores_ = BestScores();
     if (options_.mode) data->SetCurrentSpawnControllerType(*options_.mode);
+    // A run straight into a game skips the menu, whose first start signs in.
+    if (options_.StartsInGame()) {
+        if (LeaderBoardHandler* handler = LeaderBoardHandler::Instance()) handler->SignIn();
+    }
     LoadScene(options_.StartsInGame() ? SceneId::GAME : SceneId::MAIN_MENU);
     return true;
 }
@@ -255,6 +272,11 @@ std::string GameRun::Summary() const {
     o.Add("loadedBestScores", loadedBestScores_);
     o.Add("bestScores", BestScores());
     o.Add("unlocked", std::vector<bool>(data->unlockedMods.begin(), data->unlockedMods.end()));
+    o.Add("signedIn", GameService::Current().IsAuthenticated());
+    std::vector<std::string> confirmed;
+    for (const std::string& id : AchievementIds())
+        if (DataManager::HasAchievmentFlag(id)) confirmed.push_back(id);
+    o.Add("achievements", confirmed);
     return o.str();
 }
 

@@ -9,6 +9,8 @@
 // --summary FILE|-  one JSON object at the end of the run (with `scene`, the scene shown last).
 // --trace FILE      JSON lines: landings, removal batches, level changes, game over.
 // --check           after every frame, check the board's invariants; a failure ends the run.
+// --game-service S  local (default) | offline: offline, every sign-in fails.
+// --pictures-dir D  where shared images go instead of the user's pictures folder.
 // --record FILE     write the session's input as an input script that replays it.
 #pragma once
 
@@ -37,6 +39,8 @@ struct GameRunOptions {
     std::string trace;
     std::string record;
     bool check = false;
+    bool gameServiceOffline = false;
+    std::string picturesDir;
 
     // True when the run starts in the game scene; without --mode it starts in the menu.
     bool StartsInGame() const { return mode.has_value(); }

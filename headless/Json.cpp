@@ -72,3 +72,12 @@ JsonObject& JsonObject::Add(const std::string& key, const std::vector<bool>& val
     }
     return Raw(key, json + "]");
 }
+
+JsonObject& JsonObject::Add(const std::string& key, const std::vector<std::string>& values) {
+    std::string json = "[";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i) json += ',';
+        json += Quote(values[i]);
+    }
+    return Raw(key, json + "]");
+}

@@ -140,6 +140,9 @@ void ScoreController::hideTutorialImage() {
 }
 
 void ScoreController::ShowGameOver() {
+    // The first game can end before its tutorial card was tapped away; it must not show
+    // through the game-over card.
+    hideTutorialImage();
     for (auto* text : {scoreText, scoreLabel, timerLabel, timerText, levelLabel, levelText,
                        nextPieceLabel, timeUpText})
         Show(text, false);
@@ -227,6 +230,14 @@ void ScoreController::PrepareForScreenShot() {
 void ScoreController::DoneScreenShot() {
     for (auto* o : gameOverItems) Show(o, true);
     for (auto* o : gameShareOverItems) Show(o, false);
+}
+
+void ScoreController::ShareClicked() {
+    if (shareUtils) shareUtils->ScreenshotEncodeAndShare(score);
+}
+
+void ScoreController::LeaderBoardsClicked() {
+    if (LeaderBoardHandler* handler = LeaderBoardHandler::Instance()) handler->TryShowLeaderboard();
 }
 
 void ScoreController::SetTheme() {

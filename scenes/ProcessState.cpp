@@ -6,6 +6,7 @@
 #include "engine/Preferences.h"
 #include "engine/World.h"
 #include "services/LeaderBoardHandler.h"
+#include "services/ServiceCallbacks.h"
 
 void ResetProcessStateForTests() {
     engine::World::Get().Shutdown();
@@ -16,4 +17,6 @@ void ResetProcessStateForTests() {
     AudioManager::ResetForTests();
     DataManager::ResetForTests();
     LeaderBoardHandler::ResetForTests();
+    // Completions of a game service that the next test will not know.
+    ServiceCallbacks::Clear();
 }

@@ -17,23 +17,15 @@
 #include "engine/Preferences.h"
 #include "services/GameService.h"
 #include "services/LeaderBoardHandler.h"
+#include "tests/FakeGameService.h"
 
 namespace {
-
-struct RecordingService : GameService {
-    bool signedIn = true;
-    std::vector<std::pair<std::int64_t, std::string>> scores;
-    bool IsSignedIn() const override { return signedIn; }
-    void ReportScore(std::int64_t score, const std::string& id) override {
-        scores.emplace_back(score, id);
-    }
-    void ReportAchievement(const std::string&, double) override {}
-};
 
 class DataManagerTest : public testing_support::WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
+        service.signedIn = true;
         GameService::Install(&service);
     }
     void TearDown() override {
@@ -46,7 +38,7 @@ protected:
         std::ofstream(SavePath(), std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
-    RecordingService service;
+    FakeGameService service;
 };
 
 TEST_F(DataManagerTest, FirstRunHasZerosAndWritesNothing) {
@@ -97,13 +89,13 @@ TEST_F(DataManagerTest, CompleteLevelKeepsTheBestSavesAndSubmitsIt) {
         float best;
     } cases[] = {{300, 500}, {800, 800}};
     for (const auto& c : cases) {
-        service.scores.clear();
+        service.requests.clear();
         dm->SetCurrentScore(c.current);
         ASSERT_TRUE(dm->CompleteLevel());
         EXPECT_EQ(dm->TopScore(), c.best);
-        ASSERT_EQ(service.scores.size(), 1u);
-        EXPECT_EQ(service.scores[0].first, static_cast<std::int64_t>(c.best));
-        EXPECT_EQ(service.scores[0].second, "leaderboard_time_trial");
+        ASSERT_EQ(service.requests.size(), 1u);
+        EXPECT_EQ(service.requests[0].score, static_cast<std::int64_t>(c.best));
+        EXPECT_EQ(service.requests[0].id, "leaderboard_top_players_time_trial");
         auto bytes = engine::ReadFileBytes(SavePath());
         ASSERT_TRUE(bytes);
         auto stored = ReadPlayerData(*bytes);
@@ -129,7 +121,7 @@ TEST_F(DataManagerTest, FailedWriteKeepsTheOldFileAndSkipsTheSubmission) {
     engine::SetLogSink(nullptr);
     std::filesystem::remove(blocker);
     EXPECT_EQ(errors, 1);
-    EXPECT_TRUE(service.scores.empty());
+    EXPECT_TRUE(service.requests.empty());
     EXPECT_EQ(dm->TopScore(), 900.0f);  // the game goes on with the score in memory
     auto stored = ReadPlayerData(*engine::ReadFileBytes(SavePath()));
     ASSERT_TRUE(stored);

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config
-          libsdl2-dev libsdl2-mixer-dev libglm-dev libstb-dev libgles-dev libegl-dev
+          libsdl2-dev libsdl2-mixer-dev libglm-dev libstb-dev libsqlite3-dev libgles-dev libegl-dev
           libegl-mesa0 libgl1-mesa-dri)
 if [ "${1:-build}" = "test" ]; then
     # appstream and desktop-file-utils check the installed desktop entry and metadata.
