@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the tests need, then builds and runs: the unit and integration tests (dev
 # preset), the same under AddressSanitizer + UndefinedBehaviorSanitizer, the save-file fuzzer
-# for a bounded time, and the benchmarks once (their figures are printed, not judged here).
+# for a bounded time and the preferences and input-script parsers' fuzzers for a few seconds,
+# and the benchmarks once (their figures are printed, not judged here).
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh test
@@ -15,7 +16,8 @@ cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j"$jobs"
 ctest --preset sanitize -j"$jobs"
 
-tools/run_fuzz.sh "${QUADRELLE_FUZZ_SECONDS:-60}"
+tools/run_fuzz.sh "${QUADRELLE_FUZZ_SECONDS:-60}" save_file
+tools/run_fuzz.sh "${QUADRELLE_PARSER_FUZZ_SECONDS:-5}" preferences input_script
 
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j"$jobs" --target quadrelle_bench

@@ -1,7 +1,6 @@
 #include "data/DataManager.h"
 
 #include <chrono>
-#include <filesystem>
 
 #include "data/Base64.h"
 #include "data/SaveFileCodec.h"
@@ -11,6 +10,8 @@
 #include "services/LeaderBoardHandler.h"
 
 namespace {
+// The save is a few hundred bytes; anything much larger is not one and is not read.
+constexpr std::size_t kMaxSaveFileSize = 64 * 1024;
 DataManager*& Slot() {
     static DataManager* instance = nullptr;
     return instance;
@@ -31,14 +32,8 @@ DataManager* DataManager::Instance() {
 
 void DataManager::RemoveStaleTemporaryFiles() const {
     // A process killed in the middle of a save leaves its temporary file behind; the save file
-    // itself is always whole, so the leftovers can go.
-    std::error_code ec;
-    const std::filesystem::path folder = std::filesystem::path(fileKeyPath).parent_path();
-    const std::string prefix = std::filesystem::path(fileKeyPath).filename().string() + ".tmp.";
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-        if (entry.is_regular_file(ec) && entry.path().filename().string().rfind(prefix, 0) == 0)
-            std::filesystem::remove(entry.path(), ec);
-    }
+    // itself is always whole, so the leftovers of ended processes can go.
+    engine::RemoveStaleTemporaryFiles(fileKeyPath);
 }
 
 void DataManager::ResetForTests() {
@@ -49,14 +44,17 @@ void DataManager::ResetForTests() {
 void DataManager::Initialize() {
     playerData = PlayerData{};
     fileKeyPath = engine::DataPath::persistentDataPath() + "/info.dat";
-    if (auto bytes = engine::ReadFileBytes(fileKeyPath)) {
-        std::string error;
+    std::string error;
+    if (auto bytes = engine::ReadFileBytes(fileKeyPath, kMaxSaveFileSize, &error)) {
         if (auto record = ReadPlayerData(*bytes, &error)) {
             playerData = *record;
         } else {
             QLOG_WARN("save file %s ignored (%s); best scores start at 0", fileKeyPath.c_str(),
                       error.c_str());
         }
+    } else if (!error.empty()) {
+        QLOG_WARN("save file %s not read (%s); best scores start at 0", fileKeyPath.c_str(),
+                  error.c_str());
     }
     RemoveStaleTemporaryFiles();
     initialized = true;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <thread>
 
@@ -54,7 +55,8 @@ bool ParseDouble(const std::string& text, double& out) {
     char* end = nullptr;
     errno = 0;
     const double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || errno != 0) return false;
+    // "nan" and "inf" read as numbers; no option wants them (a run of inf seconds never ends).
+    if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(value)) return false;
     out = value;
     return true;
 }

@@ -9,12 +9,26 @@
 
 namespace engine {
 
-std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path);
+// Reads a whole regular file of at most maxSize bytes. Opening never blocks, so a named pipe or
+// a device at the path is refused at once instead of hanging or being read without end. Gives
+// nothing when the file is missing (errorOut then empty) or refused: not a regular file, larger
+// than maxSize, unreadable (errorOut says why).
+inline constexpr std::size_t kDefaultReadLimit = std::size_t{256} << 20;
+std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path,
+                                                       std::size_t maxSize = kDefaultReadLimit,
+                                                       std::string* errorOut = nullptr);
 
 // Writes data so that at any moment the target holds either its old or its new contents.
 // Returns false (with errorOut set) when any step fails; the old file is then untouched.
+// The temporary file is path + ".tmp." + the writer's process id.
 bool WriteFileAtomic(const std::string& path, const void* data, std::size_t size,
                      std::string* errorOut = nullptr);
+
+// Removes the temporary files WriteFileAtomic left beside path when its process was killed
+// mid-write: only those whose writer has ended, so that another running instance's write in the
+// same folder is never disturbed. Call it while this process is not writing path itself: a file
+// under its own process id then counts as a leftover too. Returns how many went.
+int RemoveStaleTemporaryFiles(const std::string& path);
 
 // The per-user folder for the app's saved data, without a trailing slash.
 class DataPath {

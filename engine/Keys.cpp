@@ -1,39 +1,9 @@
 #include "engine/Keys.h"
 
-#include <array>
-#include <cctype>
-
 #include "engine/Input.h"
 #include "engine/UINavigation.h"
 
 namespace engine {
-
-namespace {
-
-struct NamedKey {
-    const char* name;
-    Key key;
-};
-constexpr std::array<NamedKey, 9> kNames{{{"Return", Key::Return},
-                                         {"Escape", Key::Escape},
-                                         {"Up", Key::Up},
-                                         {"Down", Key::Down},
-                                         {"Left", Key::Left},
-                                         {"Right", Key::Right},
-                                         {"Tab", Key::Tab},
-                                         {"Space", Key::Space},
-                                         {"P", Key::P}}};
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-}  // namespace
 
 void PressKey(Key key, bool shift) {
     // A recording keeps the key itself; what it does below replays from it.
@@ -65,18 +35,6 @@ void PressKey(Key key, bool shift) {
             break;
         case Key::P: Input::PressPause(); break;
     }
-}
-
-const char* KeyName(Key key) {
-    for (const NamedKey& k : kNames)
-        if (k.key == key) return k.name;
-    return "";
-}
-
-std::optional<Key> KeyFromName(std::string_view name) {
-    for (const NamedKey& k : kNames)
-        if (SameName(name, k.name)) return k.key;
-    return std::nullopt;
 }
 
 }  // namespace engine

@@ -2,8 +2,10 @@
 // Tests can capture lines through a sink to check that a fault was reported once.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -14,6 +16,10 @@ void Log(LogLevel level, const char* fmt, ...) __attribute__((format(printf, 2, 
 
 // Replaces the destination of log lines (nullptr restores stderr). Used by tests.
 void SetLogSink(std::function<void(LogLevel, const std::string&)> sink);
+
+// Outside text made safe to show on a terminal: printable ASCII as it is, a backslash doubled,
+// every other byte as \xNN; at most maxLength characters, with "..." after them when cut.
+std::string Printable(std::string_view text, std::size_t maxLength = 120);
 
 }  // namespace engine
 

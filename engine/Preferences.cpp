@@ -21,13 +21,9 @@ bool ValidKey(const std::string& key) {
 
 std::string Preferences::FilePath() { return DataPath::persistentDataPath() + "/preferences.txt"; }
 
-void Preferences::Load() {
-    values_.clear();
-    loaded_ = true;
-    const auto bytes = ReadFileBytes(FilePath());
-    if (!bytes) return;  // no file yet: all defaults
+std::optional<std::map<std::string, int>> Preferences::Parse(const std::string& text,
+                                                             int* badLine) {
     std::map<std::string, int> read;
-    const std::string text(bytes->begin(), bytes->end());
     std::size_t pos = 0;
     int line = 0;
     while (pos < text.size()) {
@@ -45,13 +41,42 @@ void Preferences::Load() {
         const long v = std::strtol(value.c_str(), &stop, 10);
         if (!ValidKey(key) || value.empty() || *stop != '\0' || errno == ERANGE || v < INT_MIN ||
             v > INT_MAX) {
-            QLOG_WARN("preferences file %s is damaged at line %d; using defaults",
-                      FilePath().c_str(), line);
-            return;
+            if (badLine) *badLine = line;
+            return std::nullopt;
         }
         read[key] = static_cast<int>(v);
     }
-    values_ = std::move(read);
+    return read;
+}
+
+std::string Preferences::Format(const std::map<std::string, int>& values) {
+    std::string text;
+    for (const auto& [key, value] : values) text += key + "=" + std::to_string(value) + "\n";
+    return text;
+}
+
+void Preferences::Load() {
+    values_.clear();
+    loaded_ = true;
+    const std::string path = FilePath();
+    // A save killed after its temporary file was made leaves that file behind.
+    RemoveStaleTemporaryFiles(path);
+    std::string error;
+    const auto bytes = ReadFileBytes(path, kMaxFileSize, &error);
+    if (!bytes) {
+        // No file yet gives the defaults quietly; a file that is there and refused says why.
+        if (!error.empty())
+            QLOG_WARN("preferences file %s not read (%s); using defaults", path.c_str(),
+                      error.c_str());
+        return;
+    }
+    int line = 0;
+    auto read = Parse(std::string(bytes->begin(), bytes->end()), &line);
+    if (!read) {
+        QLOG_WARN("preferences file %s is damaged at line %d; using defaults", path.c_str(), line);
+        return;
+    }
+    values_ = std::move(*read);
 }
 
 void Preferences::EnsureLoaded() {
@@ -90,8 +115,7 @@ void Preferences::DeleteKey(const std::string& key) {
 
 bool Preferences::Save() {
     EnsureLoaded();
-    std::string text;
-    for (const auto& [key, value] : values_) text += key + "=" + std::to_string(value) + "\n";
+    const std::string text = Format(values_);
     std::string error;
     if (!WriteFileAtomic(FilePath(), text.data(), text.size(), &error)) {
         QLOG_ERROR("preferences not saved: %s", error.c_str());

@@ -1,3 +1,5 @@
+// Reading a script. What a script does when it runs is in InputScriptFeed.cpp: the reading
+// stays free of the engine's input and world, so the parser can be fuzzed on its own.
 #include "headless/InputScript.h"
 
 #include <algorithm>
@@ -5,9 +7,13 @@
 #include <sstream>
 
 #include "engine/FileUtil.h"
-#include "engine/Input.h"
-#include "engine/Time.h"
-#include "engine/World.h"
+#include "engine/Keys.h"
+#include "engine/Log.h"
+
+namespace {
+// Far more than hours of recorded play; a bigger file is not a script.
+constexpr std::size_t kMaxScriptSize = std::size_t{16} << 20;
+}  // namespace
 
 std::optional<InputScript> InputScript::Parse(const std::string& text, std::string* error) {
     InputScript script;
@@ -72,7 +78,10 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, std::stri
         std::string rest;
         if (ok && (in >> rest)) ok = false;
         if (!ok) {
-            if (error) *error = "line " + std::to_string(number) + ": cannot read '" + line + "'";
+            // The line is shown on a terminal: a binary file must not reach it raw.
+            if (error)
+                *error = "line " + std::to_string(number) + ": cannot read '" +
+                         engine::Printable(line) + "'";
             return std::nullopt;
         }
         script.events_.push_back(e);
@@ -83,38 +92,11 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, std::stri
 }
 
 std::optional<InputScript> InputScript::Load(const std::string& path, std::string* error) {
-    auto bytes = engine::ReadFileBytes(path);
+    std::string why;
+    auto bytes = engine::ReadFileBytes(path, kMaxScriptSize, &why);
     if (!bytes) {
-        if (error) *error = "cannot read " + path;
+        if (error) *error = "cannot read " + path + (why.empty() ? "" : " (" + why + ")");
         return std::nullopt;
     }
     return Parse(std::string(bytes->begin(), bytes->end()), error);
-}
-
-void InputScript::Feed(double now, glm::vec2 tapPoint) {
-    while (next_ < events_.size() && events_[next_].time <= now + 1e-9) {
-        const ScriptEvent& e = events_[next_++];
-        switch (e.kind) {
-            case ScriptEventKind::Swipe: engine::Input::PressSwipe(e.delta); break;
-            case ScriptEventKind::Back: engine::Input::PressBack(); break;
-            case ScriptEventKind::Tap: {
-                const glm::vec2 p = e.point.value_or(tapPoint);
-                engine::Input::PointerPressed(p, now);
-                engine::Input::PointerReleased(p, now);
-                break;
-            }
-            case ScriptEventKind::Key: engine::PressKey(e.key, e.shift); break;
-            case ScriptEventKind::Press: engine::Input::PointerPressed(e.delta, now); break;
-            case ScriptEventKind::Move: engine::Input::PointerMoved(e.delta); break;
-            case ScriptEventKind::Release: engine::Input::PointerReleased(e.delta, now); break;
-            case ScriptEventKind::Pause:
-            case ScriptEventKind::Resume: {
-                const bool paused = e.kind == ScriptEventKind::Pause;
-                engine::Input::NotifyApplicationPause(paused);
-                engine::World::Get().ApplicationPause(paused);
-                break;
-            }
-            case ScriptEventKind::End: engine::Application::Quit(); break;
-        }
-    }
 }

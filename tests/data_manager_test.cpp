@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -192,6 +193,103 @@ TEST_F(DataManagerTest, KilledDuringASaveLoopNeverLeavesAPartialFile) {
     DataManager::Instance()->Initialize();
     for (const auto& entry : std::filesystem::directory_iterator(dataDir))
         EXPECT_EQ(entry.path().filename().string().find(".tmp."), std::string::npos);
+}
+
+// What may sit at the save path or the preferences path instead of the file: each gives one log
+// line and the defaults at once (a pipe with no writer used to hang the start, /dev/zero to be read
+// until memory ran out), and the next save puts a real file in its place.
+TEST_F(DataManagerTest, PipesDevicesAndHugeFilesAtTheDataPathsGiveOneLineAndDefaults) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"named pipe", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); },
+         "not a regular file"},
+        {"link to /dev/zero",
+         [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); },
+         "not a regular file"},
+        {"file over 64 KiB",
+         [](const std::string& path) {
+             std::ofstream(path, std::ios::binary) << "music=1\n" << std::string(64 * 1024, '\n');
+         },
+         "larger than 65536 bytes"},
+        {"folder", [](const std::string& path) { std::filesystem::create_directory(path); },
+         "not a regular file"},
+    };
+    for (const bool preferences : {false, true}) {
+        const std::string path = preferences ? engine::Preferences::FilePath() : SavePath();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(preferences ? "preferences, " : "save file, ") + c.what);
+            DataManager::ResetForTests();
+            engine::Preferences::Unload();
+            std::filesystem::remove_all(SavePath());
+            std::filesystem::remove_all(engine::Preferences::FilePath());
+            c.make(path);
+            std::vector<std::string> lines;
+            engine::SetLogSink(
+                [&](engine::LogLevel, const std::string& line) { lines.push_back(line); });
+            // A read that blocks ends the test binary here instead of hanging the run.
+            ::alarm(10);
+            DataManager::Instance()->Initialize();
+            const int music = engine::Preferences::GetInt("music", 7);
+            ::alarm(0);
+            engine::SetLogSink(nullptr);
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find(path), std::string::npos) << lines[0];
+            EXPECT_NE(lines[0].find(c.why), std::string::npos) << lines[0];
+            EXPECT_EQ(music, 7);
+            for (int m = 0; m < 4; ++m) EXPECT_EQ(DataManager::Instance()->GetTopScore(m), 0.0f);
+            if (std::filesystem::is_directory(path)) continue;  // a folder cannot be replaced
+            // Nothing is lost from here on: the next save replaces what was there.
+            if (preferences) {
+                engine::Preferences::SetInt("music", 0);
+                EXPECT_TRUE(engine::Preferences::Save());
+            } else {
+                DataManager::Instance()->SetCurrentScore(321);
+                EXPECT_TRUE(DataManager::Instance()->CompleteLevel());
+            }
+            EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path)));
+        }
+    }
+}
+
+// A kill during a save leaves "<file>.tmp.<pid>" behind. The next start removes those whose
+// writer has ended, for the save file and the preferences alike, and keeps a live one: another
+// instance sharing the folder may be writing it right now.
+TEST_F(DataManagerTest, StartSweepsTemporaryFilesOfEndedWritersOnly) {
+    const pid_t ended = ::fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const pid_t live = ::getppid();
+    for (const std::string& target : {SavePath(), engine::Preferences::FilePath()}) {
+        SCOPED_TRACE(target);
+        struct Leftover {
+            std::string suffix;
+            bool kept;
+        };
+        const Leftover leftovers[] = {
+            {".tmp." + std::to_string(ended), false},
+            // A file under this process's own number is from an earlier process: it writes
+            // nothing while it starts.
+            {".tmp." + std::to_string(::getpid()), false},
+            {".tmp." + std::to_string(live), true},
+            {".tmp.notapid", true},
+            {".tmp.0", true},
+            {".tmpx", true},
+        };
+        for (const Leftover& l : leftovers) std::ofstream(target + l.suffix) << "partial";
+        DataManager::ResetForTests();
+        engine::Preferences::Unload();
+        DataManager::Instance()->Initialize();
+        EXPECT_EQ(engine::Preferences::GetInt("music", 7), 7);
+        for (const Leftover& l : leftovers) {
+            EXPECT_EQ(std::filesystem::exists(target + l.suffix), l.kept) << l.suffix;
+            std::filesystem::remove(target + l.suffix);
+        }
+    }
 }
 
 TEST_F(DataManagerTest, PreferenceFlagsAreExactlyOne) {

@@ -30,6 +30,20 @@ TEST(InputScript, ParsesEventsInTimeOrderAndRejectsBadLines) {
     }
 }
 
+TEST(InputScript, ABinaryLineIsEchoedEscapedAndCut) {
+    // Escape sequences, a bell, a NUL and a long tail: none may reach the terminal raw.
+    std::string line = "1 \x1b]0;owned\x07\x1b[2J";
+    line += std::string("\0\xff\\", 3) + std::string(500, 'z');
+    std::string error;
+    EXPECT_FALSE(InputScript::Parse(line + "\n", &error));
+    EXPECT_NE(error.find("line 1: cannot read '1 \\x1b]0;owned\\x07\\x1b[2J\\x00\\xff\\\\zz"),
+              std::string::npos)
+        << error;
+    for (const unsigned char c : error) EXPECT_TRUE(c >= 0x20 && c < 0x7f) << int{c};
+    EXPECT_LT(error.size(), 200u);
+    EXPECT_NE(error.find("...'"), std::string::npos);
+}
+
 TEST(InputScript, FeedsEachEventOnceWhenItsTimeComes) {
     engine::Input::Reset();
     int swipes = 0;

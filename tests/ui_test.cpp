@@ -411,12 +411,13 @@ TEST(AppOptions, RefusesBadValuesWithoutStarting) {
         {"--frames"},       {"--frames", "-3"}, {"--frames", "ten"},
         {"--seconds", "x"}, {"--seed", "-1"},   {"--width", "8"},
         {"--height=99999"}, {"--screenshot="},  {"--msaa", "32"},
+        {"--seconds", "nan"}, {"--seconds", "inf"}, {"--seconds=-inf"}, {"--seconds", "1e999"},
     };
     for (const auto& words : bad) {
         Args args(words);
         engine::App app(args.argc(), args.argv.data());
-        EXPECT_FALSE(app.error().empty()) << words[0];
-        EXPECT_EQ(app.Run(), 2) << words[0];
+        EXPECT_FALSE(app.error().empty()) << testing::PrintToString(words);
+        EXPECT_EQ(app.Run(), 2) << testing::PrintToString(words);
     }
 }
 

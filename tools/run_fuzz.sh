@@ -1,17 +1,24 @@
 #!/usr/bin/env bash
-# Builds the save-file fuzzer with clang (libFuzzer + AddressSanitizer + UBSan) into build/fuzz/
-# and runs it for SECONDS (default 60) on a scratch copy of fuzz/corpus, so the committed seeds
-# stay as they are. Exits non-zero when the build fails or the fuzzer finds anything; the
-# reproducer is then left in build/fuzz/artifacts/.
+# Builds the fuzzers with clang (libFuzzer + AddressSanitizer + UBSan) into build/fuzz/ and runs
+# each for SECONDS (default 60) on a scratch copy of its seed corpus, so the committed seeds stay
+# as they are. Exits non-zero when a build fails or a fuzzer finds anything; the reproducer is
+# then left in build/fuzz/artifacts/.
 #
-# Usage: tools/run_fuzz.sh [SECONDS]
+# The targets: save_file (the save-file reader, seeds in fuzz/corpus), preferences (the
+# preferences file's parser, fuzz/corpus_preferences) and input_script (the headless input-script
+# parser, fuzz/corpus_input_script). Without TARGET names all three run.
+#
+# Usage: tools/run_fuzz.sh [SECONDS [TARGET...]]
 set -euo pipefail
 
 seconds="${1:-60}"
 if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
-    echo "usage: $0 [SECONDS]" >&2
+    echo "usage: $0 [SECONDS [save_file|preferences|input_script ...]]" >&2
     exit 2
 fi
+shift || true
+targets=("$@")
+if [ "${#targets[@]}" -eq 0 ]; then targets=(save_file preferences input_script); fi
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 out="$root/build/fuzz"
@@ -24,23 +31,55 @@ if ! command -v clang++ >/dev/null 2>&1; then
     "${sudo_cmd[@]}" apt-get install -y clang libclang-rt-14-dev
 fi
 
+# The sources each target needs beside its entry file, its corpus and its dictionary. The
+# parsers' files need no engine beyond files and logging; keep them so.
+sources_of() {
+    case "$1" in
+        save_file) echo "data/SaveFileCodec.cpp" ;;
+        preferences) echo "engine/Preferences.cpp engine/FileUtil.cpp engine/Log.cpp" ;;
+        input_script)
+            echo "headless/InputScript.cpp engine/KeyNames.cpp engine/FileUtil.cpp engine/Log.cpp"
+            ;;
+        *) return 1 ;;
+    esac
+}
+corpus_of() {
+    case "$1" in
+        save_file) echo "fuzz/corpus" ;;
+        *) echo "fuzz/corpus_$1" ;;
+    esac
+}
+
 mkdir -p "$out/artifacts"
-clang++ -std=c++20 -g -O1 -fno-omit-frame-pointer \
-    -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-    -I"$root" \
-    "$root/fuzz/save_file_fuzz.cpp" "$root/data/SaveFileCodec.cpp" \
-    -o "$out/save_file_fuzz"
-
-work="$(mktemp -d "${TMPDIR:-/tmp}/save_file_corpus.XXXXXX")"
+work="$(mktemp -d "${TMPDIR:-/tmp}/quadrelle_fuzz.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
-cp "$root"/fuzz/corpus/* "$work"/
 
-# libFuzzer returns non-zero on a crash, sanitizer report, leak, timeout or out-of-memory.
-"$out/save_file_fuzz" \
-    -max_total_time="$seconds" \
-    -dict="$root/fuzz/save_file.dict" \
-    -timeout=10 \
-    -max_len=4096 \
-    -print_final_stats=1 \
-    -artifact_prefix="$out/artifacts/" \
-    "$work"
+for target in "${targets[@]}"; do
+    if ! sources="$(sources_of "$target")"; then
+        echo "unknown fuzz target '$target' (save_file, preferences, input_script)" >&2
+        exit 2
+    fi
+    files=("$root/fuzz/${target}_fuzz.cpp")
+    for s in $sources; do files+=("$root/$s"); done
+    # shellcheck disable=SC2046  # pkg-config's flags are meant to split into words
+    clang++ -std=c++20 -g -O1 -fno-omit-frame-pointer \
+        -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
+        -I"$root" $(pkg-config --cflags sdl2 glm 2>/dev/null || true) \
+        "${files[@]}" \
+        $(pkg-config --libs sdl2 2>/dev/null || echo -lSDL2) \
+        -o "$out/${target}_fuzz"
+
+    mkdir -p "$work/$target"
+    cp "$root/$(corpus_of "$target")"/* "$work/$target"/
+
+    # libFuzzer returns non-zero on a crash, sanitizer report, leak, timeout or out-of-memory.
+    echo "fuzzing $target for ${seconds}s"
+    "$out/${target}_fuzz" \
+        -max_total_time="$seconds" \
+        -dict="$root/fuzz/$target.dict" \
+        -timeout=10 \
+        -max_len=4096 \
+        -print_final_stats=1 \
+        -artifact_prefix="$out/artifacts/${target}-" \
+        "$work/$target"
+done
