@@ -1,10 +1,12 @@
 // Quadrelle: builds the application shell, registers the scenes and runs the first one. The
-// game's own options (--mode, --bot, --script, --summary, --trace, --check) start a game run.
+// game's own options (--mode, --bot, --script, --summary, --trace, --check) start a game run;
+// --game-service and --pictures-dir choose how the desktop's platform services behave.
 #include "engine/App.h"
 #include "engine/FileUtil.h"
 #include "engine/Log.h"
 #include "headless/GameRun.h"
 #include "scenes/Scenes.h"
+#include "services/DesktopServices.h"
 
 int main(int argc, char** argv) {
     engine::App app(argc, argv);
@@ -18,8 +20,11 @@ int main(int argc, char** argv) {
     // The save file is read before the first scene, so its folder is needed now.
     if (!app.options().dataDir.empty())
         engine::DataPath::SetPersistentDataPath(app.options().dataDir);
+    DesktopServices services({engine::DataPath::persistentDataPath(), options->gameServiceOffline,
+                              options->picturesDir, app.options().headless});
     RegisterScenes();
     GameRun run(app, *options);
+    services.SettleAtExit(app);
     if (!run.Begin()) return run.exitCode();
     const int code = app.Run();
     return code != 0 ? code : run.exitCode();

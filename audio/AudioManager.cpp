@@ -17,9 +17,9 @@ bool ReadSwitch(const char* key) {
     return engine::Preferences::GetInt(key, 1) == 1;
 }
 
-void WriteSwitch(const char* key, bool on) {
+bool WriteSwitch(const char* key, bool on) {
     engine::Preferences::SetInt(key, on ? 1 : 0);
-    engine::Preferences::Save();
+    return engine::Preferences::Save();
 }
 }  // namespace
 
@@ -130,14 +130,14 @@ bool AudioManager::HasSound() {
     return ReadSwitch(kSoundKey);
 }
 
-void AudioManager::SetMusic(bool on) {
+bool AudioManager::SetMusic(bool on) {
     hasMusic = on;
-    WriteSwitch(kMusicKey, on);
+    return WriteSwitch(kMusicKey, on);
 }
 
-void AudioManager::SetSound(bool on) {
+bool AudioManager::SetSound(bool on) {
     hasSound = on;
-    WriteSwitch(kSoundKey, on);
+    return WriteSwitch(kSoundKey, on);
 }
 
 void AudioManager::PlayMusic(engine::AudioSource* source) {

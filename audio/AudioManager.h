@@ -49,8 +49,10 @@ public:
 
     static bool HasMusic();
     static bool HasSound();
-    static void SetMusic(bool on);
-    static void SetSound(bool on);
+    // Set the cached switch and store it; false when the preferences could not be saved (logged
+    // once by the preferences). The switch holds for this run either way.
+    static bool SetMusic(bool on);
+    static bool SetSound(bool on);
     static void PlayMusic(engine::AudioSource* source);
     static void PlaySound(engine::AudioSource* source);
     static void PauseSound(engine::AudioSource* source);

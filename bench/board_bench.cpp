@@ -23,6 +23,7 @@
 #include "engine/Renderer.h"
 #include "engine/World.h"
 #include "hud/ScoreController.h"
+#include "scenes/ProcessState.h"
 #include "scenes/Scenes.h"
 #include "services/LeaderBoardHandler.h"
 
@@ -98,10 +99,7 @@ void BM_BoardBotGame(benchmark::State& state) {
     state.counters["lines_removed"] = board->linesRemoved;
     state.counters["restarts"] = bot->restarts;
     state.counters["score"] = board->scoreController->Score();
-    world.Shutdown();
-    AudioManager::ResetForTests();
-    LeaderBoardHandler::ResetForTests();
-    DataManager::ResetForTests();
+    ResetProcessStateForTests();
 }
 BENCHMARK(BM_BoardBotGame)
     ->ArgName("mode")

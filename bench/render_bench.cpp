@@ -1,4 +1,5 @@
-// Rendering cost per frame on the offscreen GL ES context at 540 x 960: the menu scene,
+// Rendering cost per frame on the offscreen GL ES context at 540 x 960: the menu scene and the
+// game scene,
 // and 300 draws of a culled quad (the cost of a draw call) or of an arch piece; each frame is
 // finished with glFinish so the GPU's work is counted. Plus the null backend's layout pass. Heap
 // allocations per frame once warm are reported (they must be 0).
@@ -10,13 +11,16 @@
 #include <memory>
 
 #include "AllocCounter.h"
+#include "audio/AudioManager.h"
 #include "engine/GameObject.h"
 #include "engine/Render.h"
 #include "engine/Renderer.h"
 #include "engine/UI.h"
 #include "engine/Window.h"
 #include "engine/World.h"
+#include "scenes/GameScene.h"
 #include "scenes/MenuScene.h"
+#include "services/LeaderBoardHandler.h"
 
 namespace {
 
@@ -59,8 +63,11 @@ void RunFrames(benchmark::State& state, engine::Renderer& renderer, int w, int h
 }
 
 // The menu scene after its scene start (the demo tower built, the first theme colours applied).
+// The world's end takes the services with it; each run starts them afresh.
 void BuildStartedMenu() {
     engine::World::Get().Shutdown();
+    AudioManager::ResetForTests();
+    LeaderBoardHandler::ResetForTests();
     BuildMenuScene();
     engine::World::Get().BeginFrame(1.0f / 60.0f);
     engine::World::Get().EndFrame();
@@ -75,6 +82,25 @@ void BM_GLMenuScene(benchmark::State& state) {
     BuildStartedMenu();
     RunFrames(state, *gl.renderer, 540, 960, true);
 }
+// The game scene beside it, after its first frame (the starting tower and the first piece).
+void BM_GLGameScene(benchmark::State& state) {
+    Offscreen gl(540, 960, static_cast<int>(state.range(0)));
+    if (!gl.renderer) {
+        state.SkipWithError("no GL ES 3.0 context");
+        return;
+    }
+    engine::World::Get().Shutdown();
+    AudioManager::ResetForTests();
+    LeaderBoardHandler::ResetForTests();
+    engine::World::Get().RegisterScene(1, BuildGameScene);
+    engine::World::Get().LoadScene(1);
+    engine::World::Get().Flush();
+    engine::World::Get().BeginFrame(1.0f / 60.0f);
+    engine::World::Get().EndFrame();
+    RunFrames(state, *gl.renderer, 540, 960, true);
+}
+BENCHMARK(BM_GLGameScene)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond);
+
 // Argument: multisampling (4 as the app asks for, 0 as with --msaa 0).
 BENCHMARK(BM_GLMenuScene)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond);
 

@@ -40,6 +40,9 @@ constexpr int kPrebuiltBatches = 16;
 // Names are for inspection only; they stay within the small-string buffer so that renaming
 // during play never allocates. A prefix that would outgrow it is not added.
 constexpr std::size_t kMaxNameLength = 15;
+// How far a tower line may be from its exact height and still be put back on it by the rise:
+// far above the rounding of one frame, far below any real misplacement.
+constexpr float kRoundingSlack = 1e-3f;
 
 SpawnControllerType Mode() {
     return DataManager::Instance()->CurrentSpawnControllerType();
@@ -118,6 +121,8 @@ void SpawnController::OnDisable() {
 }
 
 void SpawnController::StartLevel() {
+    startLastIncreaseScore_ = lastIncreaseScore;
+    startRemainingTime_ = timeChallengeremainingTime;
     playerLimitsStartPosition = playerLimits->position();
     if (AudioManager* audio = Audio()) audio->PlayGameMusic();
     topSpawnedPiecesYPosition = bottomPositionStart + pieceHeight * (startStepsCount - 1);
@@ -161,7 +166,10 @@ void SpawnController::Update() {
 }
 
 void SpawnController::UpdateKeys() {
-    const bool back = engine::Input::GetBackKeyDown();
+    // The pause key pauses and resumes a running game as the back key does; it does nothing
+    // once the game is over.
+    const bool pauseKey = engine::Input::GetPauseKeyDown() && !isEnding && !gameOver;
+    const bool back = engine::Input::GetBackKeyDown() || pauseKey;
     if (isEnding && (engine::Input::GetPointerUp() || back)) {
         StopCoroutine(gameOverRoutine_);
         gameOverRoutine_ = {};
@@ -340,7 +348,7 @@ void SpawnController::CheckAddLines(const std::vector<GameLine*>* boardLinesToRe
         }
         // The floor stays one pitch below the bottom line, which is now `add` lines lower;
         // otherwise a column with no tower piece would rest inside the tower.
-        lastBottomPositionStart -= static_cast<float>(add) * pieceHeight;
+        lastBottomPositionStart -= static_cast<double>(add) * pieceHeight;
     } else if (n == 0 && boardLinesToRemove) {
         const int m = static_cast<int>(boardLinesToRemove->size());
         float y = FloorHeight() - pieceHeight;
@@ -349,23 +357,31 @@ void SpawnController::CheckAddLines(const std::vector<GameLine*>* boardLinesToRe
             spawnedClones.insert(spawnedClones.begin(), line);
             y -= pieceHeight;
         }
-        lastBottomPositionStart -= static_cast<float>(m + 1) * pieceHeight;
+        lastBottomPositionStart -= static_cast<double>(m + 1) * pieceHeight;
     }
 }
 
 void SpawnController::MoveStepsUp() {
     const float d = riseSpeed * engine::Time::deltaTime;
     movedSteps += d;
-    for (GameObject* line : spawnedClones) {
+    // Adding the small rise to a line's float height rounds, every frame the same way, and over
+    // a long game that rounding adds up to a visible gap. Tower line t belongs t + 1 pitches
+    // above the floor, which is exact; a line within rounding of that height is put on it. A
+    // line further off is left where it is, for the invariant check to report.
+    const double floor = lastBottomPositionStart + movedSteps - pieceHeight;
+    for (std::size_t t = 0; t < spawnedClones.size(); ++t) {
+        GameObject* line = spawnedClones[t];
         glm::vec3 p = line->position();
         p.y += d;
+        const auto exact = static_cast<float>(floor + static_cast<double>(t + 1) * pieceHeight);
+        if (std::abs(p.y - exact) < kRoundingSlack) p.y = exact;
         line->SetPosition(p);
     }
     CheckGameOver();
 }
 
 float SpawnController::FloorHeight() const {
-    return lastBottomPositionStart + movedSteps - pieceHeight;
+    return static_cast<float>(lastBottomPositionStart + movedSteps - pieceHeight);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1120,7 +1136,7 @@ void SpawnController::ClearLevel() {
     scoreController->SetLevel(1);
     scoreController->SetScore(0);
     riseSpeed = startRiseSpeed;
-    lastIncreaseScore = 250;
+    lastIncreaseScore = startLastIncreaseScore_;
     for (GameObject* piece : spawnedNextClones) NextPoolGamePiece.Return(piece);
     spawnedNextClones.clear();
     ReleaseTowerLines();
@@ -1153,7 +1169,7 @@ void SpawnController::RestartLevel() {
     isEnding = false;
     ClearLevel();
     removingAllStack = false;
-    movedSteps = 0.0f;
+    movedSteps = 0.0;
     FastSpawnClones();
     SpawnPlayerSteps();
     scoreController->HideGameOver();
@@ -1166,7 +1182,7 @@ void SpawnController::RestartLevel() {
     // belong to its last level.
     const SpawnControllerType mode = Mode();
     if (mode == SpawnControllerType::TIME_CHALLENGE) {
-        timeChallengeremainingTime = 20;
+        timeChallengeremainingTime = startRemainingTime_;
         StartCountdown();
         scoreController->ShowTimerText();
     } else if (mode == SpawnControllerType::BRICK_PICK) {

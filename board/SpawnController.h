@@ -62,8 +62,10 @@ public:
     // World height of the lowest line of a freshly built tower (scene).
     float bottomPositionStart = 0.0f;
     // Base of the tower floor: the floor under an empty column is at
-    // lastBottomPositionStart + movedSteps - pieceHeight.
-    float lastBottomPositionStart = 0.0f;
+    // lastBottomPositionStart + movedSteps - pieceHeight. Both grow without bound in a long game
+    // (the tower sinks as lines go and rises all the time), so both are kept in double: in float
+    // their sum would lose the tower's height by a hundredth within minutes.
+    double lastBottomPositionStart = 0.0;
     // Parent of the next-piece preview (scene).
     engine::GameObject* nextStepContainer = nullptr;
     // Parent of the player piece's lines, turned by the player's turns (scene). Its world
@@ -141,8 +143,9 @@ public:
     bool isStopped = false;
     // The choice of the next player piece; made at the first spawn and rewritten in place.
     std::optional<PlayerPatternConfig> playerPatternConfig;
-    // Total height the tower has risen.
-    float movedSteps = 0.0f;
+    // Total height the tower has risen (the sum of every frame's rise, in double; see
+    // lastBottomPositionStart).
+    double movedSteps = 0.0;
     // Seconds left in TIME TRIAL.
     int timeChallengeremainingTime = 20;
     // Seconds added per removed line in TIME TRIAL.
@@ -254,6 +257,10 @@ private:
         int towerIndex = 0;
         std::array<engine::GameObject*, NO_PIECES> slots{};
     };
+
+    // The scene's own numbers for what an in-place restart resets, taken at game start.
+    int startLastIncreaseScore_ = 0;
+    int startRemainingTime_ = 0;
 
     void StartLevel();
     void UpdateKeys();

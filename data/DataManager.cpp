@@ -17,9 +17,9 @@ DataManager*& Slot() {
 }
 // A preference integer standing for a boolean is true only when it is exactly 1.
 bool FlagSet(const std::string& key) { return engine::Preferences::GetInt(key, 0) == 1; }
-void StoreAndSave(const std::string& key, int value) {
+bool StoreAndSave(const std::string& key, int value) {
     engine::Preferences::SetInt(key, value);
-    engine::Preferences::Save();
+    return engine::Preferences::Save();
 }
 }  // namespace
 
@@ -160,10 +160,10 @@ std::int32_t DataManager::GetCurrentTime() {
 }
 
 bool DataManager::HasRateFlag() { return FlagSet("hasRated"); }
-void DataManager::SetRateFlag(bool hasrated) { StoreAndSave("hasRated", hasrated ? 1 : 0); }
+bool DataManager::SetRateFlag(bool hasrated) { return StoreAndSave("hasRated", hasrated ? 1 : 0); }
 int DataManager::HasSeenTutorialFlag() { return engine::Preferences::GetInt("seenTutorial", 0); }
-void DataManager::SetSeenTutorialFlag(int i) { StoreAndSave("seenTutorial", i); }
+bool DataManager::SetSeenTutorialFlag(int i) { return StoreAndSave("seenTutorial", i); }
 bool DataManager::HasAchievmentFlag(const std::string& key) { return FlagSet(key); }
-void DataManager::SetAchievmentFlag(const std::string& key, bool hasAchievment) {
-    StoreAndSave(key, hasAchievment ? 1 : 0);
+bool DataManager::SetAchievmentFlag(const std::string& key, bool hasAchievment) {
+    return StoreAndSave(key, hasAchievment ? 1 : 0);
 }

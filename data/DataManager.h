@@ -65,13 +65,14 @@ public:
     void PlayLevel() { playerData.currentScore = 0.0f; }
     static std::int32_t GetCurrentTime();
 
-    // Preference flags.
+    // Preference flags. Each write saves the preferences at once; a setter returns false when
+    // that save failed (logged once by the preferences). The value stays in memory for this run.
     static bool HasRateFlag();
-    static void SetRateFlag(bool hasrated);
+    static bool SetRateFlag(bool hasrated);
     static int HasSeenTutorialFlag();
-    static void SetSeenTutorialFlag(int i);
+    static bool SetSeenTutorialFlag(int i);
     static bool HasAchievmentFlag(const std::string& key);
-    static void SetAchievmentFlag(const std::string& key, bool hasAchievment);
+    static bool SetAchievmentFlag(const std::string& key, bool hasAchievment);
 
     // Shape family of the tower pieces.
     ThemeTypes themeType = ThemeTypes::ARCH;

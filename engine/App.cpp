@@ -11,12 +11,14 @@
 
 #include "engine/Audio.h"
 #include "engine/FileUtil.h"
+#include "engine/Gamepad.h"
 #include "engine/Input.h"
 #include "engine/Keys.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/RenderQuality.h"
 #include "engine/Renderer.h"
+#include "engine/Resources.h"
 #include "engine/ScreenCapture.h"
 #include "engine/Time.h"
 #include "engine/UISystem.h"
@@ -100,10 +102,15 @@ std::optional<Key> KeyOf(SDL_Keycode code) {
     switch (code) {
         case SDLK_ESCAPE:
         case SDLK_AC_BACK: return Key::Escape;
-        case SDLK_LEFT: return Key::Left;
-        case SDLK_RIGHT: return Key::Right;
-        case SDLK_UP: return Key::Up;
-        case SDLK_DOWN: return Key::Down;
+        case SDLK_LEFT:
+        case SDLK_a: return Key::Left;
+        case SDLK_RIGHT:
+        case SDLK_d: return Key::Right;
+        case SDLK_UP:
+        case SDLK_w: return Key::Up;
+        case SDLK_DOWN:
+        case SDLK_s: return Key::Down;
+        case SDLK_p: return Key::P;
         case SDLK_TAB: return Key::Tab;
         case SDLK_RETURN:
         case SDLK_KP_ENTER: return Key::Return;
@@ -117,6 +124,11 @@ std::optional<Key> KeyOf(SDL_Keycode code) {
 App::App(int argc, char** argv) {
     gCurrent = this;
     if (!Parse(argc, argv)) QLOG_ERROR("%s", error_.c_str());
+    // A seed from the clock keeps to 53 bits, so that it reads back exactly from a JSON number.
+    seed_ = options_.seed ? *options_.seed
+                          : static_cast<std::uint64_t>(
+                                std::chrono::high_resolution_clock::now().time_since_epoch().count()) &
+                                ((std::uint64_t{1} << 53) - 1);
 }
 
 App::~App() {
@@ -172,6 +184,8 @@ bool App::Parse(int argc, char** argv) {
         } else if (arg == "--screenshot") {
             if (!next(options_.screenshot) || options_.screenshot.empty())
                 return bad("expects a file name");
+        } else if (arg == "--assets") {
+            if (!next(options_.assets) || options_.assets.empty()) return bad("expects a folder");
         } else if (arg == "--data-dir") {
             if (!next(options_.dataDir) || options_.dataDir.empty()) return bad("expects a folder");
         } else if (arg == "--msaa") {
@@ -184,6 +198,7 @@ bool App::Parse(int argc, char** argv) {
             if (!next(v) || !ParseInt(v, size) || size < 16 || size > 16384)
                 return bad("expects a size in pixels (16..16384)");
             (arg == "--width" ? options_.width : options_.height) = static_cast<int>(size);
+            options_.sizeGiven = true;
         } else {
             extra_.push_back(argv[i]);
         }
@@ -238,6 +253,21 @@ bool App::StartPlatform() {
         Window::Settings settings;
         settings.width = options_.width;
         settings.height = options_.height;
+        rememberWindow_ = !options_.headless;
+        if (rememberWindow_) {
+            placement_ = FitToDisplays(WindowPlacement::Load(options_.width, options_.height),
+                                       CurrentDisplays());
+            if (options_.sizeGiven) {
+                placement_.width = options_.width;
+                placement_.height = options_.height;
+            }
+            settings.width = placement_.width;
+            settings.height = placement_.height;
+            settings.positioned = placement_.positioned;
+            settings.x = placement_.x;
+            settings.y = placement_.y;
+            settings.fullscreen = placement_.fullscreen;
+        }
         settings.hidden = options_.headless;
         settings.resizable = !options_.headless;
         settings.vsync = !options_.headless;
@@ -281,6 +311,9 @@ bool App::StartPlatform() {
                   window_->samples(), renderer_->edgeSmoothing() ? ", edges smoothed" : "");
     }
 
+    // Pads wherever there is video: windowed runs, and headless ones that tests drive.
+    if (SDL_WasInit(SDL_INIT_VIDEO)) Gamepads::Init();
+
     // Sound: the device only in windowed runs; headless runs keep the null backend's state.
     Audio::Init(!options_.headless);
     audioStarted_ = true;
@@ -288,11 +321,17 @@ bool App::StartPlatform() {
 }
 
 void App::StopPlatform() {
+    if (rememberWindow_ && window_ && window_->isOpen()) {
+        NoteWindowPlacement();
+        placement_.Save();
+    }
+    rememberWindow_ = false;
     if (audioStarted_) {
         Audio::Shutdown();
         audioStarted_ = false;
     }
     ScreenCapture::Reset();
+    Gamepads::Shutdown();
     // GL objects go while their context is still current.
     renderer_.reset();
     window_.reset();
@@ -305,7 +344,68 @@ void App::StopPlatform() {
 void App::SetPaused(bool paused) {
     if (paused_ == paused) return;
     paused_ = paused;
+    Input::NotifyApplicationPause(paused);
     World::Get().ApplicationPause(paused);
+}
+
+void App::HandleWindowEvent(const SDL_WindowEvent& e) {
+    switch (e.event) {
+        // Away from the game: it pauses as for the platform's notification. Coming back does
+        // not resume it; the player does that from the pause screen.
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_MINIMIZED:
+            SetPaused(true);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_RESTORED:
+            SetPaused(false);
+            break;
+        default:
+            break;
+    }
+}
+
+void App::NoteWindowPlacement() {
+    if (!window_ || !window_->isOpen() || window_->fullscreen()) return;
+    // A maximised or minimised window keeps the size it had before.
+    if (SDL_GetWindowFlags(window_->handle()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))
+        return;
+    window_->Position(placement_.x, placement_.y);
+    window_->WindowSize(placement_.width, placement_.height);
+    placement_.positioned = true;
+}
+
+// A pad speaks through the keys that do the same: a direction is a swipe in the game and a focus
+// move in menus and dialogs, A drops the piece or presses the focused button (as Space does), B is
+// the back key and Start the pause key.
+void App::HandleGamepadAction(GamepadAction action) {
+    switch (action) {
+        case GamepadAction::Up: PressKey(Key::Up); break;
+        case GamepadAction::Down: PressKey(Key::Down); break;
+        case GamepadAction::Left: PressKey(Key::Left); break;
+        case GamepadAction::Right: PressKey(Key::Right); break;
+        case GamepadAction::Press: PressKey(Key::Space); break;
+        case GamepadAction::Back: PressKey(Key::Escape); break;
+        case GamepadAction::Pause: PressKey(Key::P); break;
+    }
+}
+
+void App::ToggleFullscreen() {
+    if (!window_ || !window_->isOpen()) return;
+    const bool wanted = !window_->fullscreen();
+    // Going fullscreen: the windowed placement as it is now is the one to come back to.
+    if (rememberWindow_) NoteWindowPlacement();
+    if (!window_->SetFullscreen(wanted)) return;
+    // Not every video driver gives the old size back by itself.
+    if (!wanted && rememberWindow_) {
+        SDL_SetWindowSize(window_->handle(), placement_.width, placement_.height);
+        if (placement_.positioned)
+            SDL_SetWindowPosition(window_->handle(), placement_.x, placement_.y);
+    }
+    if (rememberWindow_) {
+        placement_.fullscreen = wanted;
+        placement_.Save();
+    }
 }
 
 bool App::PollEvents() {
@@ -320,7 +420,9 @@ bool App::PollEvents() {
     bool keepRunning = true;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-        const double stamp = static_cast<double>(e.common.timestamp) / 1000.0;
+        // Presses are timed on the world's clock, as scripted ones are, so that a recorded
+        // session recognises the same swipes when it is replayed.
+        const double stamp = Time::time;
         switch (e.type) {
             case SDL_QUIT:
             case SDL_APP_TERMINATING:
@@ -334,13 +436,24 @@ bool App::PollEvents() {
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) keepRunning = false;
-                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) SetPaused(true);
-                if (e.window.event == SDL_WINDOWEVENT_RESTORED) SetPaused(false);
+                HandleWindowEvent(e.window);
                 break;
             case SDL_KEYDOWN:
                 if (e.key.repeat) break;
+                if (e.key.keysym.sym == SDLK_F11 ||
+                    (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT) != 0)) {
+                    ToggleFullscreen();
+                    break;
+                }
                 if (const std::optional<Key> key = KeyOf(e.key.keysym.sym))
                     PressKey(*key, (e.key.keysym.mod & KMOD_SHIFT) != 0);
+                break;
+            case SDL_CONTROLLERDEVICEADDED:
+            case SDL_CONTROLLERDEVICEREMOVED:
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERAXISMOTION:
+                if (const std::optional<GamepadAction> action = Gamepads::HandleEvent(e))
+                    HandleGamepadAction(*action);
                 break;
             // Touches also arrive as mouse events marked SDL_TOUCH_MOUSEID; the finger events
             // below handle those.
@@ -404,19 +517,62 @@ bool App::WriteScreenshot() {
     return true;
 }
 
+bool App::FindAssets() {
+    const std::vector<std::string> candidates =
+        Resources::DefaultAssetFolderCandidates(options_.assets);
+    const std::optional<std::string> folder = Resources::FindAssetFolder(candidates);
+    if (!folder) {
+        std::string looked;
+        for (const std::string& c : candidates) looked += (looked.empty() ? "" : ", ") + c;
+        QLOG_ERROR("no game assets (a folder holding fonts/) in %s; --assets DIR names the folder",
+                   looked.c_str());
+        return false;
+    }
+    Resources::SetAssetRoot(*folder);
+    return true;
+}
+
+void App::DrawableSize(int& width, int& height) const {
+    width = options_.width;
+    height = options_.height;
+    if (window_) window_->DrawableSize(width, height);
+}
+
+void App::Draw() {
+    int w = 0, h = 0;
+    DrawableSize(w, h);
+    renderer_->Render(World::Get(), w, h);
+}
+
+int App::StepsForFrame(double measuredSeconds, double& accumulator) {
+    accumulator += std::max(0.0, measuredSeconds);
+    int steps = static_cast<int>(accumulator / kFixedStep);
+    if (steps > kMaxCatchUpSteps) {
+        // A stall (a dragged window, a slow disk): catch up a little, let the rest go.
+        steps = kMaxCatchUpSteps;
+        accumulator = 0.0;
+    } else {
+        accumulator -= steps * kFixedStep;
+    }
+    return steps;
+}
+
 int App::Run() {
     if (!error_.empty()) return 2;
     if (!options_.dataDir.empty()) DataPath::SetPersistentDataPath(options_.dataDir);
-    if (options_.seed) {
-        Random::InitState(*options_.seed);
-    } else {
-        Random::InitState(static_cast<std::uint64_t>(
-            std::chrono::high_resolution_clock::now().time_since_epoch().count()));
-    }
+    Random::InitState(seed_);
+    if (!FindAssets()) return 2;
     if (!StartPlatform()) {
         StopPlatform();
         return 1;
     }
+
+    // Each run's clock starts at zero, as a recording and its replay count from there.
+    Time::deltaTime = 0.0f;
+    Time::time = 0.0;
+    Time::realtimeSinceStartup = 0.0;
+    Time::frameCount = 0;
+    if (onStart) onStart();
 
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
@@ -424,41 +580,58 @@ int App::Run() {
     Clock::time_point lastFrame = start;
     Clock::time_point deadline = start;
     double elapsed = 0.0;
+    // Windowed runs: frame time not yet turned into steps. The first frame runs one step.
+    double accumulator = kFixedStep;
+    bool stepped = true;
     World& world = World::Get();
     // The scene asked for before Run loads now.
     world.Flush();
 
     bool running = !Finished(elapsed);
     while (running) {
-        float dt = kHeadlessFrameTime;
         const Clock::time_point now = Clock::now();
-        if (options_.headless) {
-            Time::realtimeSinceStartup = elapsed + dt;
-        } else {
-            const double measured = std::chrono::duration<double>(now - lastFrame).count();
-            dt = framesRun_ == 0 ? kHeadlessFrameTime
-                                 : static_cast<float>(std::min<double>(measured, kMaxFrameTime));
+        int steps = 1;
+        if (!options_.headless) {
+            const double measured =
+                framesRun_ == 0 ? 0.0 : std::chrono::duration<double>(now - lastFrame).count();
+            steps = StepsForFrame(measured, accumulator);
             Time::realtimeSinceStartup = std::chrono::duration<double>(now - start).count();
         }
         lastFrame = now;
 
-        Input::BeginEvents();
+        // The frame's key and pointer flags last until a step has seen them.
+        if (stepped) Input::BeginEvents();
         if (!PollEvents()) break;
-        if (beforeFrame) beforeFrame();
-        UISystem::HandleInput();
+        stepped = steps > 0;
 
-        world.BeginFrame(dt);
-        int w = options_.width, h = options_.height;
-        if (window_) window_->DrawableSize(w, h);
-        renderer_->Render(world, w, h);
-        world.EndFrame();
-        ScreenCapture::ServePending(*renderer_);
-        ++framesRun_;
-        elapsed = options_.headless ? elapsed + dt : Time::realtimeSinceStartup;
+        bool drawn = false;
+        for (int i = 0; i < steps; ++i) {
+            if (i > 0) Input::BeginEvents();
+            if (options_.headless) Time::realtimeSinceStartup = elapsed + kFixedStep;
+            if (beforeFrame) beforeFrame();
+            UISystem::HandleInput();
 
-        running = !Finished(elapsed);
-        if (!running && !options_.screenshot.empty()) WriteScreenshot();
-        if (afterFrame) afterFrame();
+            world.BeginFrame(kFixedStep);
+            // One picture per displayed frame: the last step of the frame draws it.
+            const bool draws = i == steps - 1;
+            if (draws) Draw();
+            world.EndFrame();
+            if (draws) ScreenCapture::ServePending(*renderer_);
+            drawn = drawn || draws;
+            ++framesRun_;
+            elapsed += kFixedStep;
+
+            running = !Finished(elapsed);
+            if (!running && !drawn) {
+                Draw();
+                drawn = true;
+            }
+            if (!running && !options_.screenshot.empty()) WriteScreenshot();
+            if (afterFrame) afterFrame();
+            if (!running) break;
+        }
+        // No step was due (a display faster than the steps): show the world as it stands.
+        if (!drawn) Draw();
         if (window_) window_->Swap();
         pacing.Frame(Clock::now(), framesRun_ == 1);
 
@@ -476,9 +649,7 @@ int App::Run() {
     // The loop ended between frames (window closed, quit event): the screenshot shows the
     // world as it stands, drawn once more.
     if (!options_.screenshot.empty() && !screenshotWritten_) {
-        int w = options_.width, h = options_.height;
-        if (window_) window_->DrawableSize(w, h);
-        renderer_->Render(world, w, h);
+        Draw();
         WriteScreenshot();
     }
     if (!options_.headless) pacing.Report();

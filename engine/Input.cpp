@@ -39,13 +39,20 @@ void Input::Compact() {
 
 void Input::BeginEvents() {
     backDown_ = false;
+    pauseDown_ = false;
     pointerDown_ = false;
     pointerUp_ = false;
 }
 
-void Input::PressBack() { backDown_ = true; }
+void Input::PressBack() {
+    backDown_ = true;
+    Record(InputRecord::Kind::Back);
+}
+
+void Input::PressPause() { pauseDown_ = true; }
 
 void Input::PointerPressed(glm::vec2 positionYDown, double timestampSeconds) {
+    Record(InputRecord::Kind::Press, positionYDown);
     pointerDown_ = true;
     pointerHeld_ = true;
     pointerPos_ = positionYDown;
@@ -53,9 +60,13 @@ void Input::PointerPressed(glm::vec2 positionYDown, double timestampSeconds) {
     pressTime_ = timestampSeconds;
 }
 
-void Input::PointerMoved(glm::vec2 positionYDown) { pointerPos_ = positionYDown; }
+void Input::PointerMoved(glm::vec2 positionYDown) {
+    if (pointerHeld_ && positionYDown != pointerPos_) Record(InputRecord::Kind::Move, positionYDown);
+    pointerPos_ = positionYDown;
+}
 
 void Input::PointerReleased(glm::vec2 positionYDown, double timestampSeconds) {
+    Record(InputRecord::Kind::Release, positionYDown);
     pointerUp_ = true;
     pointerPos_ = positionYDown;
     if (!pointerHeld_) return;
@@ -66,12 +77,23 @@ void Input::PointerReleased(glm::vec2 positionYDown, double timestampSeconds) {
 
 void Input::PressSwipeKey(SwipeKey key) {
     const float d = settings_.minDistancePixels * 2.0f;
+    glm::vec2 delta(0.0f);
     switch (key) {
-        case SwipeKey::Left: SendSwipe({-d, 0.0f}); break;
-        case SwipeKey::Right: SendSwipe({d, 0.0f}); break;
-        case SwipeKey::Up: SendSwipe({0.0f, d}); break;
-        case SwipeKey::Down: SendSwipe({0.0f, -d}); break;
+        case SwipeKey::Left: delta = {-d, 0.0f}; break;
+        case SwipeKey::Right: delta = {d, 0.0f}; break;
+        case SwipeKey::Up: delta = {0.0f, d}; break;
+        case SwipeKey::Down: delta = {0.0f, -d}; break;
     }
+    PressSwipe(delta);
+}
+
+void Input::PressSwipe(glm::vec2 deltaYUp) {
+    Record(InputRecord::Kind::Swipe, deltaYUp);
+    SendSwipe(deltaYUp);
+}
+
+void Input::NotifyApplicationPause(bool paused) {
+    Record(paused ? InputRecord::Kind::Pause : InputRecord::Kind::Resume);
 }
 
 void Input::SendSwipe(glm::vec2 deltaYUp) {
@@ -82,10 +104,15 @@ void Input::SendSwipe(glm::vec2 deltaYUp) {
     if (--delivering_ == 0) Compact();
 }
 
+void Input::ReleaseBackKey(const void* owner) {
+    std::erase(backOwners_, owner);
+}
+
 void Input::Reset() {
     BeginEvents();
     pointerHeld_ = false;
     subscribers_.clear();
+    backOwners_.clear();
     added_.clear();
     delivering_ = 0;
 }

@@ -10,18 +10,19 @@ namespace engine {
 
 namespace {
 
-struct KeyName {
+struct NamedKey {
     const char* name;
     Key key;
 };
-constexpr std::array<KeyName, 8> kNames{{{"Return", Key::Return},
+constexpr std::array<NamedKey, 9> kNames{{{"Return", Key::Return},
                                          {"Escape", Key::Escape},
                                          {"Up", Key::Up},
                                          {"Down", Key::Down},
                                          {"Left", Key::Left},
                                          {"Right", Key::Right},
                                          {"Tab", Key::Tab},
-                                         {"Space", Key::Space}}};
+                                         {"Space", Key::Space},
+                                         {"P", Key::P}}};
 
 bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -35,6 +36,9 @@ bool SameName(std::string_view a, std::string_view b) {
 }  // namespace
 
 void PressKey(Key key, bool shift) {
+    // A recording keeps the key itself; what it does below replays from it.
+    Input::RecordKey(key, shift);
+    const Input::Unrecorded quiet;
     switch (key) {
         case Key::Escape: UINavigation::Navigate(NavAction::Back); break;
         case Key::Up:
@@ -54,13 +58,23 @@ void PressKey(Key key, bool shift) {
             UINavigation::Navigate(NavAction::Right);
             break;
         case Key::Tab: UINavigation::Navigate(shift ? NavAction::Previous : NavAction::Next); break;
-        case Key::Return:
-        case Key::Space: UINavigation::Navigate(NavAction::Press); break;
+        case Key::Return: UINavigation::Navigate(NavAction::Press); break;
+        case Key::Space:
+            Input::PressSwipeKey(SwipeKey::Down);
+            UINavigation::Navigate(NavAction::Press);
+            break;
+        case Key::P: Input::PressPause(); break;
     }
 }
 
+const char* KeyName(Key key) {
+    for (const NamedKey& k : kNames)
+        if (k.key == key) return k.name;
+    return "";
+}
+
 std::optional<Key> KeyFromName(std::string_view name) {
-    for (const KeyName& k : kNames)
+    for (const NamedKey& k : kNames)
         if (SameName(name, k.name)) return k.key;
     return std::nullopt;
 }

@@ -1,5 +1,8 @@
 #include "engine/Resources.h"
 
+#include <SDL.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -18,7 +21,8 @@ struct CachedClip {
 };
 
 struct Cache {
-    std::string root = QUADRELLE_ASSET_DIR;
+    std::string root;
+    bool rootSet = false;
     std::map<std::string, CachedClip> clips;
 };
 
@@ -32,7 +36,7 @@ std::shared_ptr<AudioClip> Load(const std::string& path) {
     static const char* const kExtensions[] = {".ogg", ".wav"};
     std::string failure;
     for (const char* ext : kExtensions) {
-        const std::string file = C().root + "/" + path + ext;
+        const std::string file = Resources::assetRoot() + "/" + path + ext;
         std::error_code ec;
         if (!std::filesystem::is_regular_file(file, ec)) continue;
         std::uint32_t handle = 0;
@@ -46,7 +50,7 @@ std::shared_ptr<AudioClip> Load(const std::string& path) {
     }
     if (failure.empty())
         QLOG_WARN("audio clip \"%s\" not found (no .ogg or .wav under %s)", path.c_str(),
-                  C().root.c_str());
+                  Resources::assetRoot().c_str());
     else
         QLOG_WARN("audio clip \"%s\" not loaded: %s", path.c_str(), failure.c_str());
     return nullptr;
@@ -65,12 +69,57 @@ std::shared_ptr<AudioClip> Resources::LoadAudioClip(const std::string& path) {
 }
 
 const std::string& Resources::assetRoot() {
-    return C().root;
+    Cache& cache = C();
+    if (!cache.rootSet) {
+        const std::vector<std::string> candidates = DefaultAssetFolderCandidates();
+        cache.root = FindAssetFolder(candidates).value_or(candidates.front());
+        cache.rootSet = true;
+    }
+    return cache.root;
 }
 
 void Resources::SetAssetRoot(const std::string& root) {
     C().root = root;
+    C().rootSet = true;
     UnloadAll();
+}
+
+std::vector<std::string> Resources::AssetFolderCandidates(const std::string& override,
+                                                          const std::string& executableFolder,
+                                                          const std::string& installedFolder) {
+    if (!override.empty()) return {override};
+    std::vector<std::string> candidates;
+    if (!executableFolder.empty()) {
+        candidates.push_back(executableFolder + "/assets");
+        candidates.push_back(
+            (std::filesystem::path(executableFolder).parent_path() / "share/quadrelle").string());
+    }
+    if (!installedFolder.empty() &&
+        std::find(candidates.begin(), candidates.end(), installedFolder) == candidates.end())
+        candidates.push_back(installedFolder);
+    return candidates;
+}
+
+std::optional<std::string> Resources::FindAssetFolder(const std::vector<std::string>& candidates) {
+    for (const std::string& folder : candidates) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(std::filesystem::path(folder) / "fonts", ec))
+            return folder;
+    }
+    return std::nullopt;
+}
+
+std::string Resources::ExecutableFolder() {
+    char* base = SDL_GetBasePath();
+    if (!base) return {};
+    std::string folder = base;
+    SDL_free(base);
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+}
+
+std::vector<std::string> Resources::DefaultAssetFolderCandidates(const std::string& override) {
+    return AssetFolderCandidates(override, ExecutableFolder(), QUADRELLE_INSTALLED_ASSET_DIR);
 }
 
 void Resources::UnloadAll() {

@@ -2,7 +2,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "engine/Log.h"
+#include "engine/Preferences.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -65,8 +69,11 @@ bool Window::TryOpen(const Settings& settings, int samples) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= settings.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
-    window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                               SDL_WINDOWPOS_CENTERED, settings.width, settings.height, flags);
+    if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    const int x = settings.positioned ? settings.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    const int y = settings.positioned ? settings.y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    window_ = SDL_CreateWindow(settings.title.c_str(), x, y, settings.width, settings.height,
+                               flags);
     if (!window_) return false;
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
@@ -114,6 +121,94 @@ void Window::DrawableSize(int& width, int& height) const {
 void Window::WindowSize(int& width, int& height) const {
     width = height = 0;
     if (window_) SDL_GetWindowSize(window_, &width, &height);
+}
+
+void Window::Position(int& x, int& y) const {
+    x = y = 0;
+    if (window_) SDL_GetWindowPosition(window_, &x, &y);
+}
+
+bool Window::SetFullscreen(bool fullscreen) {
+    if (!window_) return false;
+    if (SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        QLOG_WARN("cannot %s fullscreen: %s", fullscreen ? "go" : "leave", SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+bool Window::fullscreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+namespace {
+constexpr const char* kKeyX = "windowX";
+constexpr const char* kKeyY = "windowY";
+constexpr const char* kKeyWidth = "windowWidth";
+constexpr const char* kKeyHeight = "windowHeight";
+constexpr const char* kKeyFullscreen = "windowFullscreen";
+
+bool SizeInRange(int size) {
+    return size >= WindowPlacement::kMinSize && size <= WindowPlacement::kMaxSize;
+}
+}  // namespace
+
+WindowPlacement WindowPlacement::Load(int defaultWidth, int defaultHeight) {
+    WindowPlacement p;
+    p.width = defaultWidth;
+    p.height = defaultHeight;
+    const int w = Preferences::GetInt(kKeyWidth, 0);
+    const int h = Preferences::GetInt(kKeyHeight, 0);
+    if (SizeInRange(w) && SizeInRange(h)) {
+        p.width = w;
+        p.height = h;
+    }
+    if (Preferences::HasKey(kKeyX) && Preferences::HasKey(kKeyY)) {
+        p.x = Preferences::GetInt(kKeyX);
+        p.y = Preferences::GetInt(kKeyY);
+        // Far beyond any desktop is a damaged value, not a position.
+        p.positioned = std::abs(p.x) <= kMaxSize * 4 && std::abs(p.y) <= kMaxSize * 4;
+    }
+    p.fullscreen = Preferences::GetInt(kKeyFullscreen, 0) == 1;
+    return p;
+}
+
+void WindowPlacement::Save() const {
+    Preferences::SetInt(kKeyWidth, width);
+    Preferences::SetInt(kKeyHeight, height);
+    if (positioned) {
+        Preferences::SetInt(kKeyX, x);
+        Preferences::SetInt(kKeyY, y);
+    }
+    Preferences::SetInt(kKeyFullscreen, fullscreen ? 1 : 0);
+    Preferences::Save();
+}
+
+WindowPlacement FitToDisplays(WindowPlacement placement, const std::vector<DisplayArea>& displays) {
+    if (!placement.positioned) return placement;
+    // The strip along the top edge that a player grabs to move the window.
+    constexpr int kGrab = 32;
+    const int left = placement.x;
+    const int right = placement.x + placement.width;
+    const int top = placement.y;
+    for (const DisplayArea& d : displays) {
+        const int overlapX = std::min(right, d.x + d.width) - std::max(left, d.x);
+        const bool topInside = top >= d.y - kGrab && top + kGrab <= d.y + d.height;
+        if (overlapX >= kGrab && topInside) return placement;
+    }
+    placement.positioned = false;
+    return placement;
+}
+
+std::vector<DisplayArea> CurrentDisplays() {
+    std::vector<DisplayArea> displays;
+    const int n = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < n; ++i) {
+        SDL_Rect r;
+        if (SDL_GetDisplayUsableBounds(i, &r) == 0 || SDL_GetDisplayBounds(i, &r) == 0)
+            displays.push_back({r.x, r.y, r.w, r.h});
+    }
+    return displays;
 }
 
 }  // namespace engine

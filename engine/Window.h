@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 
@@ -14,6 +15,12 @@ public:
     struct Settings {
         int width = 540;
         int height = 960;
+        // Screen position of the window's top-left corner; centred when not given.
+        bool positioned = false;
+        int x = 0;
+        int y = 0;
+        // Borderless, covering the whole display.
+        bool fullscreen = false;
         bool hidden = false;
         bool resizable = true;
         // 0 for none.
@@ -39,6 +46,10 @@ public:
     // differ on high-density displays).
     void DrawableSize(int& width, int& height) const;
     void WindowSize(int& width, int& height) const;
+    void Position(int& x, int& y) const;
+    // Borderless fullscreen on the window's display, or back to the window it was.
+    bool SetFullscreen(bool fullscreen);
+    bool fullscreen() const;
     int samples() const { return samples_; }
     SDL_Window* handle() const { return window_; }
 
@@ -49,5 +60,39 @@ private:
     void* context_ = nullptr;
     int samples_ = 0;
 };
+
+// Where the window was and how big, kept in the preferences between runs ("windowX",
+// "windowY", "windowWidth", "windowHeight", "windowFullscreen"). The size and position are the
+// windowed ones, also while the window is fullscreen.
+struct WindowPlacement {
+    static constexpr int kMinSize = 160;
+    static constexpr int kMaxSize = 16384;
+
+    bool positioned = false;
+    int x = 0;
+    int y = 0;
+    int width = 540;
+    int height = 960;
+    bool fullscreen = false;
+
+    // The remembered placement; values that are missing or out of range give the defaults.
+    static WindowPlacement Load(int defaultWidth, int defaultHeight);
+    // Writes the keys and saves the preferences.
+    void Save() const;
+};
+
+// A display's usable area in screen coordinates.
+struct DisplayArea {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Forgets a remembered position that would leave the window's top strip (where it is grabbed)
+// off every display, say after a monitor was unplugged; the window then opens centred.
+WindowPlacement FitToDisplays(WindowPlacement placement, const std::vector<DisplayArea>& displays);
+// The displays SDL knows now.
+std::vector<DisplayArea> CurrentDisplays();
 
 }  // namespace engine

@@ -12,6 +12,9 @@
 #include "engine/World.h"
 #include "headless/Json.h"
 #include "hud/ScoreController.h"
+#include "services/GameService.h"
+#include "services/LeaderBoardHandler.h"
+#include "services/GameServiceCatalogue.h"
 #include "util/SceneId.h"
 
 namespace {
@@ -62,8 +65,18 @@ std::optional<GameRunOptions> ParseGameRunOptions(const std::vector<std::string>
             options.bot = true;
         } else if (name == "--check") {
             options.check = true;
+        } else if (name == "--game-service" || name == "--pictures-dir") {
+            auto v = value();
+            if (!v || v->empty()) return fail(name + " needs a value");
+            if (name == "--pictures-dir") {
+                options.picturesDir = *v;
+            } else if (*v == "offline" || *v == "local") {
+                options.gameServiceOffline = *v == "offline";
+            } else {
+                return fail("unknown game service '" + *v + "' (local, offline)");
+            }
         } else if (name == "--mode" || name == "--script" || name == "--summary" ||
-                   name == "--trace") {
+                   name == "--trace" || name == "--record") {
             auto v = value();
             if (!v || v->empty()) return fail(name + " needs a value");
             if (name == "--mode") {
@@ -81,6 +94,8 @@ std::optional<GameRunOptions> ParseGameRunOptions(const std::vector<std::string>
                 options.script = *v;
             } else if (name == "--summary") {
                 options.summary = *v;
+            } else if (name == "--record") {
+                options.record = *v;
             } else {
                 options.trace = *v;
             }
@@ -96,9 +111,13 @@ GameRun::GameRun(engine::App& app, GameRunOptions options)
     app_.beforeFrame = [this] { BeforeFrame(); };
     app_.afterFrame = [this] { AfterFrame(); };
     app_.onExit = [this] { Finish(); };
+    app_.onStart = [this] {
+        if (recorder_) StartRecording();
+    };
 }
 
 GameRun::~GameRun() {
+    if (recorder_) engine::Input::SetRecorder({});
     if (trace_ && trace_ != stdout) std::fclose(trace_);
 }
 
@@ -120,10 +139,23 @@ bool GameRun::Begin() {
             return false;
         }
     }
+    if (!options_.record.empty()) {
+        std::string error;
+        recorder_ = InputRecorder::Open(options_.record, &error);
+        if (!recorder_) {
+            QLOG_ERROR("--record: %s", error.c_str());
+            exitCode_ = 2;
+            return false;
+        }
+    }
     DataManager* data = DataManager::Instance();
     if (!data->Initialized()) data->Initialize();
     loadedBestScores_ = BestScores();
     if (options_.mode) data->SetCurrentSpawnControllerType(*options_.mode);
+    // A run straight into a game skips the menu, whose first start signs in.
+    if (options_.StartsInGame()) {
+        if (LeaderBoardHandler* handler = LeaderBoardHandler::Instance()) handler->SignIn();
+    }
     LoadScene(options_.StartsInGame() ? SceneId::GAME : SceneId::MAIN_MENU);
     return true;
 }
@@ -141,6 +173,23 @@ SpawnController* GameRun::Board() {
         }
     }
     return board_;
+}
+
+void GameRun::StartRecording() {
+    int w = 0, h = 0;
+    app_.DrawableSize(w, h);
+    const std::string seed = std::to_string(app_.seed());
+    recorder_->Comment("quadrelle input script, recorded");
+    recorder_->Comment("seed " + seed);
+    std::string replay = "replay: quadrelle --headless --seed " + seed + " --width " +
+                         std::to_string(w) + " --height " + std::to_string(h);
+    if (options_.mode) replay += std::string(" --mode ") + ModeName(*options_.mode);
+    if (options_.bot) replay += " --bot";
+    recorder_->Comment(replay + " --script " + options_.record + " --summary -");
+    recorder_->Comment("(with a data folder holding the same save file as this session had)");
+    engine::Input::SetRecorder([this](const engine::InputRecord& record) {
+        recorder_->Add(engine::Time::time, record);
+    });
 }
 
 void GameRun::BeforeFrame() {
@@ -207,11 +256,7 @@ std::string GameRun::Summary() const {
     JsonObject o;
     o.Add("mode", ModeName(data->CurrentSpawnControllerType()));
     o.Add("scene", engine::World::Get().activeScene());
-    if (app_.options().seed) {
-        o.Add("seed", static_cast<double>(*app_.options().seed));
-    } else {
-        o.Add("seed", std::nan(""));
-    }
+    o.Add("seed", app_.seed());
     o.Add("frames", static_cast<double>(app_.framesRun()));
     o.Add("seconds", engine::Time::time);
     const SpawnController* board = board_;
@@ -227,11 +272,21 @@ std::string GameRun::Summary() const {
     o.Add("loadedBestScores", loadedBestScores_);
     o.Add("bestScores", BestScores());
     o.Add("unlocked", std::vector<bool>(data->unlockedMods.begin(), data->unlockedMods.end()));
+    o.Add("signedIn", GameService::Current().IsAuthenticated());
+    std::vector<std::string> confirmed;
+    for (const std::string& id : AchievementIds())
+        if (DataManager::HasAchievmentFlag(id)) confirmed.push_back(id);
+    o.Add("achievements", confirmed);
     return o.str();
 }
 
 void GameRun::Finish() {
     Board();
+    if (recorder_) {
+        engine::Input::SetRecorder({});
+        if (app_.framesRun() > 0) recorder_->Finish(engine::Time::time - engine::App::kFixedStep);
+        recorder_.reset();
+    }
     if (options_.summary.empty()) return;
     const std::string summary = Summary() + "\n";
     if (options_.summary == "-") {

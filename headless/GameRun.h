@@ -9,6 +9,9 @@
 // --summary FILE|-  one JSON object at the end of the run (with `scene`, the scene shown last).
 // --trace FILE      JSON lines: landings, removal batches, level changes, game over.
 // --check           after every frame, check the board's invariants; a failure ends the run.
+// --game-service S  local (default) | offline: offline, every sign-in fails.
+// --pictures-dir D  where shared images go instead of the user's pictures folder.
+// --record FILE     write the session's input as an input script that replays it.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +23,7 @@
 
 #include "board/BoardEvents.h"
 #include "board/SpawnControllerType.h"
+#include "headless/InputRecorder.h"
 #include "headless/InputScript.h"
 
 namespace engine {
@@ -33,7 +37,10 @@ struct GameRunOptions {
     std::string script;
     std::string summary;
     std::string trace;
+    std::string record;
     bool check = false;
+    bool gameServiceOffline = false;
+    std::string picturesDir;
 
     // True when the run starts in the game scene; without --mode it starts in the menu.
     bool StartsInGame() const { return mode.has_value(); }
@@ -65,12 +72,14 @@ private:
     void BeforeFrame();
     void AfterFrame();
     void Finish();
+    void StartRecording();
     SpawnController* Board();
     void Trace(const std::string& json);
 
     engine::App& app_;
     GameRunOptions options_;
     std::optional<InputScript> script_;
+    std::unique_ptr<InputRecorder> recorder_;
     std::FILE* trace_ = nullptr;
     SpawnController* board_ = nullptr;
     int boardLoad_ = -1;

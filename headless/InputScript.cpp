@@ -6,6 +6,7 @@
 
 #include "engine/FileUtil.h"
 #include "engine/Input.h"
+#include "engine/Time.h"
 #include "engine/World.h"
 
 std::optional<InputScript> InputScript::Parse(const std::string& text, std::string* error) {
@@ -27,6 +28,12 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, std::stri
                 e.kind = ScriptEventKind::Swipe;
                 ok = static_cast<bool>(in >> e.delta.x >> e.delta.y) &&
                      std::isfinite(e.delta.x) && std::isfinite(e.delta.y);
+            } else if (word == "press" || word == "move" || word == "release") {
+                e.kind = word == "press" ? ScriptEventKind::Press
+                         : word == "move" ? ScriptEventKind::Move
+                                          : ScriptEventKind::Release;
+                ok = static_cast<bool>(in >> e.delta.x >> e.delta.y) &&
+                     std::isfinite(e.delta.x) && std::isfinite(e.delta.y);
             } else if (word == "back") {
                 e.kind = ScriptEventKind::Back;
             } else if (word == "tap") {
@@ -46,8 +53,18 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, std::stri
                     (in >> name) ? engine::KeyFromName(name) : std::nullopt;
                 ok = key.has_value();
                 if (key) e.key = *key;
+                std::string modifier;
+                if (ok && in >> modifier) {
+                    ok = modifier == "shift";
+                    e.shift = ok;
+                }
+                in.clear();
             } else if (word == "pause") {
                 e.kind = ScriptEventKind::Pause;
+            } else if (word == "resume") {
+                e.kind = ScriptEventKind::Resume;
+            } else if (word == "end") {
+                e.kind = ScriptEventKind::End;
             } else {
                 ok = false;
             }
@@ -78,7 +95,7 @@ void InputScript::Feed(double now, glm::vec2 tapPoint) {
     while (next_ < events_.size() && events_[next_].time <= now + 1e-9) {
         const ScriptEvent& e = events_[next_++];
         switch (e.kind) {
-            case ScriptEventKind::Swipe: engine::Input::SendSwipe(e.delta); break;
+            case ScriptEventKind::Swipe: engine::Input::PressSwipe(e.delta); break;
             case ScriptEventKind::Back: engine::Input::PressBack(); break;
             case ScriptEventKind::Tap: {
                 const glm::vec2 p = e.point.value_or(tapPoint);
@@ -86,8 +103,18 @@ void InputScript::Feed(double now, glm::vec2 tapPoint) {
                 engine::Input::PointerReleased(p, now);
                 break;
             }
-            case ScriptEventKind::Key: engine::PressKey(e.key); break;
-            case ScriptEventKind::Pause: engine::World::Get().ApplicationPause(true); break;
+            case ScriptEventKind::Key: engine::PressKey(e.key, e.shift); break;
+            case ScriptEventKind::Press: engine::Input::PointerPressed(e.delta, now); break;
+            case ScriptEventKind::Move: engine::Input::PointerMoved(e.delta); break;
+            case ScriptEventKind::Release: engine::Input::PointerReleased(e.delta, now); break;
+            case ScriptEventKind::Pause:
+            case ScriptEventKind::Resume: {
+                const bool paused = e.kind == ScriptEventKind::Pause;
+                engine::Input::NotifyApplicationPause(paused);
+                engine::World::Get().ApplicationPause(paused);
+                break;
+            }
+            case ScriptEventKind::End: engine::Application::Quit(); break;
         }
     }
 }

@@ -1,13 +1,19 @@
 // Timed input for headless runs: one event per line, TIME in seconds from the start of the run.
-//   TIME swipe DX DY   a swipe of DX, DY pixels (x right, y up)
-//   TIME back          the back key
-//   TIME tap           a press and release at the window's centre
-//   TIME tap X Y       a press and release at window pixel X, Y (origin top-left, y down)
-//   TIME key NAME      a key press by its platform name: Return, Escape, Up, Down, Left, Right,
-//                      Tab, Space (engine/Keys.h says what each does)
-//   TIME pause         the platform's application-paused notification
+//   TIME swipe DX DY     a swipe of DX, DY pixels (x right, y up)
+//   TIME back            the back key
+//   TIME tap             a press and release at the window's centre
+//   TIME tap X Y         a press and release at window pixel X, Y (origin top-left, y down)
+//   TIME key NAME        a key press by its platform name: Return, Escape, Up, Down, Left, Right,
+//                        Tab, Space, P (engine/Keys.h says what each does)
+//   TIME key NAME shift  the same with Shift held
+//   TIME press X Y       the pointer goes down at window pixel X, Y
+//   TIME move X Y        the held pointer moves to X, Y
+//   TIME release X Y     the pointer comes up at X, Y (a press and release may form a swipe)
+//   TIME pause           the platform's application-paused notification
+//   TIME resume          the platform's application-resumed notification
+//   TIME end             the run ends after this frame
 // Blank lines and lines starting with '#' are skipped. Events are delivered in time order before
-// the frame whose time reaches them.
+// the frame whose time reaches them. A session recorded with --record is such a script.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -17,15 +23,17 @@
 #include <string>
 #include <vector>
 
-enum class ScriptEventKind { Swipe, Back, Tap, Key, Pause };
+enum class ScriptEventKind { Swipe, Back, Tap, Key, Press, Move, Release, Pause, Resume, End };
 
 struct ScriptEvent {
     double time = 0.0;
     ScriptEventKind kind = ScriptEventKind::Tap;
+    // A swipe's delta (y up), or the pointer's position (y down) of a press, move or release.
     glm::vec2 delta{0.0f};
     // Where a tap lands (window pixels, y down); none for the window's centre.
     std::optional<glm::vec2> point;
     engine::Key key = engine::Key::Return;
+    bool shift = false;
 };
 
 class InputScript {
@@ -36,10 +44,10 @@ public:
 
     const std::vector<ScriptEvent>& events() const { return events_; }
 
-    // Sends every event due by `now` (seconds of frame time): swipes and the back key through the
-    // engine's input, taps as a press and release at their point or else at `tapPoint` (window
-    // pixels, y down), keys through engine::PressKey, and a pause as the platform's
-    // application-paused notification.
+    // Sends every event due by `now` (seconds of frame time): swipes, the back key and the
+    // pointer through the engine's input, taps as a press and release at their point or else at
+    // `tapPoint` (window pixels, y down), keys through engine::PressKey, a pause or resume as the
+    // platform's notification, and an end as a quit.
     void Feed(double now, glm::vec2 tapPoint);
     bool finished() const { return next_ >= events_.size(); }
 

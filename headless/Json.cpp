@@ -50,6 +50,9 @@ JsonObject& JsonObject::Add(const std::string& key, double value) { return Raw(k
 JsonObject& JsonObject::Add(const std::string& key, int value) {
     return Raw(key, std::to_string(value));
 }
+JsonObject& JsonObject::Add(const std::string& key, std::uint64_t value) {
+    return Raw(key, std::to_string(value));
+}
 JsonObject& JsonObject::Add(const std::string& key, bool value) {
     return Raw(key, value ? "true" : "false");
 }
@@ -66,6 +69,15 @@ JsonObject& JsonObject::Add(const std::string& key, const std::vector<bool>& val
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (i) json += ',';
         json += values[i] ? "true" : "false";
+    }
+    return Raw(key, json + "]");
+}
+
+JsonObject& JsonObject::Add(const std::string& key, const std::vector<std::string>& values) {
+    std::string json = "[";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i) json += ',';
+        json += Quote(values[i]);
     }
     return Raw(key, json + "]");
 }

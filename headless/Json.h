@@ -2,6 +2,7 @@
 // printed so that they read back to the same value, strings escaped.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,9 +12,11 @@ public:
     JsonObject& Add(const std::string& key, const char* value);
     JsonObject& Add(const std::string& key, double value);
     JsonObject& Add(const std::string& key, int value);
+    JsonObject& Add(const std::string& key, std::uint64_t value);
     JsonObject& Add(const std::string& key, bool value);
     JsonObject& Add(const std::string& key, const std::vector<double>& values);
     JsonObject& Add(const std::string& key, const std::vector<bool>& values);
+    JsonObject& Add(const std::string& key, const std::vector<std::string>& values);
     std::string str() const { return "{" + body_ + "}"; }
 
     static std::string Quote(const std::string& text);

@@ -1,6 +1,7 @@
 #include "hud/HudBuilder.h"
 
 #include "board/SpawnController.h"
+#include "engine/UINavigation.h"
 #include "hud/ScoreController.h"
 #include "hud/UiFactory.h"
 #include "scenes/GameScene.h"
@@ -13,7 +14,8 @@ using engine::TextAlign;
 
 namespace {
 
-constexpr Color kCaption{1.0f, 1.0f, 1.0f, 0.72f};
+constexpr Color kCaption{1.0f, 1.0f, 1.0f, 0.86f};
+constexpr Color kEdge{0.08f, 0.1f, 0.18f, 0.38f};
 constexpr Color kInk{0.16f, 0.18f, 0.24f, 1.0f};
 constexpr Color kSoftInk{0.16f, 0.18f, 0.24f, 0.6f};
 constexpr Color kGlass{1.0f, 1.0f, 1.0f, 0.22f};
@@ -56,6 +58,13 @@ void ReadOuts(GameObject* root, ScoreController* hud) {
     hud->timerText = ui::Text(root, "TimerText", ui::kTop, {0, -118}, {200, 54}, "00:20", 46);
     hud->timerLabel->gameObject()->SetActive(false);
     hud->timerText->gameObject()->SetActive(false);
+    // A soft dark edge keeps the white texts readable on the palest theme colours.
+    for (engine::UIText* text : {hud->scoreLabel, hud->scoreText, hud->levelLabel, hud->levelText,
+                                 hud->nextPieceLabel, hud->timerLabel, hud->timerText}) {
+        text->outline = true;
+        text->outlineColor = kEdge;
+        text->outlineWidth = 1.5f;
+    }
     hud->textTimeAddText = ui::Text(root, "TimeAdd", ui::kTop, {96, -122}, {100, 44}, "+2", 34,
                                     Color{1.0f, 0.93f, 0.55f, 1.0f});
     ui::AddToastAnimation(hud->textTimeAddText->gameObject(), 0.5f);
@@ -88,8 +97,11 @@ void Toasts(GameObject* root, ScoreController* hud) {
     hud->newLevelText->gameObject()->SetActive(false);
 
     engine::UIImage* pill =
-        ui::Panel(root, "ModeToast", ui::At(0.5f, 0.2f), {0, 0}, {440, 64}, kCard, 32);
+        ui::Panel(root, "ModeToast", ui::At(0.5f, 0.925f), {0, 0}, {440, 64}, kCard, 32);
+    pill->raycastTarget = false;
     hud->newLevelToast = pill->gameObject();
+    // The unlock toast comes with the game-over screen and draws above it.
+    hud->newLevelToast->GetComponent<engine::UIRect>()->order = 1;
     hud->newLevelToastText = ui::Text(hud->newLevelToast, "ModeToastText", ui::kStretch, {0, 0},
                                       {0, 0}, "SURVIVAL MODE UNLOCKED", 26, kInk);
     ui::AddToastAnimation(hud->newLevelToast, 2.6f);
@@ -132,6 +144,7 @@ void PauseScreen(GameObject* root, ScoreController* hud, SpawnController* board)
     ui::Button(dialog, "Menu", ui::kTop, {0, -214}, {280, 64}, "MENU",
                Color{0.16f, 0.18f, 0.24f, 0.12f}, kInk, [hud] { hud->LoadMainMenu(); });
     ui::AddDialogAnimation(dialog);
+    dialog->AddComponent<engine::UIFocusScope>()->layer = 1;
     auto* mainDialog = dialog->AddComponent<MainDialog>();
     mainDialog->dailogBG = dim->gameObject();
     hud->pauseDialog = mainDialog;
@@ -147,13 +160,20 @@ void GameOverScreen(GameObject* root, ScoreController* hud, SpawnController* boa
                                 Color{0.1f, 0.12f, 0.2f, 1.0f});
     hud->gameOverBg->gameObject()->GetComponent<engine::UIRect>()->alpha = 0.9f;
     GameObject* card =
-        ui::Panel(screen, "Card", ui::kCenter, {0, 40}, {440, 520}, kCard, 32)->gameObject();
+        ui::Panel(screen, "Card", ui::kCenter, {0, 10}, {440, 640}, kCard, 32)->gameObject();
+    card->AddComponent<engine::UIFocusScope>();
     hud->gameOverBg1 = ui::Panel(card, "Band", ui::kTop, {0, 0}, {440, 110}, Color::White(), 32);
+    // The title's two effects: a soft shadow copy offset below it, and its own outline.
+    engine::UIText* shadow = ui::Text(card, "TitleShadow", ui::kTop, {3, -30}, {420, 60},
+                                      "GAME OVER", 46, Color{0.0f, 0.0f, 0.0f, 0.16f});
+    shadow->outline = true;
+    shadow->outlineWidth = 5.0f;
+    hud->gameOverShareTitleShadow = shadow;
     engine::UIText* title =
         ui::Text(card, "Title", ui::kTop, {0, -26}, {420, 60}, "GAME OVER", 46, Color::White());
     title->outline = true;
+    title->outlineWidth = 2.0f;
     hud->gameOverShareTitleOutline = title;
-    hud->gameOverShareTitleShadow = title;
 
     auto row = [&](const char* caption, float y, engine::UIText** value) {
         ui::Text(card, "Caption", ui::kTop, {-90, y}, {200, 40}, caption, 24, kSoftInk,
@@ -161,25 +181,39 @@ void GameOverScreen(GameObject* root, ScoreController* hud, SpawnController* boa
         *value = ui::Text(card, "Value", ui::kTop, {90, y - 4}, {200, 48}, "0", 40, kInk,
                           TextAlign::Right);
     };
-    row("SCORE", -150, &hud->gameOverScoreText);
-    row("LEVEL", -214, &hud->gameOverLevelText);
-    row("BEST", -278, &hud->gameOverBestText);
-    hud->saveWarningText = ui::Text(card, "SaveWarning", ui::kTop, {0, -326}, {420, 26},
+    row("SCORE", -140, &hud->gameOverScoreText);
+    row("LEVEL", -200, &hud->gameOverLevelText);
+    row("BEST", -260, &hud->gameOverBestText);
+    hud->saveWarningText = ui::Text(card, "SaveWarning", ui::kTop, {0, -314}, {420, 26},
                                     "BEST SCORE NOT SAVED", 18, Color{0.85f, 0.25f, 0.25f, 1.0f});
     hud->saveWarningText->gameObject()->SetActive(false);
 
+    constexpr Color kGhost{0.16f, 0.18f, 0.24f, 0.12f};
     engine::UIButton* replay =
-        ui::Button(card, "Replay", ui::kBottom, {0, 104}, {300, 66}, "REPLAY", kInk,
+        ui::Button(card, "Replay", ui::kBottom, {0, 182}, {300, 66}, "REPLAY", kInk,
                    Color::White(), [board] { board->ReplayClicked(); });
+    engine::UIButton* share = ui::Button(card, "Share", ui::kBottom, {-77, 104}, {146, 58},
+                                         "SHARE", kGhost, kInk, [hud] { hud->ShareClicked(); });
+    engine::UIButton* boards =
+        ui::Button(card, "Leaderboards", ui::kBottom, {77, 104}, {146, 58}, "LEADERBOARDS",
+                   kGhost, kInk, [hud] { hud->LeaderBoardsClicked(); });
+    boards->gameObject()->GetChild(0)->GetComponent<engine::UIText>()->fontSize = 17.0f;
     engine::UIButton* menu =
-        ui::Button(card, "Menu", ui::kBottom, {0, 26}, {300, 62}, "MENU",
-                   Color{0.16f, 0.18f, 0.24f, 0.12f}, kInk, [hud] { hud->LoadMainMenu(); });
-    hud->gameOverItems = {replay->gameObject(), menu->gameObject()};
+        ui::Button(card, "Menu", ui::kBottom, {0, 28}, {300, 58}, "MENU", kGhost, kInk,
+                   [hud] { hud->LoadMainMenu(); });
+    hud->gameOverItems = {replay->gameObject(), share->gameObject(), boards->gameObject(),
+                          menu->gameObject()};
 
-    hud->shareScoreText = ui::Text(card, "ShareScore", ui::kBottom, {0, 60}, {420, 40}, "", 24,
+    // The share card: what the picture shows instead of the controls.
+    GameObject* shareCard = ui::Rect(card, "ShareCard", ui::kBottom, {0, 30}, {420, 220});
+    hud->shareScoreText = ui::Text(shareCard, "ShareScore", ui::kTop, {0, -40}, {420, 40}, "", 24,
                                    kInk);
-    hud->shareScoreText->gameObject()->SetActive(false);
-    hud->gameShareOverItems = {hud->shareScoreText->gameObject()};
+    ui::Text(shareCard, "Brand", ui::kTop, {0, -104}, {420, 52}, "QUADRELLE", 44, kInk);
+    engine::UIText* tagline = ui::Text(shareCard, "Tagline", ui::kTop, {0, -156}, {420, 30},
+                                       "turn \xC2\xB7 flip \xC2\xB7 drop", 22, kSoftInk);
+    tagline->bold = false;
+    shareCard->SetActive(false);
+    hud->gameShareOverItems = {shareCard};
     screen->SetActive(false);
 }
 

@@ -102,10 +102,11 @@ void ScoreController::UpdateTimerAddAnimation(int seconds) {
 }
 
 void ScoreController::ShowStatus(const char* text) {
-    AudioManager::Instance()->StopGameMusic();
+    AudioManager* audio = AudioManager::Instance();
+    if (audio) audio->StopGameMusic();
     SetText(timeUpText, text);
     PopToast(timeUpText ? timeUpText->gameObject() : nullptr);
-    AudioManager::Instance()->PlayGameOver();
+    if (audio) audio->PlayGameOver();
 }
 
 void ScoreController::OnTimeUp() { ShowStatus("TIME'S UP"); }
@@ -139,6 +140,9 @@ void ScoreController::hideTutorialImage() {
 }
 
 void ScoreController::ShowGameOver() {
+    // The first game can end before its tutorial card was tapped away; it must not show
+    // through the game-over card.
+    hideTutorialImage();
     for (auto* text : {scoreText, scoreLabel, timerLabel, timerText, levelLabel, levelText,
                        nextPieceLabel, timeUpText})
         Show(text, false);
@@ -160,15 +164,16 @@ void ScoreController::ShowGameOver() {
     std::snprintf(best, sizeof best, "%.9g", static_cast<double>(data->TopScore()));
     SetText(gameOverBestText, best);
     Show(gameOverContainer, true);
-    LeaderBoardHandler::Instance()->UnlockAchievment(AchievmentTypes::SCORE,
-                                                     static_cast<float>(score), 0);
+    if (LeaderBoardHandler* handler = LeaderBoardHandler::Instance())
+        handler->UnlockAchievment(AchievmentTypes::SCORE, static_cast<float>(score), 0);
     saveFailed = !data->CompleteLevel();
     // The scores stay in memory and the next game's save tries again; the player is told.
     Show(saveWarningText, saveFailed);
     int n = 0;
     data->CheckUnlockLevel(n);
     if (n >= 1) {
-        LeaderBoardHandler::Instance()->UnlockAchievment(AchievmentTypes::LEVEL_UNLOCK, 0, n);
+        if (LeaderBoardHandler* handler = LeaderBoardHandler::Instance())
+            handler->UnlockAchievment(AchievmentTypes::LEVEL_UNLOCK, 0, n);
         PopToast(newLevelToast);
         if (newLevelToastText)
             newLevelToastText->SetText(newLevelTitles[static_cast<std::size_t>(n)] +
@@ -185,7 +190,7 @@ void ScoreController::HideGameOver() {
 
 void ScoreController::pauseApp() {
     Show(pauseButton, false);
-    AudioManager::Instance()->PauseGameMusic();
+    if (AudioManager* audio = AudioManager::Instance()) audio->PauseGameMusic();
     Show(pauseContainer, true);
     if (pauseDialog) pauseDialog->ShowDialog();
 }
@@ -194,7 +199,7 @@ void ScoreController::unPauseApp() {
     Show(pauseButton, true);
     if (pauseDialog) pauseDialog->DismissDialog();
     Show(pauseContainer, false);
-    AudioManager::Instance()->PlayGameMusic();
+    if (AudioManager* audio = AudioManager::Instance()) audio->PlayGameMusic();
 }
 
 void ScoreController::checkQuit() {
@@ -206,7 +211,7 @@ void ScoreController::checkQuit() {
 }
 
 void ScoreController::LoadMainMenu() {
-    AudioManager::Instance()->StopGameMusic();
+    if (AudioManager* audio = AudioManager::Instance()) audio->StopGameMusic();
     if (pauseDialog && pauseDialog->gameObject()->activeSelf()) pauseDialog->DismissDialog();
     LoadScene(SceneId::MAIN_MENU);
 }
@@ -225,6 +230,14 @@ void ScoreController::PrepareForScreenShot() {
 void ScoreController::DoneScreenShot() {
     for (auto* o : gameOverItems) Show(o, true);
     for (auto* o : gameShareOverItems) Show(o, false);
+}
+
+void ScoreController::ShareClicked() {
+    if (shareUtils) shareUtils->ScreenshotEncodeAndShare(score);
+}
+
+void ScoreController::LeaderBoardsClicked() {
+    if (LeaderBoardHandler* handler = LeaderBoardHandler::Instance()) handler->TryShowLeaderboard();
 }
 
 void ScoreController::SetTheme() {

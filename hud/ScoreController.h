@@ -92,6 +92,9 @@ public:
     void ResetShare();
     void PrepareForScreenShot();
     void DoneScreenShot();
+    // The game-over screen's share and leaderboard buttons.
+    void ShareClicked();
+    void LeaderBoardsClicked();
     void SetTheme();
     void StopTheme();
 

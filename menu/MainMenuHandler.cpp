@@ -44,12 +44,14 @@ void MainMenuHandler::Start() {
     }
 
     // Once per process: coming back from a game does not sign in again.
-    if (!fromGame) LeaderBoardHandler::Instance()->SignIn();
+    LeaderBoardHandler* leaderboard = LeaderBoardHandler::Instance();
+    if (!fromGame && leaderboard) leaderboard->SignIn();
 
-    AudioManager* audio = AudioManager::Instance();
-    if (!audio->Initialized()) audio->loadResources();
-    audio->PlayMenuMusic();
-    audio->StopGameMusic();
+    if (AudioManager* audio = AudioManager::Instance()) {
+        if (!audio->Initialized()) audio->loadResources();
+        audio->PlayMenuMusic();
+        audio->StopGameMusic();
+    }
 
     if (!data->Initialized()) data->Initialize();
 
@@ -89,7 +91,7 @@ void MainMenuHandler::SelectMod(int type) {
         ShowUnlockLevelInfo(type);
         return;
     }
-    AudioManager::Instance()->StopMenuMusic();
+    if (AudioManager* audio = AudioManager::Instance()) audio->StopMenuMusic();
     fromGame = true;
     DataManager::Instance()->SetCurrentSpawnControllerType(static_cast<SpawnControllerType>(type));
     LoadScene(SceneId::GAME);
@@ -100,10 +102,12 @@ void MainMenuHandler::ToogleSound() {
     const bool on = AudioManager::HasSound();
     AudioManager::SetSound(!on);
     AudioManager::SetMusic(!on);
-    if (AudioManager::HasMusic()) {
-        AudioManager::Instance()->PlayMenuMusic();
-    } else {
-        AudioManager::Instance()->StopMenuMusicNow();
+    if (AudioManager* audio = AudioManager::Instance()) {
+        if (AudioManager::HasMusic()) {
+            audio->PlayMenuMusic();
+        } else {
+            audio->StopMenuMusicNow();
+        }
     }
     CheckSetSoundIcon();
 }
@@ -112,9 +116,15 @@ void MainMenuHandler::ShareClicked() {
     if (shareUtils) shareUtils->ScreenshotEncodeAndShare(-1);
 }
 
-void MainMenuHandler::ShowLeaderboard() { LeaderBoardHandler::Instance()->TryShowLeaderboard(); }
+void MainMenuHandler::ShowLeaderboard() {
+    if (LeaderBoardHandler* leaderboard = LeaderBoardHandler::Instance())
+        leaderboard->TryShowLeaderboard();
+}
 
-void MainMenuHandler::onAchievmentsClick() { LeaderBoardHandler::Instance()->ShowAchievments(); }
+void MainMenuHandler::onAchievmentsClick() {
+    if (LeaderBoardHandler* leaderboard = LeaderBoardHandler::Instance())
+        leaderboard->ShowAchievments();
+}
 
 void MainMenuHandler::SetupModButtons() {
     const DataManager* data = DataManager::Instance();

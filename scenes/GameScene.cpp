@@ -1,6 +1,7 @@
 #include "scenes/GameScene.h"
 
 #include <cmath>
+#include <vector>
 #include <glm/gtc/quaternion.hpp>
 
 #include "board/ColoredMesh.h"
@@ -13,6 +14,7 @@
 #include "data/DataManager.h"
 #include "engine/GameObject.h"
 #include "hud/HudBuilder.h"
+#include "hud/ScreenAnchor.h"
 #include "hud/ScoreController.h"
 #include "util/LightShaftsSpawner.h"
 
@@ -27,6 +29,18 @@ using Layout = GameSceneLayout;
 namespace {
 
 GameSceneRefs current;
+
+// Lives on the board's object and forgets the build's references when the scene unloads, so
+// nothing reads the board, HUD or camera of a scene that is gone.
+class ForgetRefsOnUnload : public engine::Component {
+public:
+    SpawnController* board = nullptr;
+
+protected:
+    void OnDestroy() override {
+        if (current.board == board) current = GameSceneRefs{};
+    }
+};
 
 // A cube is a little smaller than its cell and a layer a little lower than the pitch, so the
 // lines and the cells of a line read apart.
@@ -160,6 +174,12 @@ void BuildGameScene() {
     GameObject* next = GameObject::Create("NextStepContainer", cameraObject);
     next->SetLocalPosition(GameSceneCameraPointAtPixel(Layout::previewPixel, Layout::overlayDepth));
     next->SetLocalEulerAngles(glm::vec3(-15.0f, 35.0f, 0.0f));
+    // The preview stays beside the NEXT caption, which keeps to the top-right corner.
+    std::vector<ScreenAnchor*> anchors;
+    auto* nextAnchor = next->AddComponent<ScreenAnchor>();
+    nextAnchor->offset = {Layout::screenWidth - Layout::previewPixel.x, Layout::previewPixel.y};
+    nextAnchor->edge = 1.0f;
+    anchors.push_back(nextAnchor);
 
     // Soft light shafts behind the tower, fixed on the screen; the tower hides them where it
     // stands. Beyond the farthest the camera backs away to, inside its far plane.
@@ -193,6 +213,10 @@ void BuildGameScene() {
         shape->SetParent(cameraObject, false);
         shape->SetLocalPosition(GameSceneCameraPointAtPixel(pixel, Layout::overlayDepth));
         shape->SetLocalEulerAngles(glm::vec3(-20.0f, 35.0f, 0.0f));
+        // Each marker stays beside its counter, which keeps to the top-left corner.
+        auto* anchor = shape->AddComponent<ScreenAnchor>();
+        anchor->offset = pixel;
+        anchors.push_back(anchor);
         shape->SetActive(false);
         board->brickPickShapes.push_back(shape);
     }
@@ -231,8 +255,14 @@ void BuildGameScene() {
     rig->PlaceAt(Layout::cameraDistance);
 
     ScoreController* hud = BuildHud(board, background);
+    for (ScreenAnchor* anchor : anchors) {
+        anchor->camera = camera;
+        anchor->depth = Layout::overlayDepth;
+        anchor->screen = hud->gameObject()->GetComponent<engine::UIRect>();
+    }
     board->startOrder = 10;
 
+    boardObject->AddComponent<ForgetRefsOnUnload>()->board = board;
     current.board = board;
     current.hud = hud;
     current.camera = camera;

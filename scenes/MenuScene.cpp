@@ -1,5 +1,6 @@
 #include "scenes/MenuScene.h"
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "services/ExitPopUpUtils.h"
 #include "services/MainDialog.h"
 #include "services/ShareUtils.h"
+#include "util/LightShaftsSpawner.h"
 
 using engine::Color;
 using engine::GameObject;
@@ -34,7 +36,8 @@ constexpr Color kQuietFill{0.16f, 0.18f, 0.24f, 0.12f};
 constexpr Color kCard{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr Color kGlass{1.0f, 1.0f, 1.0f, 0.2f};
 constexpr Color kDim{0.03f, 0.04f, 0.08f, 0.5f};
-constexpr Color kCaption{1.0f, 1.0f, 1.0f, 0.86f};
+constexpr Color kCaption{1.0f, 1.0f, 1.0f, 0.9f};
+constexpr Color kShade{0.0f, 0.02f, 0.08f, 0.16f};
 
 // The first colours of the background and the fog; the theme drift takes over at once.
 constexpr Color kTopColor{33 / 255.0f, 150 / 255.0f, 243 / 255.0f, 1.0f};
@@ -116,6 +119,8 @@ void BuildMainPanel(GameObject* root, MainMenuHandler* menu) {
     menu->bgMenu = ui::Panel(panel, "MenuDock", ui::kBottom, {0, 34}, {468, 264}, kTopColor, 38);
     GameObject* dock = menu->bgMenu->gameObject();
     RectOf(dock)->alpha = 0.94f;
+    // A little shade over the theme colour keeps white icons readable on its palest shades.
+    ui::Panel(dock, "DockShade", ui::kStretch, {0, 0}, {0, 0}, kShade, 38)->raycastTarget = false;
 
     engine::UIButton* play = ui::Button(dock, "Play", ui::kTop, {0, -26}, {404, 86}, "PLAY",
                                         Color::White(), kInk, [menu] { menu->PlayGame(); });
@@ -178,15 +183,23 @@ void BuildUnlockDialog(GameObject* root, MainMenuHandler* menu) {
     menu->unlockInfo = dialog;
     // The band takes the theme's strong shade, like the game-over card's.
     menu->bgUnlockLevel = ui::Panel(card, "Band", ui::kTop, {0, 0}, {430, 96}, kTopColor, 30);
+    ui::Panel(menu->bgUnlockLevel->gameObject(), "BandShade", ui::kStretch, {0, 0}, {0, 0}, kShade,
+              30);
     engine::UIText* title =
         ui::Text(card, "Title", ui::kTop, {0, -24}, {400, 50}, "MODE LOCKED", 36, Color::White());
     title->outline = true;
-    title->outlineColor = Color{0.0f, 0.0f, 0.0f, 0.15f};
+    title->outlineColor = Color{0.0f, 0.0f, 0.0f, 0.22f};
+    title->outlineWidth = 3.0f;
     menu->unlockInfoText =
         ui::Text(card, "Text", ui::kTop, {0, -124}, {400, 100}, "", 23, kSoftInk);
     menu->unlockInfoText->lineSpacing = 1.15f;
+    // A tap anywhere already closes the dialog as it goes down; the button's own click then
+    // finds it leaving and keys find something to press.
     ui::Button(card, "Ok", ui::kBottom, {0, 26}, {240, 62}, "GOT IT", kInk, Color::White(),
-               [menu] { menu->HideUnlockLevelInfo(); });
+               [menu] {
+                   const engine::Animator* anim = menu->unlockInfo->anim;
+                   if (!anim || anim->current() != "exit") menu->HideUnlockLevelInfo();
+               });
 
     // How to open each mode, from the thresholds the player data store applies.
     const auto& steps = DataManager::Instance()->modsScoresSteps;
@@ -238,6 +251,11 @@ GameObject* MakePiece(const std::shared_ptr<Mesh>& mesh, const std::shared_ptr<M
 
 }  // namespace
 
+glm::vec2 MenuSceneViewHalfSize(float depth) {
+    const float halfHeight = depth * std::tan(glm::radians(Layout::fieldOfView * 0.5f));
+    return {halfHeight * Layout::screenWidth / Layout::screenHeight, halfHeight};
+}
+
 void BuildMenuScene() {
     const bool arch = DataManager::Instance()->themeType == ThemeTypes::ARCH;
 
@@ -259,10 +277,14 @@ void BuildMenuScene() {
     light->direction = glm::normalize(glm::vec3(0.45f, -0.85f, 0.55f));
     light->ambient = Color(0.52f, 0.52f, 0.56f, 1.0f);
 
-    // The parent of the background's light effects: behind the tower, facing the camera. It
-    // holds nothing of the menu's own.
-    GameObject* effects = GameObject::Create("MenuBackground");
-    effects->SetPosition(Layout::backgroundPosition);
+    // The parent of the background's light effects: fixed to the camera, looking into the
+    // scene along its +z (MenuSceneViewHalfSize gives the view's size at a depth). It holds
+    // nothing of the menu's own.
+    GameObject* effects = GameObject::Create("MenuBackground", cameraObject);
+    // Light shafts behind the tower, fixed on the screen; the tower hides them where it stands.
+    constexpr float kShaftDepth = 45.0f;
+    const glm::vec2 view = MenuSceneViewHalfSize(kShaftDepth);
+    AddLightShafts({effects, kShaftDepth, view.x, view.y});
 
     // The demo world and its pools. Every demo piece shares one material, whose fog follows the
     // theme; a line template has no children, so every child of a line is one of its pieces.

@@ -1,5 +1,6 @@
 // The menu scene (scene 0, the first of the application): the camera framing the demo tower on
-// any window shape, the gradient background and the background parent for the light effects,
+// any window shape, the gradient background and, under the camera, the "MenuBackground" parent
+// of the background's light effects,
 // the turning demo world with its two pre-warmed pools, and the menu's UI: the title, the main
 // panel, the mode panel, the locked-mode dialog and the two dialogs of the exit flow, wired to
 // MainMenuHandler and ExitPopUpUtils on the menu's root object.
@@ -24,9 +25,15 @@ struct MenuSceneLayout {
     static constexpr float cameraPitch = 6.0f;
     static constexpr glm::vec3 cameraPosition{0.0f, 7.3f, -19.7f};
 
-    // The light effects' parent stands behind the tower, seen from the camera.
-    static constexpr glm::vec3 backgroundPosition{0.0f, 5.2f, 9.0f};
+    // The reference window the view is laid out for, in pixels.
+    static constexpr float screenWidth = 540.0f;
+    static constexpr float screenHeight = 960.0f;
 };
+
+// Half the width and half the height, in world units, that the menu camera shows at a distance in
+// front of it in a window of the reference shape. Background effects under the camera's
+// "MenuBackground" child (whose local +z looks into the scene) are placed with it.
+glm::vec2 MenuSceneViewHalfSize(float depth);
 
 // Builds scene 0. Registered with the world as the menu scene.
 void BuildMenuScene();

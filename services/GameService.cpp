@@ -1,5 +1,7 @@
 #include "services/GameService.h"
 
+#include "services/ServiceCallbacks.h"
+
 namespace {
 GameService*& Installed() {
     static GameService* service = nullptr;
@@ -8,9 +10,19 @@ GameService*& Installed() {
 }  // namespace
 
 GameService& GameService::Current() {
-    static DesktopGameService desktop;
+    static UnavailableGameService none;
     GameService* s = Installed();
-    return s ? *s : desktop;
+    return s ? *s : none;
 }
 
 void GameService::Install(GameService* service) { Installed() = service; }
+
+void UnavailableGameService::Authenticate(Completion done) { ServiceCallbacks::Complete(done, false); }
+
+void UnavailableGameService::ReportScore(std::int64_t, const std::string&, Completion done) {
+    ServiceCallbacks::Complete(done, false);
+}
+
+void UnavailableGameService::ReportProgress(const std::string&, double, Completion done) {
+    ServiceCallbacks::Complete(done, false);
+}

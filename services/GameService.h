@@ -1,25 +1,56 @@
-// The platform's game service (sign-in, leaderboards, achievements) behind a narrow seam. The
-// desktop build has no service and is never signed in; a phone build provides its own.
+// The platform's game service (sign-in, leaderboards, achievements) behind a narrow seam: exactly
+// the calls the game makes. Completion callbacks never run inside the call that asked for them:
+// they arrive on the main thread in a later frame (ServiceCallbacks), in any order.
+//
+// The service in use is installed at start-up (the desktop keeps a local one, LocalGameService);
+// with none installed, UnavailableGameService answers: never signed in, every request refused.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+
+// The client configuration, built with the defaults; the game asks for no extra options.
+struct GameServiceConfiguration {};
 
 class GameService {
 public:
-    virtual ~GameService() = default;
-    virtual bool IsSignedIn() const = 0;
-    virtual void ReportScore(std::int64_t score, const std::string& leaderboardId) = 0;
-    virtual void ReportAchievement(const std::string& achievementId, double progress) = 0;
+    using Completion = std::function<void(bool success)>;
 
-    // The service in use; the desktop one unless a platform (or a test) installs another.
+    virtual ~GameService() = default;
+
+    virtual GameServiceConfiguration BuildDefaultConfiguration() { return {}; }
+    virtual void Initialize(const GameServiceConfiguration& configuration) = 0;
+    virtual void SetDebugLogging(bool enabled) = 0;
+    // Makes this service the active one for the game's requests.
+    virtual void Activate() = 0;
+    virtual bool IsAuthenticated() const = 0;
+    virtual void Authenticate(Completion done) = 0;
+    // The service's own screens: all leaderboards, and the achievements.
+    virtual void ShowLeaderboardUI() = 0;
+    virtual void ShowAchievementsUI() = 0;
+    virtual void ReportScore(std::int64_t score, const std::string& leaderboardId,
+                             Completion done) = 0;
+    // progress in percent; 100.0 unlocks.
+    virtual void ReportProgress(const std::string& achievementId, double progress,
+                                Completion done) = 0;
+
+    // The service in use; UnavailableGameService unless one has been installed.
     static GameService& Current();
+    // Installs a service (nullptr returns to none). The caller keeps ownership.
     static void Install(GameService* service);
 };
 
-class DesktopGameService : public GameService {
+// No game service at all: nobody signs in and every request is answered with failure.
+class UnavailableGameService : public GameService {
 public:
-    bool IsSignedIn() const override { return false; }
-    void ReportScore(std::int64_t, const std::string&) override {}
-    void ReportAchievement(const std::string&, double) override {}
+    void Initialize(const GameServiceConfiguration&) override {}
+    void SetDebugLogging(bool) override {}
+    void Activate() override {}
+    bool IsAuthenticated() const override { return false; }
+    void Authenticate(Completion done) override;
+    void ShowLeaderboardUI() override {}
+    void ShowAchievementsUI() override {}
+    void ReportScore(std::int64_t, const std::string&, Completion done) override;
+    void ReportProgress(const std::string&, double, Completion done) override;
 };

@@ -1,21 +1,108 @@
 #include "services/LeaderBoardHandler.h"
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
+#include "data/DataManager.h"
+#include "engine/Time.h"
 #include "services/GameService.h"
+#include "services/ServiceCallbacks.h"
 
-bool LeaderBoardHandler::IsLoggedIn() const { return GameService::Current().IsSignedIn(); }
+namespace {
+GameService& Service() { return GameService::Current(); }
 
-void LeaderBoardHandler::ReportScore(float score, int mode) {
-    if (mode < 0 || mode >= static_cast<int>(leaderboards.size())) mode = 0;
-    GameService::Current().ReportScore(static_cast<std::int64_t>(score),
-                                       leaderboards[static_cast<std::size_t>(mode)]);
+// Cuts the fraction off; values beyond the 64-bit range are held at its ends.
+std::int64_t ToLeaderboardValue(float score) {
+    if (std::isnan(score)) return 0;
+    constexpr float kLimit = 9.2e18f;
+    if (score >= kLimit) return std::numeric_limits<std::int64_t>::max();
+    if (score <= -kLimit) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(score);
+}
+}  // namespace
+
+void LeaderBoardHandler::Awake() {
+    GameService& service = Service();
+    service.Initialize(service.BuildDefaultConfiguration());
+    service.SetDebugLogging(true);
+    service.Activate();
 }
 
-void LeaderBoardHandler::UnlockAchievment(AchievmentTypes, float, int) {
-    // Achievements arrive with the game-service work; nothing is signed in on the desktop.
+void LeaderBoardHandler::Update() { ServiceCallbacks::Deliver(engine::Time::frameCount); }
+
+bool LeaderBoardHandler::IsLoggedIn() const { return Service().IsAuthenticated(); }
+
+void LeaderBoardHandler::SignIn() {
+    if (IsLoggedIn()) return;
+    Service().Authenticate([](bool) {});
 }
 
-void LeaderBoardHandler::SignIn() {}
-void LeaderBoardHandler::TryShowLeaderboard() {}
-void LeaderBoardHandler::ShowAchievments() {}
+void LeaderBoardHandler::TryShowLeaderboard() {
+    if (IsLoggedIn()) {
+        Service().ShowLeaderboardUI();
+        return;
+    }
+    // The completion may come after the scene that asked has gone; it reaches everything
+    // through the process-wide objects.
+    Service().Authenticate([](bool) {
+        Service().ShowLeaderboardUI();
+        DataManager* data = DataManager::Instance();
+        if (data->TopScore() > 0.0f) {
+            if (LeaderBoardHandler* handler = Instance())
+                handler->ReportScore(data->TopScore(),
+                                     static_cast<int>(data->CurrentSpawnControllerType()));
+        }
+    });
+}
+
+void LeaderBoardHandler::ShowAchievments() {
+    if (IsLoggedIn()) Service().ShowAchievementsUI();
+}
+
+void LeaderBoardHandler::ReportScore(float score, int modIndex) {
+    if (modIndex < 0 || modIndex >= static_cast<int>(leaderboards.size())) return;
+    Service().ReportScore(ToLeaderboardValue(score),
+                          leaderboards[static_cast<std::size_t>(modIndex)], [](bool) {});
+}
+
+void LeaderBoardHandler::Unlock(const std::string& id) {
+    if (DataManager::HasAchievmentFlag(id)) return;
+    // Each callback sets the flag of the identifier it was made for, in whatever order they come.
+    Service().ReportProgress(id, 100.0, [id](bool success) {
+        if (success) DataManager::SetAchievmentFlag(id, true);
+    });
+}
+
+void LeaderBoardHandler::UnlockAchievment(AchievmentTypes type, float score, int level) {
+    if (!IsLoggedIn()) return;
+    switch (type) {
+        case AchievmentTypes::FIRST_LINE:
+            Unlock(achievments[0]);
+            return;
+        case AchievmentTypes::NEW_LEVEL:
+            Unlock(achievments[1]);
+            return;
+        case AchievmentTypes::LEVEL_UNLOCK:
+            // level names the unlocked mode, 1 to 3.
+            if (level < 1 || level + 1 >= static_cast<int>(achievments.size())) return;
+            Unlock(achievments[static_cast<std::size_t>(level + 1)]);
+            return;
+        case AchievmentTypes::SCORE:
+            // Every threshold the score reaches, ascending; a confirmed one is passed over.
+            for (std::size_t i = 0; i < scoresAchievments.size(); ++i) {
+                if (score < static_cast<float>(scoresAchievments[i])) break;
+                Unlock(achievmentsScores[i]);
+            }
+            return;
+    }
+}
+
+std::array<std::string, 11> LeaderBoardHandler::AllAchievements() const {
+    std::array<std::string, 11> all;
+    for (std::size_t i = 0; i < achievments.size(); ++i) all[i] = achievments[i];
+    for (std::size_t i = 0; i < achievmentsScores.size(); ++i)
+        all[achievments.size() + i] = achievmentsScores[i];
+    return all;
+}
+

@@ -1,28 +1,68 @@
-// The game service as the game sees it: sign-in state, the best score of a mode reported to that
-// mode's leaderboard, and achievements. Reports go through the platform seam (GameService); on
-// the desktop nobody is signed in and nothing is sent.
+// The game's side of the game service: sign-in, the best score of each mode on that mode's
+// leaderboard, achievements, and the service's leaderboard and achievement screens. One instance
+// for the whole application (Singleton), kept across scene loads.
+//
+// Nothing is queued while the player is signed out: a report that cannot be made is not made,
+// and a later occasion makes it again. An achievement is confirmed on this device by the local
+// preference flag named by its identifier, set only when the service's callback reports success;
+// a confirmed achievement is never reported again.
 #pragma once
 
 #include <array>
 #include <string>
 
+#include "services/GPGSIds.h"
 #include "util/Singleton.h"
-
-enum class AchievmentTypes : int { FIRST_LINE = 0, NEW_LEVEL = 1, LEVEL_UNLOCK = 2, SCORE = 3 };
 
 class LeaderBoardHandler : public Singleton<LeaderBoardHandler> {
 public:
-    // Leaderboard identifiers by mode; settings of the build.
-    std::array<std::string, 4> leaderboards{"leaderboard_standard", "leaderboard_survival",
-                                            "leaderboard_time_trial", "leaderboard_brick_pick"};
+    enum class AchievmentTypes : int { FIRST_LINE = 0, NEW_LEVEL = 1, LEVEL_UNLOCK = 2, SCORE = 3 };
 
+    // Leaderboards by SpawnControllerType.
+    std::array<std::string, 4> leaderboards{Tessellon::GPGSIds::leaderboard_top_players_standard,
+                                            Tessellon::GPGSIds::leaderboard_top_players_survival,
+                                            Tessellon::GPGSIds::leaderboard_top_players_time_trial,
+                                            Tessellon::GPGSIds::leaderboard_top_players_brick_pick};
+    // FIRST_LINE, NEW_LEVEL, then the unlocks of SURVIVAL, TIME TRIAL and BRICK PICK.
+    std::array<std::string, 5> achievments{Tessellon::GPGSIds::achievement_first_line_removed,
+                                           Tessellon::GPGSIds::achievement_new_level_reached,
+                                           Tessellon::GPGSIds::achievement_survival_mode_unlocked,
+                                           Tessellon::GPGSIds::achievement_time_trial_mode_unlocked,
+                                           Tessellon::GPGSIds::achievement_brick_pick_mode_unlocked};
+    std::array<std::string, 6> achievmentsScores{
+        Tessellon::GPGSIds::achievement_score_500_reached,
+        Tessellon::GPGSIds::achievement_score_1000_reached,
+        Tessellon::GPGSIds::achievement_score_1500_reached,
+        Tessellon::GPGSIds::achievement_score_2500_reached,
+        Tessellon::GPGSIds::achievement_score_5000_reached,
+        Tessellon::GPGSIds::achievement_score_10000_reached__zarnok_king};
+    // The score that earns the achievement of the same index in achievmentsScores.
+    std::array<int, 6> scoresAchievments{500, 1000, 1500, 2500, 5000, 10000};
+
+    // Whether the service reports the local player as signed in, asked anew at every call.
     bool IsLoggedIn() const;
-    // Scores go to a leaderboard as 64-bit integers, fraction cut off.
-    void ReportScore(float score, int mode);
-    void UnlockAchievment(AchievmentTypes type, float score, int level);
-    // Sign-in and the service's own screens. Without a game service (the desktop build today)
-    // they do nothing: nobody is signed in and no screen opens.
+    // Starts sign-in unless signed in; the outcome is not used.
     void SignIn();
+    // Opens the leaderboards; signed out, signs in first and then opens them and submits the
+    // current mode's best score if above 0.
     void TryShowLeaderboard();
+    // Opens the achievements when signed in; otherwise nothing.
     void ShowAchievments();
+    // The score as a 64-bit integer, fraction cut off, to the leaderboard of modIndex.
+    void ReportScore(float score, int modIndex);
+    void UnlockAchievment(AchievmentTypes type, float score, int level);
+
+    // Every achievement identifier: the five single ones, then the six score ones.
+    std::array<std::string, 11> AllAchievements() const;
+
+protected:
+    void Awake() override;
+    void Update() override;
+
+private:
+    // Reports progress 100 for id unless its flag is set; the flag follows a successful callback.
+    void Unlock(const std::string& id);
 };
+
+// The achievement kinds, as the board and the HUD name them.
+using AchievmentTypes = LeaderBoardHandler::AchievmentTypes;

@@ -1,29 +1,61 @@
-// Screenshot sharing of the game-over screen and the menu. The desktop build keeps the capture
-// events and the captured-image state so the screens can prepare for a picture; handing the
-// picture to a share sheet is a platform service.
+// Screenshot sharing for the screen it sits on (the game-over screen, the menu): it raises
+// screenShotStartEvent so the screen can switch to its share card, waits until that frame has
+// been drawn, reads the screen, raises screenShotEndEvent, and sends the picture with a short text
+// through the platform (SharePlatform). The image file is written once per capture series: the
+// first share after Reset writes it, later ones send the same file. Failures go to the log and
+// the player sees nothing happen.
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/ScreenCapture.h"
 
 class ShareUtils : public engine::Component {
 public:
-    // Raised before the capture frame is drawn, and after the capture has been read.
+    static constexpr const char* APP_NAME = "Quadrelle";
+    // The image file's name in the platform's image folder.
+    static constexpr const char* IMAGE_FILE = "/tessellon3d.png";
+
+    // Listeners run in subscription order.
     std::vector<std::function<void()>> screenShotStartEvent;
     std::vector<std::function<void()>> screenShotEndEvent;
+    // The last captured screen, 8-bit RGB.
+    engine::Image mScreenImage;
+    // Set once the image file has been written for the current capture series.
+    bool hasSavedPng = false;
+    bool HasSavedPng() const { return hasSavedPng; }
+    // The score the share text tells; 0 or less tells none.
+    int score = 0;
 
-    bool hasCapturedImage = false;
-    bool isImageSaved = false;
+    // Drops the captured image and starts a new capture series.
+    void Reset();
+    void ScreenshotEncodeAndShare(int score);
+    // Captures the screen at the end of this frame, nothing else.
+    void ScreenshotEncode();
+    void ShareImage();
+    std::string getExternalAndroidPath() const;
+    // Opens the maker's social page: the social app's link first, its web address if that fails.
+    void LikeApp();
 
-    // Captures the screen and hands it to the platform's share sheet, with the score in the text
-    // (-1: none). The desktop build has no share sheet yet: nothing is captured or sent.
-    void ScreenshotEncodeAndShare(int /*score*/) {}
+    static bool HasPermission();
+    static bool CheckRequestPermission();
 
-    // Clears the captured image and the saved-image flag.
-    void Reset() {
-        hasCapturedImage = false;
-        isImageSaved = false;
-    }
+    // The share text for a score.
+    static std::string ShareText(int score);
+    // The store page's web address.
+    static std::string StoreLink();
+
+    // Share sequences started and sends made; for tests and tools.
+    int sharesStarted = 0;
+    int sendsMade = 0;
+
+private:
+    engine::Routine ShareSequence();
+    engine::Routine CaptureSequence();
+    engine::Routine SendSequence();
+    // Writes the PNG of mScreenImage to path; false with why on failure.
+    bool WriteImage(const std::string& path, std::string* why);
 };

@@ -11,6 +11,7 @@
 #include "engine/Preferences.h"
 #include "engine/Time.h"
 #include "engine/World.h"
+#include "scenes/ProcessState.h"
 
 namespace testing_support {
 
@@ -28,20 +29,16 @@ inline void StepFrames(int n, float dt = 1.0f / 60.0f) {
     }
 }
 
-// Resets the engine's process-wide state around each test.
+// Starts and ends each test with the process-wide state of a fresh process.
 class WorldTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::World::Get().Shutdown();
-        engine::Input::Reset();
+        ResetProcessStateForTests();
         dataDir = MakeTempDir("test");
         engine::DataPath::SetPersistentDataPath(dataDir);
-        engine::Preferences::Unload();
     }
     void TearDown() override {
-        engine::World::Get().Shutdown();
-        engine::Input::Reset();
-        engine::Preferences::Unload();
+        ResetProcessStateForTests();
         std::error_code ec;
         std::filesystem::remove_all(dataDir, ec);
     }

@@ -192,9 +192,12 @@ TEST_F(ProgressFixture, TheBackKeyPausesResumesHurriesTheEndAndLeavesTheOverGame
     Back();
     EXPECT_FALSE(board->isEnding);
     EXPECT_EQ(engine::World::Get().activeScene(), 1);
-    // Over: it goes to the menu.
+    // Over: it goes to the menu, and the game scene's references go with the scene.
     Back();
     EXPECT_EQ(engine::World::Get().activeScene(), 0);
+    EXPECT_EQ(CurrentGameScene().board, nullptr);
+    EXPECT_EQ(CurrentGameScene().hud, nullptr);
+    EXPECT_EQ(CurrentGameScene().camera, nullptr);
 }
 
 TEST_F(ProgressFixture, AnInPlaceRestartStartsAFreshGameAndKeepsTheSpawnCount) {
@@ -223,6 +226,26 @@ TEST_F(ProgressFixture, AnInPlaceRestartStartsAFreshGameAndKeepsTheSpawnCount) {
     ExpectValid();
     WaitForRest();
     ExpectValid();
+}
+
+// A scene tuned away from the class defaults restarts in place from its own numbers.
+TEST_F(BoardTest, AnInPlaceRestartReturnsToTheScenesOwnNumbers) {
+    DataManager::Instance()->SetCurrentSpawnControllerType(SpawnControllerType::TIME_CHALLENGE);
+    engine::World::Get().RegisterScene(1, BuildGameScene);
+    engine::World::Get().LoadScene(1);
+    engine::World::Get().Flush();
+    board = CurrentGameScene().board;
+    hud = CurrentGameScene().hud;
+    board->lastIncreaseScore = 400;
+    board->timeChallengeremainingTime = 45;
+    Step(1);
+    hud->SetScore(700);
+    board->lastIncreaseScore = 900;
+    board->timeChallengeremainingTime = 3;
+    board->RestartLevel();
+    EXPECT_EQ(board->lastIncreaseScore, 400);
+    // The countdown's first tick runs at once.
+    EXPECT_EQ(board->timeChallengeremainingTime, 44);
 }
 
 TEST_F(ProgressFixture, ARestartDuringTheDelayIsNotOvertakenByTheOldGameOverScreen) {

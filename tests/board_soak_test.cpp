@@ -1,6 +1,7 @@
 // Long runs: the bot plays minutes of simulated time in every mode, restarting in place after
 // each game, with the board's bookkeeping checked after every frame and the pools never grown.
-// A second run throws swipes, pauses and back keys at the board at any moment.
+// A second run throws swipes, pauses and back keys at the board at any moment. Last, one game
+// per mode runs for twenty minutes without a restart, its tower lines held to exact heights.
 #include "board/BoardBot.h"
 #include "board_test_support.h"
 #include "engine/Input.h"
@@ -39,15 +40,17 @@ struct SoakFixture : BoardTest {
         bot->restartWhenOver = true;
         return bot;
     }
-    // Runs frames with the check after each; false (with the failure recorded) on the first fault.
+    // Runs frames with the check after each (or after every checkEvery-th); false (with the
+    // failure recorded) on the first fault.
     template <class EveryFrame>
-    bool Run(int frames, const char* what, EveryFrame everyFrame) {
+    bool Run(int frames, const char* what, EveryFrame everyFrame, int checkEvery = 1) {
         std::string why;
         for (int f = 0; f < frames; ++f) {
             everyFrame(f);
+            if (HasFatalFailure()) return false;
             Step(1);
             engine::Input::BeginEvents();
-            if (!board->CheckInvariants(&why)) {
+            if (f % checkEvery == 0 && !board->CheckInvariants(&why)) {
                 ADD_FAILURE() << what << ", frame " << f << ": " << why;
                 return false;
             }
@@ -150,3 +153,62 @@ TEST_F(SoakFixture, FastRisingGamesEndAndStartAgainInPlaceAndByReplay) {
         EXPECT_GT(bot->piecesDropped, 10) << Name(mode);
     }
 }
+
+// One game, never restarted, for twenty minutes of play: the tower rises by a couple of hundred
+// pitches and sinks by as many as lines go, and every tower line must stay on its exact height
+// above the floor, far closer than the board's own check asks. Float error used to open a
+// hundredth between the floor and the lines after four to eleven minutes of such a game. The bot
+// gets ten more lines of room under the player zone so that its game lasts; each seed is one
+// whose game lasts the run.
+struct LongGameCase {
+    SpawnControllerType mode;
+    std::uint64_t seed;
+};
+
+void PrintTo(const LongGameCase& c, std::ostream* os) {
+    *os << Name(c.mode) << ", seed " << c.seed;
+}
+
+struct LongGame : SoakFixture, testing::WithParamInterface<LongGameCase> {};
+
+TEST_P(LongGame, KeepsEveryTowerLineExactlyOnTheFloorsPitch) {
+    constexpr int kLongFrames = 20 * 60 * 60;
+    constexpr double kExact = 1e-4;
+    const SpawnControllerType mode = GetParam().mode;
+    seed = GetParam().seed;
+    engine::Random::InitState(seed);
+    StartGame(mode);
+    board->playerPiecesPosition += 10.0f;
+    BoardBot* bot = AddBot();
+    bot->restartWhenOver = false;
+    // The full check costs more than the play; every tenth frame is enough for a drift.
+    const bool ok = Run(
+        kLongFrames, Name(mode),
+        [this](int frame) {
+            if (frame % 10 != 0) return;
+            const double floor = board->FloorHeight();
+            for (std::size_t t = 0; t < board->spawnedClones.size(); ++t) {
+                const double want = floor + static_cast<double>(t + 1) * board->pieceHeight;
+                ASSERT_NEAR(board->spawnedClones[t]->position().y, want, kExact)
+                    << "tower line " << t << " after " << frame / 60 << " s";
+            }
+        },
+        10);
+    if (!ok) return;
+    EXPECT_FALSE(board->gameOver) << "the game ended before the run did; pick a seed that lasts";
+    EXPECT_EQ(bot->restarts, 0);
+    EXPECT_GT(board->movedSteps, 100.0);
+    std::printf("[ soak     ] %-10s one game: rose %.1f, lines %d, level %d\n", Name(mode),
+                board->movedSteps, board->linesRemoved, hud->Level());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryMode, LongGame,
+                         testing::Values(LongGameCase{SpawnControllerType::STANDARD, 1001},
+                                         LongGameCase{SpawnControllerType::SURVIVAL, 1001},
+                                         LongGameCase{SpawnControllerType::TIME_CHALLENGE, 1000},
+                                         LongGameCase{SpawnControllerType::BRICK_PICK, 1001}),
+                         [](const testing::TestParamInfo<LongGameCase>& param) {
+                             std::string name = Name(param.param.mode);
+                             std::erase(name, ' ');
+                             return name;
+                         });

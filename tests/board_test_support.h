@@ -69,28 +69,13 @@ class BoardTest : public testing_support::WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        DataManager::ResetForTests();
-        AudioManager::ResetForTests();
-        LeaderBoardHandler::ResetForTests();
         engine::Random::InitState(seed);
-    }
-
-    void TearDown() override {
-        engine::World::Get().Shutdown();
-        DataManager::ResetForTests();
-        AudioManager::ResetForTests();
-        LeaderBoardHandler::ResetForTests();
-        WorldTest::TearDown();
     }
 
     // Ends the running game and forgets every process-wide state, for a test that plays
     // several games in turn.
     void Reset() {
-        engine::World::Get().Shutdown();
-        engine::Input::Reset();
-        DataManager::ResetForTests();
-        AudioManager::ResetForTests();
-        LeaderBoardHandler::ResetForTests();
+        ResetProcessStateForTests();
         engine::Random::InitState(seed);
         board = nullptr;
         hud = nullptr;

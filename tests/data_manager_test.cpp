@@ -2,44 +2,33 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "TestWorld.h"
+#include "audio/AudioManager.h"
 #include "data/DataManager.h"
 #include "data/SaveFileCodec.h"
 #include "engine/FileUtil.h"
 #include "engine/Log.h"
+#include "engine/Preferences.h"
 #include "services/GameService.h"
 #include "services/LeaderBoardHandler.h"
+#include "tests/FakeGameService.h"
 
 namespace {
-
-struct RecordingService : GameService {
-    bool signedIn = true;
-    std::vector<std::pair<std::int64_t, std::string>> scores;
-    bool IsSignedIn() const override { return signedIn; }
-    void ReportScore(std::int64_t score, const std::string& id) override {
-        scores.emplace_back(score, id);
-    }
-    void ReportAchievement(const std::string&, double) override {}
-};
 
 class DataManagerTest : public testing_support::WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        DataManager::ResetForTests();
-        LeaderBoardHandler::ResetForTests();
+        service.signedIn = true;
         GameService::Install(&service);
     }
     void TearDown() override {
         GameService::Install(nullptr);
-        // Let the world drop the handler before its statics are reset.
-        engine::World::Get().Shutdown();
-        LeaderBoardHandler::ResetForTests();
-        DataManager::ResetForTests();
         WorldTest::TearDown();
     }
     std::string SavePath() const { return dataDir + "/info.dat"; }
@@ -48,7 +37,7 @@ protected:
         std::ofstream(SavePath(), std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
-    RecordingService service;
+    FakeGameService service;
 };
 
 TEST_F(DataManagerTest, FirstRunHasZerosAndWritesNothing) {
@@ -99,13 +88,13 @@ TEST_F(DataManagerTest, CompleteLevelKeepsTheBestSavesAndSubmitsIt) {
         float best;
     } cases[] = {{300, 500}, {800, 800}};
     for (const auto& c : cases) {
-        service.scores.clear();
+        service.requests.clear();
         dm->SetCurrentScore(c.current);
         ASSERT_TRUE(dm->CompleteLevel());
         EXPECT_EQ(dm->TopScore(), c.best);
-        ASSERT_EQ(service.scores.size(), 1u);
-        EXPECT_EQ(service.scores[0].first, static_cast<std::int64_t>(c.best));
-        EXPECT_EQ(service.scores[0].second, "leaderboard_time_trial");
+        ASSERT_EQ(service.requests.size(), 1u);
+        EXPECT_EQ(service.requests[0].score, static_cast<std::int64_t>(c.best));
+        EXPECT_EQ(service.requests[0].id, "leaderboard_top_players_time_trial");
         auto bytes = engine::ReadFileBytes(SavePath());
         ASSERT_TRUE(bytes);
         auto stored = ReadPlayerData(*bytes);
@@ -131,7 +120,7 @@ TEST_F(DataManagerTest, FailedWriteKeepsTheOldFileAndSkipsTheSubmission) {
     engine::SetLogSink(nullptr);
     std::filesystem::remove(blocker);
     EXPECT_EQ(errors, 1);
-    EXPECT_TRUE(service.scores.empty());
+    EXPECT_TRUE(service.requests.empty());
     EXPECT_EQ(dm->TopScore(), 900.0f);  // the game goes on with the score in memory
     auto stored = ReadPlayerData(*engine::ReadFileBytes(SavePath()));
     ASSERT_TRUE(stored);
@@ -193,6 +182,34 @@ TEST_F(DataManagerTest, PreferenceFlagsAreExactlyOne) {
     EXPECT_TRUE(DataManager::HasAchievmentFlag("achievement_first_line"));
     EXPECT_EQ(DataManager::HasSeenTutorialFlag(), 1);
     EXPECT_EQ(DataManager::GetCurrentTime() > 1700000000, true);
+}
+
+// A preference write whose save fails says so once and reports it to the caller; the value
+// holds for the rest of the run.
+TEST_F(DataManagerTest, AFailedPreferenceSaveIsLoggedOnceAndReturned) {
+    engine::Preferences::Load();
+    // A folder where the file should be: every save fails at the final rename.
+    std::filesystem::create_directory(engine::Preferences::FilePath());
+    const std::pair<const char*, std::function<bool()>> writes[] = {
+        {"rate", [] { return DataManager::SetRateFlag(true); }},
+        {"tutorial", [] { return DataManager::SetSeenTutorialFlag(1); }},
+        {"achievement", [] { return DataManager::SetAchievmentFlag("achievement_x", true); }},
+        {"music", [] { return AudioManager::SetMusic(false); }},
+        {"sound", [] { return AudioManager::SetSound(false); }},
+    };
+    for (const auto& [name, write] : writes) {
+        SCOPED_TRACE(name);
+        int lines = 0;
+        engine::SetLogSink([&](engine::LogLevel, const std::string&) { ++lines; });
+        EXPECT_FALSE(write());
+        engine::SetLogSink(nullptr);
+        EXPECT_EQ(lines, 1);
+    }
+    EXPECT_TRUE(DataManager::HasRateFlag());
+    EXPECT_FALSE(AudioManager::hasMusic);
+    std::filesystem::remove(engine::Preferences::FilePath());
+    EXPECT_TRUE(DataManager::SetRateFlag(true));
+    EXPECT_TRUE(AudioManager::SetSound(true));
 }
 
 TEST_F(DataManagerTest, TopScoreFollowsTheMode) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Input.h"
+#include "engine/Time.h"
 #include "headless/InputScript.h"
 #include "headless/Json.h"
 
@@ -54,4 +55,37 @@ TEST(Json, EscapesAndKeepsOrder) {
     EXPECT_EQ(o.str(),
               "{\"mode\":\"standard\",\"score\":120,\"gameOver\":true,"
               "\"text\":\"TIME'S \\\"UP\\\"\\n\",\"best\":[0,1000.5],\"unlocked\":[true,false]}");
+}
+
+TEST(InputScript, PointerLinesFormSwipesAndEndQuits) {
+    engine::Input::Reset();
+    int swipes = 0;
+    glm::vec2 delta(0.0f);
+    engine::Input::SubscribeSwipe([&](const engine::Finger& f) {
+        ++swipes;
+        delta = f.swipeDelta;
+    });
+    std::string error;
+    auto script = InputScript::Parse(
+        "0 press 100 200\n0 move 100 250\n0.1 release 100 300\n0.2 key Tab shift\n1 end\n",
+        &error);
+    ASSERT_TRUE(script) << error;
+    EXPECT_TRUE(script->events()[3].shift);
+    script->Feed(0.0, {0, 0});
+    EXPECT_TRUE(engine::Input::GetPointerDown());
+    EXPECT_EQ(engine::Input::pointerPosition(), glm::vec2(100, 250));
+    script->Feed(0.1, {0, 0});
+    EXPECT_EQ(swipes, 1);
+    EXPECT_EQ(delta, glm::vec2(0, -100)) << "y up: a drag down the window is a downward swipe";
+    EXPECT_FALSE(engine::Application::quitRequested);
+    script->Feed(1.0, {0, 0});
+    EXPECT_TRUE(engine::Application::quitRequested);
+    engine::Application::quitRequested = false;
+    engine::Input::Reset();
+
+    for (const char* bad : {"1 press 10\n", "1 release x 2\n", "1 end now\n", "1 resume 2\n",
+                            "1 key Tab ctrl\n", "1 move inf 0\n"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(InputScript::Parse(bad, nullptr));
+    }
 }

@@ -2,12 +2,15 @@
 // sound toggle, the tutorial card and the game-over bookkeeping.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <unistd.h>
 
 #include "audio/AudioManager.h"
 #include "data/DataManager.h"
 #include "engine/Preferences.h"
+#include "engine/UISystem.h"
+#include "util/SmallComponents.h"
 #include "tests/board_test_support.h"
 
 namespace {
@@ -65,6 +68,9 @@ TEST_F(HudTest, SoundToggleMakesMusicFollowSound) {
         hud->ToogleSound();
         EXPECT_EQ(AudioManager::HasSound(), c.expected);
         EXPECT_EQ(AudioManager::HasMusic(), c.expected);
+        // The cached switches that gate playback follow what was stored.
+        EXPECT_EQ(AudioManager::hasSound, c.expected);
+        EXPECT_EQ(AudioManager::hasMusic, c.expected);
         EXPECT_EQ(hud->toggleSoundImage->image, hud->soundImages[c.expected ? 0 : 1]);
     }
 }
@@ -112,6 +118,75 @@ TEST_F(HudTest, AFailedSaveIsShownAndTheScoreKept) {
     EXPECT_TRUE(hud->saveFailed);
     EXPECT_TRUE(Shown(hud->saveWarningText));
     EXPECT_EQ(DataManager::Instance()->TopScore(), 420.0f);
+}
+
+
+// Once the services are gone (the application shutting down), every caller skips them: the end
+// of a game, pausing, the game-over screen, leaving for the menu and a button press still work.
+TEST_F(HudTest, EveryCallerCopesWithServicesThatAreGone) {
+    StartGame();
+    engine::GameObject::Destroy(AudioManager::Instance()->gameObject());
+    engine::GameObject::Destroy(LeaderBoardHandler::Instance()->gameObject());
+    Step(1);
+    ASSERT_EQ(AudioManager::Instance(), nullptr);
+    ASSERT_EQ(LeaderBoardHandler::Instance(), nullptr);
+    hud->pauseApp();
+    hud->unPauseApp();
+    hud->OnGameOver();
+    EXPECT_EQ(hud->timeUpText->text, "GAME OVER");
+    hud->SetScore(1000);
+    hud->ShowGameOver();
+    EXPECT_EQ(hud->newLevelToastText->text, "SURVIVAL MODE UNLOCKED");
+    engine::GameObject::Create("button")->AddComponent<MenuButtonListener>()->OnPointerDown();
+    hud->LoadMainMenu();
+}
+
+}  // namespace
+
+namespace {
+
+// Where a point in the camera's frame shows on a w x h window (pixels, y down).
+glm::vec2 OnScreen(glm::vec3 local, float fovDegrees, float w, float h) {
+    const float halfHeight = local.z * std::tan(glm::radians(fovDegrees * 0.5f));
+    const float halfWidth = halfHeight * w / h;
+    return {(local.x / halfWidth + 1.0f) * 0.5f * w, (1.0f - local.y / halfHeight) * 0.5f * h};
+}
+
+// The preview and the BRICK PICK markers keep their places beside their HUD texts, which are
+// anchored to the window's corners, on every window shape, and scale with the HUD.
+TEST_F(HudTest, PreviewAndMarkersStayBesideTheirTextsOnEveryWindowShape) {
+    StartGame(SpawnControllerType::BRICK_PICK);
+    const float fov = CurrentGameScene().camera->fieldOfViewDegrees;
+    const glm::vec2 sizes[] = {{540, 960}, {720, 1560}, {1080, 1920}, {1280, 720}, {960, 960}};
+    for (const glm::vec2& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.x << "x" << size.y);
+        engine::UISystem::Layout(static_cast<int>(size.x), static_cast<int>(size.y));
+        Step(1);
+        const float k = engine::UISystem::ScaleFactor(static_cast<int>(size.x),
+                                                      static_cast<int>(size.y));
+        const engine::UIRect* caption = hud->nextPieceLabel->gameObject()->GetComponent<engine::UIRect>();
+        const glm::vec2 preview =
+            OnScreen(board->nextStepContainer->localPosition(), fov, size.x, size.y);
+        EXPECT_NEAR(preview.x, caption->screenMin.x + caption->screenSize.x - 46.0f * k, 1.0f);
+        EXPECT_NEAR(preview.y, caption->screenMin.y + 144.0f * k, 1.0f);
+        EXPECT_GT(preview.x, 0.0f);
+        EXPECT_LT(preview.x, size.x);
+        EXPECT_NEAR(board->nextStepContainer->localScale().x, k * 960.0f / size.y, 1e-4f);
+        int markers = 0;
+        for (std::size_t i = 0; i < board->brickPickShapes.size(); ++i) {
+            // Only the markers of targets in play are shown, each with its counter.
+            if (!board->brickPickShapes[i]->activeSelf()) continue;
+            ++markers;
+            const engine::UIRect* counter =
+                hud->brickPickCounts[i]->gameObject()->GetComponent<engine::UIRect>();
+            const glm::vec2 marker =
+                OnScreen(board->brickPickShapes[i]->localPosition(), fov, size.x, size.y);
+            EXPECT_NEAR(marker.x, counter->screenMin.x - 30.0f * k, 1.0f) << i;
+            EXPECT_NEAR(marker.y, counter->screenMin.y + 19.0f * k, 1.0f) << i;
+            EXPECT_GT(marker.x, 0.0f);
+        }
+        EXPECT_GE(markers, 1);
+    }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "data/DataManager.h"
 #include "engine/Input.h"
 #include "engine/Preferences.h"
+#include "engine/Render.h"
 #include "engine/Random.h"
 #include "engine/UI.h"
 #include "engine/UINavigation.h"
@@ -31,6 +32,7 @@
 #include "services/ExitPopUpUtils.h"
 #include "services/LeaderBoardHandler.h"
 #include "services/MainDialog.h"
+#include "services/ShareUtils.h"
 
 namespace {
 
@@ -415,6 +417,76 @@ TEST(MenuBinary, TapsFromTheMenuIntoASurvivalGame) {
     DataManager::ResetForTests();
     engine::Preferences::Unload();
     std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// The camera keeps the demo tower in view on portrait, tall and landscape windows, with the top,
+// where lines leave, and the foot, where new ones come in, just out of view.
+TEST_F(MenuTest, DemoTowerStaysInViewOnEveryWindowShape) {
+    StartMenu();
+    const engine::Camera* camera = engine::Camera::main();
+    ASSERT_NE(camera, nullptr);
+    const float halfLayer = 0.46f;
+    const float lowestAtRefill = MainMenuHandler::kTopLimit - menu->pieceHeight *
+                                                                  static_cast<float>(menu->startStepsCount - 1);
+    const float entering = lowestAtRefill - menu->pieceHeight;
+    for (const glm::vec2 window : {glm::vec2(540, 960), glm::vec2(720, 1560), glm::vec2(1280, 720)}) {
+        SCOPED_TRACE(std::to_string(window.x) + "x" + std::to_string(window.y));
+        const glm::mat4 viewProjection =
+            camera->ProjectionMatrix(window.x / window.y) * camera->ViewMatrix();
+        const auto ndc = [&](glm::vec3 p) {
+            const glm::vec4 c = viewProjection * glm::vec4(p, 1.0f);
+            return glm::vec2(c) / c.w;
+        };
+        // The tower's front face over the height of the screen, on either side of the axis.
+        for (float y = 0.0f; y <= 10.0f; y += 1.0f) {
+            for (float x : {-1.0f, 1.0f}) {
+                const glm::vec2 p = ndc({x, y, -1.0f});
+                EXPECT_LT(std::abs(p.x), 1.0f) << y;
+                EXPECT_LT(std::abs(p.y), 1.0f) << y;
+            }
+        }
+        EXPECT_GT(ndc({0.0f, MainMenuHandler::kTopLimit - halfLayer, -1.0f}).y, 1.0f);
+        EXPECT_LT(ndc({0.0f, entering + halfLayer, -1.0f}).y, -1.0f);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The one sound button sets both switches from the sound flag; the icon follows it.
+TEST_F(MenuTest, SoundButtonSetsBothSwitchesFromTheSoundFlag) {
+    StartMenu();
+    struct Case {
+        bool sound, music, after;
+    };
+    for (const Case& c : {Case{true, false, false}, Case{false, true, true}, Case{true, true, false}}) {
+        SCOPED_TRACE(std::to_string(c.sound) + std::to_string(c.music));
+        AudioManager::SetSound(c.sound);
+        AudioManager::SetMusic(c.music);
+        menu->ToogleSound();
+        EXPECT_EQ(AudioManager::HasSound(), c.after);
+        EXPECT_EQ(AudioManager::HasMusic(), c.after);
+        EXPECT_EQ(menu->toggleSoundImage->image, menu->soundImages[c.after ? 0 : 1]);
+    }
+}
+
+// A picture of the menu hides the buttons and shows the share line for the captured frame only.
+TEST_F(MenuTest, ScreenshotEventsSwapTheMenuItemsForTheShareLine) {
+    StartMenu();
+    ASSERT_NE(menu->shareUtils, nullptr);
+    ASSERT_FALSE(menu->gameOverItems.empty());
+    ASSERT_FALSE(menu->gameShareOverItems.empty());
+    for (auto& handler : menu->shareUtils->screenShotStartEvent) handler();
+    EXPECT_FALSE(menu->gameOverItems[0]->activeSelf());
+    EXPECT_TRUE(menu->gameShareOverItems[0]->activeSelf());
+    for (auto& handler : menu->shareUtils->screenShotEndEvent) handler();
+    EXPECT_TRUE(menu->gameOverItems[0]->activeSelf());
+    EXPECT_FALSE(menu->gameShareOverItems[0]->activeSelf());
 }
 
 }  // namespace

@@ -180,7 +180,7 @@ TEST_F(NavigationTest, KeysAndScriptLinesGoThroughOneMapping) {
     engine::Input::BeginEvents();
     script->Feed(0.0, {0, 0});
     engine::UISystem::HandleInput();
-    EXPECT_EQ(swipes, 1) << "Down is a swipe for the game too";
+    EXPECT_EQ(swipes, 2) << "Down and Space (a drop) are swipes for the game too";
     ASSERT_EQ(clicked.size(), 1u);
     EXPECT_EQ(clicked[0], panel.buttons[1]);
 

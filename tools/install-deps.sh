@@ -5,10 +5,12 @@
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config
-          libsdl2-dev libsdl2-mixer-dev libglm-dev libstb-dev libgles-dev libegl-dev
+          libsdl2-dev libsdl2-mixer-dev libglm-dev libstb-dev libsqlite3-dev libgles-dev libegl-dev
           libegl-mesa0 libgl1-mesa-dri)
 if [ "${1:-build}" = "test" ]; then
-    packages+=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev)
+    # appstream and desktop-file-utils check the installed desktop entry and metadata.
+    packages+=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
+               appstream desktop-file-utils)
 fi
 if [ "${1:-build}" = "bench" ]; then
     packages+=(libbenchmark-dev xvfb)

@@ -3,8 +3,11 @@
 // loads. Once any T has been destroyed (its scene unloaded, or the application ending), Instance
 // gives nothing for T until the process ends, so shutdown never creates a second one.
 //
-// Services are never placed in a scene: they are always created through Instance, so the one
-// instance lives until the application ends and callers may use the result directly.
+// The contract: Instance returns nullptr once a T has been destroyed, and every caller checks
+// the result and then skips what it would have asked of the service (a sound, an achievement).
+// The game creates its services through Instance and places none in a scene, so while it runs
+// the result is a live component; the null result comes during shutdown, or after a T that a
+// scene set-up placed has gone with its scene.
 #pragma once
 
 #include <cxxabi.h>

@@ -15,7 +15,9 @@ void MenuButtonListener::Start() {
     }
 }
 
-void MenuButtonListener::OnPointerDown() { AudioManager::Instance()->PlayButtonClick(); }
+void MenuButtonListener::OnPointerDown() {
+    if (AudioManager* audio = AudioManager::Instance()) audio->PlayButtonClick();
+}
 
 void ObjectDisable::DisableObject() { gameObject()->SetActive(false); }
 

@@ -1,0 +1,42 @@
+// Keeps a 3D object that hangs in front of the camera (the next-piece preview, the BRICK PICK
+// markers) on the same screen spot as the HUD texts beside it, whatever the window's shape. The
+// HUD is laid out on a 540 x 960 reference canvas that scales with the window and is anchored to
+// its corners; this places the object at a reference pixel measured from the left or right edge
+// and the top, and scales it with the HUD, once per frame after layout has sized the screen.
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include "engine/Component.h"
+
+namespace engine {
+class Camera;
+class UIRect;
+}  // namespace engine
+
+class ScreenAnchor : public engine::Component {
+public:
+    // Reference pixels from the anchored edge (x inward from the left or right edge, y down from
+    // the top) to the object's spot.
+    glm::vec2 offset{0.0f};
+    // 0 measures x from the left edge, 1 from the right.
+    float edge = 0.0f;
+    // Distance in front of the camera.
+    float depth = 9.0f;
+    // The camera whose child the object is, and a rect that spans the whole window.
+    const engine::Camera* camera = nullptr;
+    const engine::UIRect* screen = nullptr;
+
+    // The spot in the camera's frame, and the scale factor, for a window of w x h pixels.
+    static glm::vec3 PointFor(glm::vec2 offset, float edge, float depth, float fovDegrees, float w,
+                              float h);
+    static float ScaleFor(float w, float h);
+
+protected:
+    void Start() override;
+    void LateUpdate() override;
+
+private:
+    void Place();
+    glm::vec3 baseScale_{1.0f};
+};

@@ -1,0 +1,117 @@
+// The desktop's game service, kept on this device: a local player, the leaderboards and the
+// achievements in an SQLite database ("gameservice.db" in the data folder), with the tables
+//   scores(leaderboard TEXT, score INTEGER, at TEXT)
+//   achievements(id TEXT PRIMARY KEY, unlocked_at TEXT)
+// and times in ISO 8601 (UTC). Its two screens are drawn by the game (GameServiceScreens).
+//
+// The database lives on a worker thread: every request is queued there in order and its
+// completion comes back through ServiceCallbacks, so the game never waits for the disk. The
+// local player signs in once the database is open, a frame after asking at the earliest; with
+// `offline` set every sign-in fails. A damaged or unreadable database is moved aside (one log
+// line) and a fresh one started. SQL takes its values as bound parameters only.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "services/GameService.h"
+
+struct sqlite3;
+
+struct LeaderboardRow {
+    std::int64_t score = 0;
+    std::string at;
+    // The most recent entry of the table: the newest best.
+    bool newest = false;
+};
+struct LeaderboardTable {
+    std::string id;
+    std::vector<LeaderboardRow> top;  // best first, ten at most
+};
+struct AchievementRow {
+    std::string id;
+    std::string unlockedAt;  // empty while locked
+};
+
+// Where the service's screens are drawn; the game's implementation builds them over the current
+// scene, tests record what was asked.
+class GameServiceScreenPresenter {
+public:
+    virtual ~GameServiceScreenPresenter() = default;
+    virtual void ShowLeaderboards(const std::vector<LeaderboardTable>& tables) = 0;
+    virtual void ShowAchievements(const std::vector<AchievementRow>& rows) = 0;
+    // The screens were asked for while nobody is signed in.
+    virtual void ShowSignedOut() = 0;
+};
+
+class LocalGameService : public GameService {
+public:
+    struct Options {
+        std::string databasePath;
+        bool offline = false;
+        // The leaderboards and achievements the screens list, in their order.
+        std::vector<std::string> leaderboards;
+        std::vector<std::string> achievements;
+        // The time stamps' clock (ISO 8601 text); the system clock in UTC when empty.
+        std::function<std::string()> now;
+    };
+
+    explicit LocalGameService(Options options);
+    // Finishes the queued requests, then closes the database.
+    ~LocalGameService() override;
+    LocalGameService(const LocalGameService&) = delete;
+    LocalGameService& operator=(const LocalGameService&) = delete;
+
+    void Initialize(const GameServiceConfiguration& configuration) override;
+    void SetDebugLogging(bool enabled) override;
+    void Activate() override;
+    bool IsAuthenticated() const override { return signedIn_; }
+    void Authenticate(Completion done) override;
+    void ShowLeaderboardUI() override;
+    void ShowAchievementsUI() override;
+    void ReportScore(std::int64_t score, const std::string& leaderboardId, Completion done) override;
+    void ReportProgress(const std::string& achievementId, double progress,
+                        Completion done) override;
+
+    void SetPresenter(GameServiceScreenPresenter* presenter) { presenter_ = presenter; }
+    // Blocks until the worker has run every queued request (tests, shutdown).
+    void WaitIdle();
+
+    static std::string NowIso8601();
+
+private:
+    using Job = std::function<void()>;
+    void Enqueue(Job job);
+    void Run();
+    // Worker side.
+    bool EnsureOpen();
+    bool OpenAndCheck(std::string* why);
+    void MoveAside(const std::string& why);
+    void CloseDatabase();
+    std::vector<LeaderboardTable> ReadLeaderboards();
+    std::vector<AchievementRow> ReadAchievements();
+
+    Options options_;
+    GameServiceScreenPresenter* presenter_ = nullptr;
+    bool signedIn_ = false;
+    bool debugLogging_ = false;
+    bool active_ = false;
+
+    // Worker state.
+    sqlite3* db_ = nullptr;
+    bool unusable_ = false;
+
+    std::mutex lock_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::deque<Job> jobs_;
+    bool busy_ = false;
+    bool stopping_ = false;
+    std::thread worker_;
+};

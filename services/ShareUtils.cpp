@@ -1,0 +1,146 @@
+#include "services/ShareUtils.h"
+
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "engine/FileUtil.h"
+#include "engine/Log.h"
+#include "services/AppPlatform.h"
+#include "services/BuildSettings.h"
+#include "services/ServiceToast.h"
+#include "services/SharePlatform.h"
+
+namespace {
+// Listeners may subscribe more while being called; call the ones there were.
+void Raise(const std::vector<std::function<void()>>& event) {
+    const std::vector<std::function<void()>> listeners = event;
+    for (const auto& listener : listeners)
+        if (listener) listener();
+}
+}  // namespace
+
+std::string ShareUtils::StoreLink() {
+    return DesktopAppPlatform::StoreWebAddress(PackageId());
+}
+
+std::string ShareUtils::ShareText(int score) {
+    if (score <= 0) return std::string("Check out ") + APP_NAME + " at " + StoreLink();
+    return "Wow! I scored " + std::to_string(score) + " points at " + APP_NAME +
+           "! Can you beat my score? " + StoreLink();
+}
+
+void ShareUtils::Reset() {
+    mScreenImage = engine::Image{};
+    hasSavedPng = false;
+}
+
+std::string ShareUtils::getExternalAndroidPath() const {
+    return SharePlatform::Current().ImageFolder() + IMAGE_FILE;
+}
+
+bool ShareUtils::HasPermission() { return SharePlatform::Current().HasStoragePermission(); }
+
+bool ShareUtils::CheckRequestPermission() {
+    return SharePlatform::Current().RequestStoragePermission();
+}
+
+void ShareUtils::ScreenshotEncodeAndShare(int value) {
+    score = value;
+    ++sharesStarted;
+    StartCoroutine(ShareSequence());
+}
+
+void ShareUtils::ScreenshotEncode() { StartCoroutine(CaptureSequence()); }
+
+void ShareUtils::ShareImage() { StartCoroutine(SendSequence()); }
+
+engine::Routine ShareUtils::CaptureSequence() {
+    co_await engine::EndOfFrame{};
+    // The loop reads the frame once it has been drawn, before it is shown; the result waits in
+    // a holder of its own, which outlives this component if the scene goes first.
+    auto captured = std::make_shared<engine::Image>();
+    auto served = std::make_shared<bool>(false);
+    engine::ScreenCapture::RequestCapture([captured, served](const engine::Image& image) {
+        *captured = image;
+        *served = true;
+    });
+    co_await engine::NextFrame{};
+    if (!*served || captured->empty()) {
+        QLOG_WARN("share: the screen could not be captured");
+        mScreenImage = engine::Image{};
+    } else {
+        mScreenImage = std::move(*captured);
+    }
+}
+
+engine::Routine ShareUtils::ShareSequence() {
+    Raise(screenShotStartEvent);
+    // The frame drawn now shows the share card; it is the one read.
+    co_await engine::EndOfFrame{};
+    auto captured = std::make_shared<engine::Image>();
+    auto served = std::make_shared<bool>(false);
+    engine::ScreenCapture::RequestCapture([captured, served](const engine::Image& image) {
+        *captured = image;
+        *served = true;
+    });
+    // The next frame's update, before it is drawn: the screen returns to normal.
+    co_await engine::NextFrame{};
+    if (!*served || captured->empty()) {
+        QLOG_WARN("share: the screen could not be captured");
+        mScreenImage = engine::Image{};
+    } else {
+        mScreenImage = std::move(*captured);
+    }
+    Raise(screenShotEndEvent);
+    ShareImage();
+}
+
+bool ShareUtils::WriteImage(const std::string& path, std::string* why) {
+    if (SharePlatform::Current().ImageFolder().empty()) {
+        mScreenImage = engine::Image{};
+        *why = "there is no folder for shared images";
+        return false;
+    }
+    const std::vector<std::uint8_t> png = engine::ScreenCapture::EncodePng(mScreenImage);
+    // The image is released once encoded (or found unusable).
+    mScreenImage = engine::Image{};
+    if (png.empty()) {
+        *why = "there is no captured image to encode";
+        return false;
+    }
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+    // The new file replaces the old one in a single step.
+    if (!engine::WriteFileAtomic(path, png.data(), png.size(), why)) return false;
+    return true;
+}
+
+engine::Routine ShareUtils::SendSequence() {
+    const std::string path = getExternalAndroidPath();
+    std::string why;
+    bool ok = true;
+    if (!hasSavedPng) {
+        ok = WriteImage(path, &why);
+        if (ok) hasSavedPng = true;
+    }
+    SharePlatform& platform = SharePlatform::Current();
+    if (ok) ok = platform.SendImage(path, ShareText(score), &why);
+    if (ok) {
+        ++sendsMade;
+        const auto [line, detail] = platform.SentMessage(path);
+        ShowServiceToast(line, detail);
+    } else {
+        QLOG_ERROR("share: %s (%s)", why.c_str(), path.c_str());
+    }
+    co_await engine::NextFrame{};
+}
+
+void ShareUtils::LikeApp() {
+    SharePlatform& platform = SharePlatform::Current();
+    std::string why;
+    if (platform.OpenURL(std::string("fb://page/") + build_settings::kSocialPageId, &why)) return;
+    if (!platform.OpenURL(build_settings::kSocialPageUrl, &why))
+        QLOG_WARN("social page: %s", why.c_str());
+}

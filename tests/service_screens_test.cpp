@@ -1,0 +1,181 @@
+// The game-over screen's service parts and the game service's screens over it: the share card
+// around a share, the unlock toast above the card, the tutorial card hidden, and the leaderboard
+// and achievement screens with their tabs, rows and the three ways to close them, by pointer,
+// keys and the back key, which the scene below never sees while a screen is open.
+#include <gtest/gtest.h>
+
+#include "engine/Input.h"
+#include "engine/UINavigation.h"
+#include "engine/UISystem.h"
+#include "services/GameServiceScreens.h"
+#include "services/ServiceCallbacks.h"
+#include "services/ServiceToast.h"
+#include "services/ShareUtils.h"
+#include "tests/board_test_support.h"
+
+namespace {
+
+using engine::NavAction;
+using engine::UINavigation;
+
+class ServiceScreensTest : public board_test::BoardTest {
+protected:
+    void SetUp() override {
+        BoardTest::SetUp();
+        engine::UINavigation::Reset();
+        ServiceCallbacks::Clear();
+        engine::World::Get().RegisterScene(0, [] {});
+    }
+    void TearDown() override {
+        ServiceCallbacks::Clear();
+        engine::UINavigation::Reset();
+        BoardTest::TearDown();
+    }
+    // Ends the game and shows the game-over screen.
+    void EndGame() {
+        StartGame();
+        board->gameOver = true;
+        board->isStopped = true;
+        board->ShowGameOverUi();
+        Step(1);
+    }
+    // One frame as the loop runs it: the UI input pass with these actions, then the world.
+    void Frame(std::initializer_list<NavAction> actions = {}) {
+        engine::UISystem::Layout(540, 960);
+        for (NavAction a : actions) UINavigation::Navigate(a);
+        engine::UISystem::HandleInput();
+        Step(1);
+        engine::UISystem::Layout(540, 960);
+        engine::Input::BeginEvents();
+    }
+    // A tap at a reference pixel (from the top-left) of a 540 x 960 window.
+    void Tap(glm::vec2 p) {
+        engine::UISystem::Layout(540, 960);
+        engine::Input::BeginEvents();
+        engine::Input::PointerPressed(p, 0.0);
+        engine::UISystem::HandleInput();
+        engine::Input::BeginEvents();
+        engine::Input::PointerReleased(p, 0.05);
+        engine::UISystem::HandleInput();
+        Step(1);
+        engine::Input::BeginEvents();
+    }
+    static std::vector<LeaderboardTable> Tables() {
+        std::vector<LeaderboardTable> t(4);
+        t[0].id = "a";
+        t[0].top = {{900, "2026-12-20T10:00:00Z", false}, {300, "2026-12-24T10:00:00Z", true}};
+        t[1].id = "b";
+        return t;
+    }
+    GameServiceScreens screens;
+};
+
+TEST_F(ServiceScreensTest, LeaderboardsOpenOnTheCurrentModeAndSwitchTabs) {
+    StartGame(SpawnControllerType::SURVIVAL);
+    screens.ShowLeaderboards(Tables());
+    ServiceScreen* screen = ServiceScreen::Open();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->tabs.size(), 4u);
+    EXPECT_EQ(screen->tab, 1);
+    EXPECT_EQ(screen->rows, (std::vector<std::string>{"NO SCORES YET"}));
+    screen->tabs[0]->Click();
+    EXPECT_EQ(screen->rows, (std::vector<std::string>{"1 900 2026-12-20", "2 300 2026-12-24 newest"}));
+    // A second screen replaces the first.
+    screens.ShowAchievements({{"achievement_first_line_removed", "2026-12-01T09:00:00Z"},
+                              {"achievement_new_level_reached", ""}});
+    Step(1);
+    ASSERT_NE(ServiceScreen::Open(), nullptr);
+    EXPECT_EQ(ServiceScreen::Open()->rows,
+              (std::vector<std::string>{"FIRST BURST 2026-12-01", "LEVEL UP LOCKED"}));
+    int open = 0;
+    for (const auto& o : engine::World::Get().objects())
+        open += !o->destroyed() && o->GetComponent<ServiceScreen>() ? 1 : 0;
+    EXPECT_EQ(open, 1);
+}
+
+TEST_F(ServiceScreensTest, ClosesByButtonOutsideTapAndBackKeyButNotByATapOnTheCard) {
+    EndGame();
+    const int loads = engine::World::Get().loadCount();
+    enum class Way { Button, Outside, Back, Keys };
+    for (Way way : {Way::Button, Way::Outside, Way::Back, Way::Keys}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        screens.ShowLeaderboards(Tables());
+        Frame();
+        ASSERT_NE(ServiceScreen::Open(), nullptr);
+        // The card itself keeps the screen open.
+        Tap({270, 700});
+        ASSERT_NE(ServiceScreen::Open(), nullptr);
+        switch (way) {
+            case Way::Button:
+                ServiceScreen::Open()->closeButton->Click();
+                break;
+            case Way::Outside:
+                Tap({270, 930});
+                break;
+            case Way::Back:
+                engine::Input::PressBack();
+                Frame();
+                break;
+            case Way::Keys:
+                // The card's scope is on top: its buttons take the focus, ending with CLOSE.
+                Frame({NavAction::Previous});
+                EXPECT_EQ(UINavigation::focused(), ServiceScreen::Open()->closeButton);
+                Frame({NavAction::Press});
+                break;
+        }
+        Frame();
+        EXPECT_EQ(ServiceScreen::Open(), nullptr);
+        // The game-over screen stayed: the back key that closed the screen did not reach it.
+        ASSERT_EQ(engine::World::Get().loadCount(), loads);
+        EXPECT_TRUE(hud->gameOverContainer->activeSelf());
+    }
+    // With no screen open, back on the game-over screen leads to the menu again.
+    engine::Input::PressBack();
+    Frame();
+    EXPECT_EQ(engine::World::Get().activeScene(), 0);
+    EXPECT_EQ(engine::World::Get().loadCount(), loads + 1);
+}
+
+TEST_F(ServiceScreensTest, GameOverShowsTheUnlockToastAboveTheCardAndNoTutorial) {
+    StartGame();
+    ASSERT_TRUE(hud->tutorialImage->activeSelf());
+    hud->SetScore(1000);
+    board->gameOver = true;
+    board->ShowGameOverUi();
+    Step(1);
+    EXPECT_FALSE(hud->tutorialImage->activeSelf());
+    engine::UISystem::Layout(540, 960);
+    int cardAt = -1, toastAt = -1, i = 0;
+    for (const auto& item : engine::UISystem::drawList()) {
+        if (item.text && item.text == hud->gameOverScoreText) cardAt = i;
+        if (item.text && item.text == hud->newLevelToastText) toastAt = i;
+        ++i;
+    }
+    ASSERT_GE(cardAt, 0);
+    EXPECT_GT(toastAt, cardAt);
+}
+
+TEST_F(ServiceScreensTest, ShareSwapsTheControlsForTheShareCardAroundTheCapture) {
+    EndGame();
+    hud->SetScore(1234);
+    ShareUtils* share = hud->gameObject()->GetComponent<ShareUtils>();
+    ASSERT_NE(share, nullptr);
+    std::vector<bool> cardShown;
+    share->screenShotStartEvent.push_back([&] {
+        cardShown.push_back(hud->gameShareOverItems[0]->activeSelf());
+        for (auto* o : hud->gameOverItems) EXPECT_FALSE(o->activeSelf());
+    });
+    hud->ShareClicked();
+    EXPECT_EQ(share->score, 1234);
+    EXPECT_EQ(hud->shareScoreText->text, "I just scored 1234 points at Quadrelle");
+    EXPECT_EQ(cardShown, (std::vector<bool>{true}));
+    Step(3);
+    EXPECT_FALSE(hud->gameShareOverItems[0]->activeSelf());
+    for (auto* o : hud->gameOverItems) EXPECT_TRUE(o->activeSelf());
+    // Replay starts a new capture series.
+    share->hasSavedPng = true;
+    hud->ResetShare();
+    EXPECT_FALSE(share->HasSavedPng());
+}
+
+}  // namespace
