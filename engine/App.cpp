@@ -68,8 +68,8 @@ public:
     using Clock = std::chrono::steady_clock;
     explicit FramePacing(Clock::time_point start) : start_(start), last_(start) {}
 
-    void Frame(Clock::time_point shown, bool first) {
-        if (first) {
+    void Frame(Clock::time_point shown) {
+        if (frames_ == 0) {
             const auto sinceEpoch = std::chrono::duration_cast<std::chrono::microseconds>(
                 std::chrono::system_clock::now().time_since_epoch());
             QLOG_INFO("first frame shown %.1f ms after the window opened (%lld us since the "
@@ -640,7 +640,7 @@ int App::Run() {
         // No step was due (a display faster than the steps): show the world as it stands.
         if (!drawn) Draw();
         if (window_) window_->Swap();
-        pacing.Frame(Clock::now(), framesRun_ == 1);
+        pacing.Frame(Clock::now());
 
         // Our own pacing: vsync may do nothing (offscreen, some drivers) or pace differently.
         if (running && !options_.headless && Application::targetFrameRate > 0) {

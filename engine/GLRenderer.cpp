@@ -110,42 +110,38 @@ void main() {
 }
 )";
 
-// Where the brightness changes sharply, the pixel is blended along the edge's direction, found
-// from four diagonal samples (each the average of four pixels); a blend that strays outside the
-// neighbourhood's brightness is narrowed, so texture-like detail stays.
+// Where the brightness steps sharply, the pixel is blended with its two neighbours across the
+// step (the axis along which it changes most): stair steps along a piece's outline soften into
+// a ramp, flat areas and gentle shading stay exactly as drawn. Five unfiltered reads a pixel:
+// on a software rasterizer filtered reads cost several times as much.
 const char* kEdgeFragment = R"(#version 300 es
 precision highp float;
 uniform sampler2D uFrame;
-uniform vec2 uTexel;
 out vec4 outColor;
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 void main() {
-    vec2 uv = gl_FragCoord.xy * uTexel;
-    vec3 m = texture(uFrame, uv).rgb;
-    float lNW = luma(texture(uFrame, uv + vec2(-0.5, 0.5) * uTexel).rgb);
-    float lNE = luma(texture(uFrame, uv + vec2(0.5, 0.5) * uTexel).rgb);
-    float lSW = luma(texture(uFrame, uv + vec2(-0.5, -0.5) * uTexel).rgb);
-    float lSE = luma(texture(uFrame, uv + vec2(0.5, -0.5) * uTexel).rgb);
-    float lM = luma(m);
-    float lMin = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
-    float lMax = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
-    vec2 dir = vec2(-((lNW + lNE) - (lSW + lSE)), (lNW + lSW) - (lNE + lSE));
-    float reduce = max((lNW + lNE + lSW + lSE) * (0.25 / 8.0), 1.0 / 128.0);
-    dir = clamp(dir / (min(abs(dir.x), abs(dir.y)) + reduce), vec2(-8.0), vec2(8.0)) * uTexel;
-    vec3 a = 0.5 * (texture(uFrame, uv - dir * (1.0 / 6.0)).rgb +
-                    texture(uFrame, uv + dir * (1.0 / 6.0)).rgb);
-    vec3 b = 0.5 * a + 0.25 * (texture(uFrame, uv - dir * 0.5).rgb +
-                               texture(uFrame, uv + dir * 0.5).rgb);
-    float lB = luma(b);
-    vec3 smoothed = (lB < lMin || lB > lMax) ? a : b;
-    outColor = vec4(lMax - lMin < max(1.0 / 24.0, lMax * 0.125) ? m : smoothed, 1.0);
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    vec3 m = texelFetch(uFrame, p, 0).rgb;
+    vec3 n = texelFetch(uFrame, p + ivec2(0, 1), 0).rgb;
+    vec3 s = texelFetch(uFrame, p - ivec2(0, 1), 0).rgb;
+    vec3 e = texelFetch(uFrame, p + ivec2(1, 0), 0).rgb;
+    vec3 w = texelFetch(uFrame, p - ivec2(1, 0), 0).rgb;
+    float lm = luma(m);
+    float ln = luma(n), ls = luma(s), le = luma(e), lw = luma(w);
+    float vertical = abs(ln - lm) + abs(ls - lm);
+    float horizontal = abs(le - lm) + abs(lw - lm);
+    float step = max(vertical, horizontal);
+    vec3 across = vertical > horizontal ? 0.5 * (n + s) : 0.5 * (e + w);
+    // Half way at a full step: a three-tap ramp across the outline.
+    float amount = 0.5 * clamp((step - 0.06) * 6.0, 0.0, 1.0);
+    outColor = vec4(mix(m, across, amount), 1.0);
 }
 )";
 
 // Rectangles closer than this (pixels) are merged into one.
 constexpr int kEdgeMergeGap = 24;
-// The filter reads up to 8 pixels away: rectangles grow by this before the frame is copied.
-constexpr int kEdgePad = 10;
+// The filter reads the next pixel: rectangles grow by this before the frame is copied.
+constexpr int kEdgePad = 4;
 constexpr std::size_t kMaxEdgeRects = 4;
 
 Color FindColor(const Material& material, std::string_view name, Color fallback, bool* found) {
@@ -220,7 +216,6 @@ bool GLRenderer::Init() {
     gradient_.top = gradient_.program.Uniform("uTop");
     if (!edgeProgram_.Build("EdgeSmoothing", kEdgeVertex, kEdgeFragment)) return false;
     edgeFrameLoc_ = edgeProgram_.Uniform("uFrame");
-    edgeTexelLoc_ = edgeProgram_.Uniform("uTexel");
     edgeRectLoc_ = edgeProgram_.Uniform("uRect");
     edgeRects_.reserve(kMaxEdgeRects + 1);
     gradient_.bottom = gradient_.program.Uniform("uBottom");
@@ -615,8 +610,8 @@ void GLRenderer::SmoothEdges(int widthPx, int heightPx) {
         glGenTextures(1, &edgeTexture_);
         glBindTexture(GL_TEXTURE_2D, edgeTexture_);
         glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, widthPx, heightPx);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         edgeTextureW_ = widthPx;
@@ -625,8 +620,6 @@ void GLRenderer::SmoothEdges(int widthPx, int heightPx) {
     glBindTexture(GL_TEXTURE_2D, edgeTexture_);
     glUseProgram(edgeProgram_.id());
     glUniform1i(edgeFrameLoc_, 0);
-    glUniform2f(edgeTexelLoc_, 1.0f / static_cast<float>(widthPx),
-                1.0f / static_cast<float>(heightPx));
     glBindVertexArray(emptyVao_);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
@@ -634,8 +627,15 @@ void GLRenderer::SmoothEdges(int widthPx, int heightPx) {
     glDisable(GL_CULL_FACE);
     const float sx = 2.0f / static_cast<float>(widthPx);
     const float sy = 2.0f / static_cast<float>(heightPx);
+    // One copy of the rectangles' bounds: each copy makes the driver finish the frame so far,
+    // which costs more than copying the pixels between the rectangles.
+    PixelRect all = edgeRects_.front();
+    for (const PixelRect& r : edgeRects_)
+        all = {std::min(all.x0, r.x0), std::min(all.y0, r.y0), std::max(all.x1, r.x1),
+               std::max(all.y1, r.y1)};
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, all.x0, all.y0, all.x0, all.y0, all.x1 - all.x0,
+                        all.y1 - all.y0);
     for (const PixelRect& r : edgeRects_) {
-        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, r.x0, r.y0, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
         // The outer band only feeds the filter; the inner part is rewritten.
         const PixelRect inner{r.x0 + kEdgePad / 2, r.y0 + kEdgePad / 2, r.x1 - kEdgePad / 2,
                               r.y1 - kEdgePad / 2};

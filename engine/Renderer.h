@@ -26,7 +26,7 @@ public:
     virtual bool ReadPixelsRGB(std::vector<std::uint8_t>& rgbTopRowFirst, int& width,
                                int& height) = 0;
     virtual const char* name() const = 0;
-    // Smooths the edges of the 3D scene with a post-process filter over the screen areas the
+    // Softens the edges of the 3D scene with a post-process filter over the screen areas the
     // opaque pieces cover (for windows without multisampling). Off by default.
     virtual void SetEdgeSmoothing(bool /*on*/) {}
     virtual bool edgeSmoothing() const { return false; }

@@ -56,11 +56,15 @@ def start_display():
 def run_once(command, data_dir):
     """One whole run: CPU seconds, peak MiB, ms to the first frame, frames, seconds, late."""
     if data_dir is not None:
-        if os.path.isdir(data_dir):
+        # A returning player keeps the data folder (and what is cached there) but has seen the
+        # how-to-play card; a first launch starts from an empty folder.
+        first_launch = data_dir.endswith("fresh")
+        if first_launch and os.path.isdir(data_dir):
             shutil.rmtree(data_dir)
-        os.makedirs(data_dir)
-        with open(os.path.join(data_dir, "preferences.txt"), "w") as prefs:
-            prefs.write("seenTutorial=1\n")
+        os.makedirs(data_dir, exist_ok=True)
+        if not first_launch:
+            with open(os.path.join(data_dir, "preferences.txt"), "w") as prefs:
+                prefs.write("seenTutorial=1\n")
     log = tempfile.TemporaryFile()
     launched = time.time_ns()
     process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=log)
