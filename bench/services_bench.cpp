@@ -69,7 +69,7 @@ void BM_GameOverReportsOnTheMainThread(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_GameOverReportsOnTheMainThread)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameOverReportsOnTheMainThread)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 // The worker's time to store one score (a transaction on disk), as the player never waits for it.
 void BM_WorkerStoresAScore(benchmark::State& state) {
@@ -99,7 +99,7 @@ void BM_LeaderboardScreenOpens(benchmark::State& state) {
     }
     ResetProcessStateForTests();
 }
-BENCHMARK(BM_LeaderboardScreenOpens)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LeaderboardScreenOpens)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 // A frame with nothing on its way back from the service: the handler's delivery is a look.
 void BM_IdleDelivery(benchmark::State& state) {
