@@ -1,12 +1,17 @@
-// The seam between the engine's audio and a sound output. A backend decodes files into clips it
+// The seam between the engine's audio and a sound output. A backend loads files into clips it
 // keeps by handle and plays them on voices: one voice per audio source, plus one-shots that the
 // backend places on spare voices of its own and ties to the source voice that asked for them.
+// Loading a clip checks the file at once and may finish decoding it later (off the main thread):
+// a clip that loaded is playable, and a first play waits for its samples only if they are not
+// there yet. Long clips (music) are not decoded whole but streamed in pieces while they play, so
+// two tracks can play at once, as when one fades out while the next starts.
 //
 // Two implementations: SDL2_mixer on a real device, and a null one that plays nothing but keeps
 // the same state (a voice plays until stopped or, without looping, until its clip's length has
 // passed in frame time), so game logic and tests behave alike with or without a sound card.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -42,7 +47,14 @@ public:
 
     // Plays the clip once beside whatever the voice plays; false when it could not start.
     virtual bool PlayOneShot(int voice, std::uint32_t clip, float volume) = 0;
+
+    // Bytes of decoded samples held in memory for loaded clips (diagnostics, tests). Clips that
+    // stream from their file count only their small read buffers while they play.
+    virtual std::size_t DecodedBytes() const { return 0; }
 };
+
+// Clips longer than this stream from their file while they play instead of being decoded whole.
+constexpr double kStreamClipsLongerThanSeconds = 8.0;
 
 // Opens the default sound device at 44.1 kHz stereo; nullptr with error set when it cannot.
 std::unique_ptr<AudioBackend> OpenSdlMixerBackend(std::string* error);

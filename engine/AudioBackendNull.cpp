@@ -1,15 +1,17 @@
-// The silent backend. It still reads every clip, so a file that is not audio is refused just as
-// the device would refuse it, and it keeps each voice's state on the frame clock: a voice plays
+// The silent backend. It still checks every clip (a WAV by its header, so large music files are
+// not read through), so a file that is not audio is refused just as the device would refuse it, and it keeps each voice's state on the frame clock: a voice plays
 // from Play until Stop, or without looping until its clip's length has passed in frame time, and
 // a pause holds its position.
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "engine/AudioBackend.h"
 #include "engine/FileUtil.h"
 #include "engine/Time.h"
+#include "engine/WavFile.h"
 
 namespace engine {
 
@@ -52,7 +54,14 @@ bool ProbeOggVorbis(const std::vector<std::uint8_t>& b, float* length, std::stri
     return false;
 }
 
+// The header tells the length of the usual formats without reading the samples (music files
+// are large); anything else SDL decodes, as the device would.
 bool ProbeWav(const std::string& path, float* length, std::string* error) {
+    WavInfo info;
+    if (ReadWavInfo(path, &info, error)) {
+        *length = static_cast<float>(info.seconds());
+        return true;
+    }
     SDL_AudioSpec format;
     Uint8* buffer = nullptr;
     Uint32 bytes = 0;
@@ -80,15 +89,24 @@ public:
 
     bool LoadClip(const std::string& path, std::uint32_t* handle, float* length,
                   std::string* error) override {
-        const auto bytes = ReadFileBytes(path);
-        if (!bytes) {
+        char magic[4] = {};
+        if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+            const std::size_t got = std::fread(magic, 1, 4, file);
+            std::fclose(file);
+            if (got != 4) std::memset(magic, 0, 4);
+        } else {
             *error = "cannot read the file";
             return false;
         }
         float seconds = 0.0f;
-        const bool ogg = bytes->size() >= 4 && std::memcmp(bytes->data(), "OggS", 4) == 0;
-        if (!(ogg ? ProbeOggVorbis(*bytes, &seconds, error) : ProbeWav(path, &seconds, error)))
-            return false;
+        bool ok = false;
+        if (std::memcmp(magic, "OggS", 4) == 0) {
+            const auto bytes = ReadFileBytes(path);
+            ok = bytes && ProbeOggVorbis(*bytes, &seconds, error);
+        } else {
+            ok = ProbeWav(path, &seconds, error);
+        }
+        if (!ok) return false;
         *handle = Store(seconds);
         *length = seconds;
         return true;

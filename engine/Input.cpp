@@ -84,8 +84,12 @@ void Input::PressSwipeKey(SwipeKey key) {
         case SwipeKey::Up: delta = {0.0f, d}; break;
         case SwipeKey::Down: delta = {0.0f, -d}; break;
     }
-    Record(InputRecord::Kind::Swipe, delta);
-    SendSwipe(delta);
+    PressSwipe(delta);
+}
+
+void Input::PressSwipe(glm::vec2 deltaYUp) {
+    Record(InputRecord::Kind::Swipe, deltaYUp);
+    SendSwipe(deltaYUp);
 }
 
 void Input::NotifyApplicationPause(bool paused) {

@@ -82,6 +82,8 @@ public:
     static void PointerMoved(glm::vec2 positionYDown);
     static void PointerReleased(glm::vec2 positionYDown, double timestampSeconds);
     static void PressSwipeKey(SwipeKey key);
+    // A swipe from outside the recogniser (keys, scripts): recorded, then delivered.
+    static void PressSwipe(glm::vec2 deltaYUp);
     // Delivers a swipe to every subscriber (scripted input uses it too).
     static void SendSwipe(glm::vec2 deltaYUp);
     // The application-paused (true) or resumed (false) notification, as the platform sent it;
@@ -89,8 +91,10 @@ public:
     static void NotifyApplicationPause(bool paused);
     static void Reset();
 
-    // Receives every platform-side call above except SendSwipe (a swipe key arrives as its
-    // swipe; pointer moves only while the pointer is held). Empty for none; Reset keeps it.
+    // Receives every platform-side call above except SendSwipe, the recogniser's own delivery
+    // (a swipe key arrives as its swipe; pointer moves only while the pointer is held; a key
+    // pressed through engine/Keys.h arrives as the key alone). Empty for none; Reset keeps it.
+    // A session recorded this way replays through the same calls.
     using Recorder = std::function<void(const InputRecord&)>;
     static void SetRecorder(Recorder recorder) { recorder_ = std::move(recorder); }
     // A key press as the keyboard mapping (engine/Keys.h) receives it.

@@ -95,7 +95,7 @@ void InputScript::Feed(double now, glm::vec2 tapPoint) {
     while (next_ < events_.size() && events_[next_].time <= now + 1e-9) {
         const ScriptEvent& e = events_[next_++];
         switch (e.kind) {
-            case ScriptEventKind::Swipe: engine::Input::SendSwipe(e.delta); break;
+            case ScriptEventKind::Swipe: engine::Input::PressSwipe(e.delta); break;
             case ScriptEventKind::Back: engine::Input::PressBack(); break;
             case ScriptEventKind::Tap: {
                 const glm::vec2 p = e.point.value_or(tapPoint);
@@ -107,8 +107,13 @@ void InputScript::Feed(double now, glm::vec2 tapPoint) {
             case ScriptEventKind::Press: engine::Input::PointerPressed(e.delta, now); break;
             case ScriptEventKind::Move: engine::Input::PointerMoved(e.delta); break;
             case ScriptEventKind::Release: engine::Input::PointerReleased(e.delta, now); break;
-            case ScriptEventKind::Pause: engine::World::Get().ApplicationPause(true); break;
-            case ScriptEventKind::Resume: engine::World::Get().ApplicationPause(false); break;
+            case ScriptEventKind::Pause:
+            case ScriptEventKind::Resume: {
+                const bool paused = e.kind == ScriptEventKind::Pause;
+                engine::Input::NotifyApplicationPause(paused);
+                engine::World::Get().ApplicationPause(paused);
+                break;
+            }
             case ScriptEventKind::End: engine::Application::Quit(); break;
         }
     }

@@ -17,6 +17,7 @@
 #include "services/ExitPopUpUtils.h"
 #include "services/MainDialog.h"
 #include "services/ShareUtils.h"
+#include "util/LightShaftsSpawner.h"
 
 using engine::Color;
 using engine::GameObject;
@@ -279,7 +280,11 @@ void BuildMenuScene() {
     // The parent of the background's light effects: fixed to the camera, looking into the
     // scene along its +z (MenuSceneViewHalfSize gives the view's size at a depth). It holds
     // nothing of the menu's own.
-    GameObject::Create("MenuBackground", cameraObject);
+    GameObject* effects = GameObject::Create("MenuBackground", cameraObject);
+    // Light shafts behind the tower, fixed on the screen; the tower hides them where it stands.
+    constexpr float kShaftDepth = 45.0f;
+    const glm::vec2 view = MenuSceneViewHalfSize(kShaftDepth);
+    AddLightShafts({effects, kShaftDepth, view.x, view.y});
 
     // The demo world and its pools. Every demo piece shares one material, whose fog follows the
     // theme; a line template has no children, so every child of a line is one of its pieces.

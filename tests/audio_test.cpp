@@ -1,5 +1,6 @@
 #include "engine/Audio.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "audio/AudioManager.h"
+#include "engine/AudioBackend.h"
 #include "engine/AudioSource.h"
 #include "engine/FileUtil.h"
 #include "engine/GameObject.h"
@@ -346,6 +348,72 @@ TEST_F(AudioTest, SilentSourceKeepsPlaybackStateOnFrameTime) {
     empty->PlayOneShot(nullptr);
     EXPECT_FALSE(empty->isPlaying());
     EXPECT_EQ(Audio::clipStarts(), starts);
+}
+
+// The menu track fades out over the first frames of the game track: both play at once, then
+// only the game's. Both tracks are the long ones, whole minutes before they repeat.
+TEST_F(AudioTest, MenuTrackFadesWhileTheGameTrackStarts) {
+    AudioManager* audio = AudioManager::Instance();
+    AudioSource* menu = audio->audioSources[5];
+    AudioSource* game = audio->audioSources[0];
+    for (AudioSource* music : {menu, game}) {
+        ASSERT_NE(music->clip(), nullptr);
+        EXPECT_GE(music->clip()->length(), 120.0f) << music->clip()->name();
+    }
+    audio->PlayMenuMusic();
+    Frame(1.0f / 60, 1.0 / 60);
+    audio->StopMenuMusic();
+    audio->PlayGameMusic();
+    int together = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        Frame(1.0f / 60, 1.0 / 60);
+        if (menu->isPlaying() && game->isPlaying()) ++together;
+    }
+    // About 0.67 s of overlap, then the menu track stops and the game track plays on.
+    EXPECT_GE(together, 38);
+    EXPECT_FALSE(menu->isPlaying());
+    EXPECT_TRUE(game->isPlaying());
+}
+
+// On a device the long tracks stream from their files: two play at once, and what the backend
+// holds decoded stays far below one track's samples (144 s of 44.1 kHz stereo is 25 MB).
+TEST_F(AudioTest, DeviceStreamsTheLongTracksTwoAtOnce) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const bool opened = Audio::Init(true);
+    ::unsetenv("SDL_AUDIODRIVER");
+    ASSERT_TRUE(opened);
+    AudioManager* audio = AudioManager::Instance();
+    AudioSource* menu = audio->audioSources[5];
+    AudioSource* game = audio->audioSources[0];
+    EXPECT_NEAR(game->clip()->length(), 144.0f, 0.1f);
+    EXPECT_NEAR(menu->clip()->length(), 128.0f, 0.1f);
+    // Effects are decoded in the background and taken over at their first play.
+    audio->PlayButtonClick();
+    EXPECT_TRUE(audio->audioSources[1]->isPlaying());
+    const std::size_t effects = Audio::Backend().DecodedBytes();
+    EXPECT_GT(effects, 0u);
+
+    audio->PlayMenuMusic();
+    Frame(1.0f / 60, 1.0 / 60);
+    audio->StopMenuMusic();
+    audio->PlayGameMusic();
+    EXPECT_TRUE(menu->isPlaying());
+    EXPECT_TRUE(game->isPlaying());
+    // Let the audio thread pull a few pieces of both.
+    SDL_Delay(60);
+    EXPECT_LT(Audio::Backend().DecodedBytes(), effects + 256 * 1024);
+    for (int frame = 0; frame < 60 && menu->isPlaying(); ++frame) Frame(1.0f / 60, 1.0 / 60);
+    EXPECT_FALSE(menu->isPlaying());
+    EXPECT_TRUE(game->isPlaying());
+
+    audio->PauseGameMusic();
+    EXPECT_TRUE(game->isPaused());
+    audio->PlayGameMusic();
+    EXPECT_TRUE(game->isPlaying());
+    audio->StopGameMusic();
+    EXPECT_FALSE(game->isPlaying());
+    EXPECT_LT(Audio::Backend().DecodedBytes(), effects + 1024);
+    Audio::Shutdown();
 }
 
 // The device backend on SDL's dummy driver, which opens without a sound card.

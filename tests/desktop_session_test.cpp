@@ -94,7 +94,7 @@ void PushWindowEvent(Uint8 event) {
 }
 
 // Replays a recorded script headless with the seed from its comment line, as a player would,
-// and returns the summary and the trace.
+// and returns the summary and the trace; the replay is recorded again into dir/again.txt.
 std::pair<std::string, std::string> Replay(const std::string& script, const std::string& mode,
                                            const std::string& dir) {
     const std::string recorded = ReadText(script);
@@ -106,9 +106,18 @@ std::pair<std::string, std::string> Replay(const std::string& script, const std:
                                 (mode.empty() ? "" : " --mode " + mode) + " --seed " + seed +
                                 " --script '" + script + "' --data-dir '" + dir +
                                 "/replay' --summary '" + dir + "/replay.json' --trace '" + dir +
-                                "/replay.trace' 2>/dev/null";
+                                "/replay.trace' --record '" + dir + "/again.txt' 2>/dev/null";
     if (std::system(command.c_str()) != 0) return {};
     return {ReadText(dir + "/replay.json"), ReadText(dir + "/replay.trace")};
+}
+
+// The event lines of a script, without its comments.
+std::string Events(const std::string& script) {
+    std::istringstream lines(script);
+    std::string line, events;
+    while (std::getline(lines, line))
+        if (!line.empty() && line[0] != '#') events += line + "\n";
+    return events;
 }
 
 // A virtual game controller, plugged in and out while a session runs.
@@ -192,6 +201,8 @@ TEST_F(DesktopSession, RecordedWindowedSessionReplaysHeadlessToTheSameGame) {
     EXPECT_NE(liveTrace.find("\"landing\""), std::string::npos) << "the drops did not land";
     EXPECT_EQ(summary, ReadText(dir + "/live.json"));
     EXPECT_EQ(trace, liveTrace);
+    // The replay, recorded in turn, is the same input.
+    EXPECT_EQ(Events(ReadText(dir + "/again.txt")), Events(recorded));
 }
 
 TEST_F(DesktopSession, APadPluggedInMidGamePlaysPausesAndReplays) {

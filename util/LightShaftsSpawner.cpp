@@ -53,14 +53,16 @@ LightShaftsSpawner* AddLightShafts(const LightShaftsFrame& frame) {
     // Light from above and a little to the left; the big beams wide and faint, the small ones
     // narrow and a touch brighter.
     constexpr std::array<Shaft, 5> shafts{{
-        {true, -0.45f, 14.0f, 0.55f, 1.15f, 0.11f},
-        {true, 0.40f, 8.0f, 0.50f, 1.1f, 0.10f},
-        {false, -0.85f, 16.0f, 0.16f, 1.0f, 0.12f},
-        {false, 0.05f, 11.0f, 0.14f, 0.95f, 0.12f},
-        {false, 0.80f, 6.0f, 0.18f, 1.05f, 0.11f},
+        {true, -0.45f, 14.0f, 0.27f, 0.68f, 0.15f},
+        {true, 0.40f, 8.0f, 0.25f, 0.62f, 0.14f},
+        {false, -0.85f, 16.0f, 0.10f, 0.55f, 0.16f},
+        {false, 0.05f, 11.0f, 0.08f, 0.5f, 0.16f},
+        {false, 0.80f, 6.0f, 0.10f, 0.58f, 0.15f},
     }};
-    const auto bigMesh = LightShaft::BeamMesh(1.8f);
-    const auto smallMesh = LightShaft::BeamMesh(2.4f);
+    // The fill of a software renderer is the cost: the beams end, faded out, a little below the
+    // middle of the view, and stay narrow.
+    const auto bigMesh = LightShaft::BeamMesh(1.5f);
+    const auto smallMesh = LightShaft::BeamMesh(1.8f);
 
     engine::GameObject* root = engine::GameObject::Create("LightShafts", frame.parent);
     auto* spawner = root->AddComponent<LightShaftsSpawner>();
