@@ -114,6 +114,8 @@ void Tutorial(GameObject* root, ScoreController* hud) {
     GameObject* tutorial = shade->gameObject();
     auto* dismiss = tutorial->AddComponent<engine::UIButton>();
     dismiss->onClick = [hud] { hud->hideTutorialImage(); };
+    // Keys and pads press the whole card away as a tap does (Return, Space, the pad's A).
+    tutorial->AddComponent<engine::UIFocusScope>()->layer = 1;
     GameObject* card = ui::Panel(tutorial, "Card", ui::kCenter, {0, 0}, {430, 420}, kCard, 28)
                            ->gameObject();
     ui::Text(card, "Title", ui::kTop, {0, -28}, {400, 50}, "HOW TO PLAY", 36, kInk);
@@ -144,7 +146,8 @@ void PauseScreen(GameObject* root, ScoreController* hud, SpawnController* board)
     ui::Button(dialog, "Menu", ui::kTop, {0, -214}, {280, 64}, "MENU",
                Color{0.16f, 0.18f, 0.24f, 0.12f}, kInk, [hud] { hud->LoadMainMenu(); });
     ui::AddDialogAnimation(dialog);
-    dialog->AddComponent<engine::UIFocusScope>()->layer = 1;
+    // Above the tutorial card, which the pause screen covers.
+    dialog->AddComponent<engine::UIFocusScope>()->layer = 2;
     auto* mainDialog = dialog->AddComponent<MainDialog>();
     mainDialog->dailogBG = dim->gameObject();
     hud->pauseDialog = mainDialog;

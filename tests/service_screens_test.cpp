@@ -179,3 +179,16 @@ TEST_F(ServiceScreensTest, ShareSwapsTheControlsForTheShareCardAroundTheCapture)
 }
 
 }  // namespace
+
+namespace {
+
+// The first game's HOW TO PLAY card goes with a key press as with a tap.
+TEST_F(ServiceScreensTest, TheTutorialCardGoesWithAKeyPress) {
+    StartGame();
+    ASSERT_TRUE(hud->tutorialImage->activeSelf());
+    Frame();
+    Frame({NavAction::Press});
+    EXPECT_FALSE(hud->tutorialImage->activeSelf());
+}
+
+}  // namespace

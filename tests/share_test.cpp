@@ -270,3 +270,20 @@ TEST(ShareRun, TheSharedPictureIsTheWindowWithTheShareCard) {
 }
 
 }  // namespace
+
+namespace {
+
+// The desktop's platform claims nothing it did not do: without a display there is no clipboard,
+// and an app link has nothing to open it.
+TEST(DesktopSharePlatform, ReportsWhatItCouldNotDo) {
+    DesktopSharePlatform desktop("/tmp");
+    std::string why;
+    EXPECT_FALSE(desktop.SendImage("/tmp/tessellon3d.png", "text", &why));
+    EXPECT_NE(why.find("clipboard"), std::string::npos) << why;
+    why.clear();
+    EXPECT_FALSE(desktop.OpenURL("fb://page/quadrellegame", &why));
+    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(desktop.ImageFolder(), "/tmp");
+}
+
+}  // namespace
