@@ -11,8 +11,8 @@
 #include "board/SpawnControllerType.h"
 #include "colour/StackColorHandler.h"
 #include "data/DataManager.h"
-#include "engine/Random.h"
-#include "engine/Time.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
 #include "menu/MainMenuHandler.h"
 
 using engine::GameObject;

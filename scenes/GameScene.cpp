@@ -12,7 +12,7 @@
 #include "board/SpawnControllerType.h"
 #include "board/TowerCamera.h"
 #include "data/DataManager.h"
-#include "engine/GameObject.h"
+#include "engine/core/GameObject.h"
 #include "hud/HudBuilder.h"
 #include "hud/ScreenAnchor.h"
 #include "hud/ScoreController.h"

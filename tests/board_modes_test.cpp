@@ -3,7 +3,7 @@
 
 #include "board/FallingPatterns.h"
 #include "board_test_support.h"
-#include "engine/Time.h"
+#include "engine/core/Time.h"
 
 using board_test::BoardTest;
 using board_test::LineOf;

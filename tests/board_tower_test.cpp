@@ -4,8 +4,8 @@
 
 #include "board/FallingPatterns.h"
 #include "board_test_support.h"
-#include "engine/Log.h"
-#include "engine/Time.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
 
 using board_test::BoardTest;
 using board_test::LineOf;

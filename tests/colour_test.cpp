@@ -12,7 +12,7 @@
 #include "colour/ColorUtils.h"
 #include "colour/StackColor.h"
 #include "colour/StackColorHandler.h"
-#include "engine/Random.h"
+#include "engine/core/Random.h"
 
 namespace {
 

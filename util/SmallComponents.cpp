@@ -1,9 +1,9 @@
 #include "util/SmallComponents.h"
 
 #include "audio/AudioManager.h"
-#include "engine/GameObject.h"
-#include "engine/Time.h"
-#include "engine/UI.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/ui/UI.h"
 
 void MenuButtonListener::Start() {
     if (auto* button = gameObject()->GetComponent<engine::UIButton>()) {

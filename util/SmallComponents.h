@@ -3,7 +3,7 @@
 // a constant spinner about the world vertical axis.
 #pragma once
 
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 
 class MenuButtonListener : public engine::Component {
 public:
