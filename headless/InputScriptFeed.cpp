@@ -4,6 +4,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/input/Keys.h"
+#include "engine/ui/KeyPress.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 

@@ -15,6 +15,7 @@
 #include "engine/platform/Gamepad.h"
 #include "engine/input/Input.h"
 #include "engine/input/Keys.h"
+#include "engine/ui/KeyPress.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/render/RenderQuality.h"

@@ -1,4 +1,4 @@
-#include "engine/input/Keys.h"
+#include "engine/ui/KeyPress.h"
 
 #include "engine/input/Input.h"
 #include "engine/ui/UINavigation.h"
