@@ -2,8 +2,8 @@
 // game's own options (--mode, --bot, --script, --summary, --trace, --check) start a game run;
 // --game-service and --pictures-dir choose how the desktop's platform services behave.
 #include "engine/app/App.h"
-#include "engine/platform/FileUtil.h"
 #include "engine/core/Log.h"
+#include "engine/platform/FileUtil.h"
 #include "headless/GameRun.h"
 #include "scenes/Scenes.h"
 #include "services/DesktopServices.h"

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/core/GameObject.h"
-#include "engine/platform/Preferences.h"
 #include "engine/assets/Resources.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/platform/Preferences.h"
 
 namespace {
 // Preference keys of the two switches; absent means on.

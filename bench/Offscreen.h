@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "engine/render/Renderer.h"
-#include "engine/platform/Window.h"
 #include "engine/core/World.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Renderer.h"
 
 namespace bench {
 

@@ -7,8 +7,8 @@
 
 #include "AllocCounter.h"
 #include "data/DataManager.h"
-#include "engine/platform/FileUtil.h"
 #include "engine/core/Time.h"
+#include "engine/platform/FileUtil.h"
 #include "engine/ui/UISystem.h"
 #include "scenes/ProcessState.h"
 #include "services/GameServiceCatalogue.h"

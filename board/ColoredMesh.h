@@ -7,8 +7,8 @@
 
 #include "engine/core/Color.h"
 #include "engine/core/Component.h"
-#include "engine/render/Render.h"
 #include "engine/core/Tween.h"
+#include "engine/render/Render.h"
 
 class ColoredMesh : public engine::Component {
 public:

@@ -30,9 +30,9 @@
 #include "engine/core/Color.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
-#include "engine/input/Input.h"
 #include "engine/core/ObjectPool.h"
 #include "engine/core/Routine.h"
+#include "engine/input/Input.h"
 
 class ColoredMesh;
 class ScoreController;

@@ -4,8 +4,8 @@
 
 #include "data/Base64.h"
 #include "data/SaveFileCodec.h"
-#include "engine/platform/FileUtil.h"
 #include "engine/core/Log.h"
+#include "engine/platform/FileUtil.h"
 #include "engine/platform/Preferences.h"
 #include "services/LeaderBoardHandler.h"
 

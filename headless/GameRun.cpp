@@ -13,8 +13,8 @@
 #include "headless/Json.h"
 #include "hud/ScoreController.h"
 #include "services/GameService.h"
-#include "services/LeaderBoardHandler.h"
 #include "services/GameServiceCatalogue.h"
+#include "services/LeaderBoardHandler.h"
 #include "util/SceneId.h"
 
 namespace {

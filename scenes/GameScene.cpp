@@ -14,8 +14,8 @@
 #include "data/DataManager.h"
 #include "engine/core/GameObject.h"
 #include "hud/HudBuilder.h"
-#include "hud/ScreenAnchor.h"
 #include "hud/ScoreController.h"
+#include "hud/ScreenAnchor.h"
 #include "util/LightShaftsSpawner.h"
 
 using engine::Color;

@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/platform/FileUtil.h"
-#include "engine/input/Input.h"
-#include "engine/platform/Preferences.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/platform/FileUtil.h"
+#include "engine/platform/Preferences.h"
 #include "scenes/ProcessState.h"
 
 namespace testing_support {

@@ -10,16 +10,16 @@
 #include <vector>
 
 #include "audio/AudioManager.h"
+#include "engine/assets/Resources.h"
 #include "engine/audio/AudioBackend.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/platform/FileUtil.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/platform/Preferences.h"
-#include "engine/assets/Resources.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/platform/FileUtil.h"
+#include "engine/platform/Preferences.h"
 #include "scenes/ProcessState.h"
 
 namespace fs = std::filesystem;

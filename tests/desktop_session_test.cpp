@@ -13,15 +13,15 @@
 #include "TestWorld.h"
 #include "board/SpawnController.h"
 #include "engine/app/App.h"
+#include "engine/core/World.h"
 #include "engine/platform/Gamepad.h"
 #include "engine/platform/Preferences.h"
 #include "engine/platform/Window.h"
-#include "engine/core/World.h"
 #include "headless/GameRun.h"
-#include "services/DesktopServices.h"
 #include "headless/InputRecorder.h"
 #include "scenes/ProcessState.h"
 #include "scenes/Scenes.h"
+#include "services/DesktopServices.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 
 #include "audio/AudioManager.h"
 #include "data/DataManager.h"
-#include "engine/platform/Preferences.h"
 #include "engine/core/Time.h"
+#include "engine/platform/Preferences.h"
 #include "engine/ui/UI.h"
 #include "engine/ui/UISystem.h"
-#include "util/SmallComponents.h"
 #include "tests/board_test_support.h"
+#include "util/SmallComponents.h"
 
 namespace {
 

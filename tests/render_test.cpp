@@ -18,12 +18,12 @@
 #include "TestWorld.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/platform/Window.h"
 #include "engine/render/RenderQuality.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/ui/UI.h"
-#include "engine/platform/Window.h"
-#include "engine/core/World.h"
 
 namespace {
 

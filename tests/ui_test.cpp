@@ -12,10 +12,10 @@
 
 #include "TestWorld.h"
 #include "engine/app/App.h"
-#include "engine/ui/Font.h"
+#include "engine/assets/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
-#include "engine/assets/Resources.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/UISystem.h"
 
 namespace {

@@ -10,22 +10,22 @@
 #include <cstdlib>
 #include <thread>
 
+#include "engine/assets/Resources.h"
 #include "engine/audio/Audio.h"
-#include "engine/platform/FileUtil.h"
-#include "engine/platform/Gamepad.h"
-#include "engine/input/Input.h"
-#include "engine/input/Keys.h"
-#include "engine/ui/KeyPress.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/input/Keys.h"
+#include "engine/platform/FileUtil.h"
+#include "engine/platform/Gamepad.h"
+#include "engine/platform/Window.h"
 #include "engine/render/RenderQuality.h"
 #include "engine/render/Renderer.h"
-#include "engine/assets/Resources.h"
 #include "engine/render/ScreenCapture.h"
-#include "engine/core/Time.h"
+#include "engine/ui/KeyPress.h"
 #include "engine/ui/UISystem.h"
-#include "engine/platform/Window.h"
-#include "engine/core/World.h"
 
 namespace engine {
 

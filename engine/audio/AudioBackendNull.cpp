@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "engine/audio/AudioBackend.h"
-#include "engine/platform/FileUtil.h"
-#include "engine/core/Time.h"
 #include "engine/audio/WavFile.h"
+#include "engine/core/Time.h"
+#include "engine/platform/FileUtil.h"
 
 namespace engine {
 

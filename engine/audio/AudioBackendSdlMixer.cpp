@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "engine/audio/AudioBackend.h"
-#include "engine/core/Log.h"
 #include "engine/audio/WavFile.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 

@@ -93,11 +93,12 @@ public:
 
     // Receives every platform-side call above except SendSwipe, the recogniser's own delivery
     // (a swipe key arrives as its swipe; pointer moves only while the pointer is held; a key
-    // pressed through engine/input/Keys.h arrives as the key alone). Empty for none; Reset keeps it.
+    // pressed through engine/ui/KeyPress.h arrives as the key alone). Empty for none; Reset
+    // keeps it.
     // A session recorded this way replays through the same calls.
     using Recorder = std::function<void(const InputRecord&)>;
     static void SetRecorder(Recorder recorder) { recorder_ = std::move(recorder); }
-    // A key press as the keyboard mapping (engine/input/Keys.h) receives it.
+    // A key press as the keyboard mapping (engine/ui/KeyPress.h) receives it.
     static void RecordKey(Key key, bool shift) {
         if (recorder_ && quiet_ == 0) recorder_(InputRecord{InputRecord::Kind::Key, {}, key, shift});
     }

@@ -4,8 +4,8 @@
 #include <climits>
 #include <cstdlib>
 
-#include "engine/platform/FileUtil.h"
 #include "engine/core/Log.h"
+#include "engine/platform/FileUtil.h"
 
 namespace engine {
 

@@ -6,9 +6,9 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <string_view>
 
-#include "engine/render/GLUIPass.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/render/GLUIPass.h"
 #include "engine/ui/UISystem.h"
 
 namespace engine {

@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <string_view>
 
-#include "engine/ui/Font.h"
-#include "engine/core/Log.h"
 #include "engine/assets/Resources.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/UI.h"
 
 namespace engine {

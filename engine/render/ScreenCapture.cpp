@@ -2,8 +2,8 @@
 
 #include <stb_image_write.h>
 
-#include "engine/platform/FileUtil.h"
 #include "engine/core/Log.h"
+#include "engine/platform/FileUtil.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {

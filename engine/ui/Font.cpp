@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <type_traits>
 
-#include "engine/platform/FileUtil.h"
-#include "engine/core/Log.h"
 #include "engine/assets/Resources.h"
+#include "engine/core/Log.h"
+#include "engine/platform/FileUtil.h"
 
 namespace engine {
 

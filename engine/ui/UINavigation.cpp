@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/ui/UI.h"
 #include "engine/ui/UISystem.h"
-#include "engine/core/World.h"
 
 namespace engine {
 

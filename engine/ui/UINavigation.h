@@ -2,7 +2,7 @@
 // top, and presses the focused one. Every input device speaks the same small set of actions:
 //
 //   keyboard      arrows -> Up/Down/Left/Right, Tab -> Next (Shift+Tab -> Previous),
-//                 Return/Space -> Press, Escape -> Back         (engine/input/Keys.h maps them)
+//                 Return/Space -> Press, Escape -> Back         (engine/ui/KeyPress.h maps them)
 //   gamepad       d-pad -> Up/Down/Left/Right, A -> Press, B -> Back
 //   scripts       "TIME key NAME" lines go through the keyboard mapping
 //
