@@ -1,7 +1,6 @@
 #include "colour/ColorUtils.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "board/FallingPatterns.h"
 
@@ -9,15 +8,7 @@ namespace {
 // Single-precision floats nearest to 1/3 and 2/3; the conversion is defined on these bits.
 constexpr float ONE_THIRD = 0.33333334f;
 constexpr float TWO_THIRDS = 0.6666667f;
-
-std::uint64_t ClockSeed() {
-    return static_cast<std::uint64_t>(
-        std::chrono::high_resolution_clock::now().time_since_epoch().count());
-}
 }  // namespace
-
-// This stream only feeds cosmetic jitter that no replay depends on, so the clock is a fine seed.
-engine::Xoshiro256 ColorUtils::Random(ClockSeed());
 
 StackColor ColorUtils::FromColor(const engine::Color& color) {
     const float r = color.r;
@@ -83,12 +74,12 @@ engine::Color32 ColorUtils::ToColor(std::uint32_t HexVal) {
 }
 
 float ColorUtils::RandomRange(float min, float max) {
-    const float u = static_cast<float>(Random.NextDouble());
+    const float u = static_cast<float>(engine::Random::Cosmetic().NextDouble());
     return (max - min) * u + min;
 }
 
 float ColorUtils::RandomValue() {
-    return static_cast<float>(Random.NextDouble());
+    return static_cast<float>(engine::Random::Cosmetic().NextDouble());
 }
 
 engine::Color ColorUtils::GetRandomColor() {

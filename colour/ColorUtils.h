@@ -15,10 +15,6 @@ class ColorUtils {
 public:
     ColorUtils() = delete;
 
-    // A stream of its own, seeded from the clock, so RandomRange and RandomValue never shift the
-    // shared source that a seeded game replays from.
-    static engine::Xoshiro256 Random;
-
     // 20 triples (strong shade, pale shade, white) of the Material 500 and 100 shades; triple k
     // is entries 3k..3k+2. Count triples as size() / 3.
     static constexpr std::array<engine::Color32, 60> colorThemePatterns = {{
@@ -54,9 +50,9 @@ public:
     static bool IsEqual(const engine::Color& c, const engine::Color& d);
     // 0xRRGGBB to a byte colour with alpha 255; the top eight bits are ignored.
     static engine::Color32 ToColor(std::uint32_t HexVal);
-    // (max - min) * u + min with u from Random in [0, 1) narrowed to float.
+    // (max - min) * u + min with u from the cosmetic stream in [0, 1) narrowed to float.
     static float RandomRange(float min, float max);
-    // The next value of Random in [0, 1) narrowed to float.
+    // The next value of the cosmetic stream in [0, 1) narrowed to float.
     static float RandomValue();
     // A piece palette colour drawn from the shared source, passed through HSL with alpha 1.
     static engine::Color GetRandomColor();

@@ -155,6 +155,14 @@ TEST(ColorUtils, OwnRandomStaysInRangeAndLeavesSharedSourceAlone) {
     }
     EXPECT_GT(seen.size(), 100u);
     EXPECT_EQ(engine::Random::NextU64(), expectedNext);
+
+    // The same seed replays the cosmetic draws too, so a seeded screenshot is the same picture.
+    const auto firstDraws = [](std::uint64_t seed) {
+        engine::Random::InitState(seed);
+        return std::vector<float>{ColorUtils::RandomValue(), ColorUtils::RandomValue()};
+    };
+    EXPECT_EQ(firstDraws(99), firstDraws(99));
+    EXPECT_NE(firstDraws(99), firstDraws(100));
 }
 
 TEST(ColorUtils, RandomColourReachesEveryPaletteEntryWithOpaqueAlpha) {

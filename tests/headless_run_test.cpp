@@ -96,17 +96,15 @@ TEST(HeadlessRun, OptionsAreReadOrRefusedWithAReason) {
     }
 }
 
-// An unseeded bot game reports the seed it picked, in full; the summary's counts agree with the
-// events of its trace; and the same seed plays the same game again.
-TEST(HeadlessRun, TheSummaryAgreesWithTheTraceAndItsSeedReplaysTheRun) {
+// A seeded bot game's summary counts agree with the events of its trace, and its seed comes back
+// in full. The seed is fixed so that the game is sure to hold a batch of several lines.
+TEST(HeadlessRun, TheSummaryAgreesWithTheTrace) {
     const std::string dir = testing_support::MakeTempDir("run");
-    const std::string game = "--bot --mode survival --seconds 40 --check";
-    ASSERT_EQ(RunBinary(dir + "/a", game + " --summary '" + dir + "/a.json' --trace '" + dir +
-                                   "/a.jsonl'"),
+    ASSERT_EQ(RunBinary(dir + "/a", "--bot --mode survival --seconds 40 --check --seed 12345678901"
+                                    " --summary '" + dir + "/a.json' --trace '" + dir + "/a.jsonl'"),
               0);
     const std::string summary = ReadText(dir + "/a.json");
-    const std::string seed = Field(summary, "seed");
-    ASSERT_TRUE(Digits(seed)) << summary;
+    EXPECT_EQ(Field(summary, "seed"), "12345678901");
     EXPECT_EQ(Field(summary, "mode"), "\"survival\"");
 
     int batches = 0, lines = 0, score = 0, levels = 0;
@@ -121,13 +119,23 @@ TEST(HeadlessRun, TheSummaryAgreesWithTheTraceAndItsSeedReplaysTheRun) {
         }
     }
     ASSERT_GT(batches, 0);
-    ASSERT_NE(batches, lines) << "pick a run with a batch of several lines";
+    ASSERT_NE(batches, lines) << "pick a seed whose game has a batch of several lines";
     EXPECT_EQ(Field(summary, "batches"), std::to_string(batches));
     EXPECT_EQ(Field(summary, "linesRemoved"), std::to_string(lines));
     EXPECT_EQ(Field(summary, "score"), std::to_string(score));
     EXPECT_EQ(Field(summary, "level"), std::to_string(1 + levels));
     EXPECT_EQ(Field(summary, "frames"), "2400");
+    std::filesystem::remove_all(dir);
+}
 
+// An unseeded bot game reports the seed it picked, in full, and that seed plays the same game again.
+TEST(HeadlessRun, AnUnseededRunReplaysFromTheSeedItReports) {
+    const std::string dir = testing_support::MakeTempDir("run");
+    const std::string game = "--bot --mode survival --seconds 20";
+    ASSERT_EQ(RunBinary(dir + "/a", game + " --summary '" + dir + "/a.json'"), 0);
+    const std::string summary = ReadText(dir + "/a.json");
+    const std::string seed = Field(summary, "seed");
+    ASSERT_TRUE(Digits(seed)) << summary;
     ASSERT_EQ(RunBinary(dir + "/b", game + " --seed " + seed + " --summary '" + dir + "/b.json'"), 0);
     EXPECT_EQ(ReadText(dir + "/b.json"), summary);
     std::filesystem::remove_all(dir);

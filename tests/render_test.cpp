@@ -538,7 +538,7 @@ int StandOut(const stbi_uc* pixels, int w, int x0, int x1, int y0, int y1) {
 // broken command line is refused.
 TEST(HeadlessBinary, RunsAndWritesTheLastFrame) {
     const BinaryRun runs[] = {
-        {"GL", "--headless --frames 120", 0, true, true},
+        {"GL", "--headless --frames 120 --seed 3", 0, true, true},
         {"null renderer", "--headless --null-renderer --seconds 1", 0, true, false},
         {"bad frame count", "--headless --frames many", 2, false, false},
     };

@@ -1,7 +1,6 @@
 #include "util/LightShaftsSpawner.h"
 
 #include <array>
-#include <chrono>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -9,14 +8,7 @@
 #include "engine/ui/UI.h"
 #include "util/LightShaft.h"
 
-namespace {
-std::uint64_t ClockSeed() {
-    return static_cast<std::uint64_t>(
-        std::chrono::high_resolution_clock::now().time_since_epoch().count());
-}
-}  // namespace
-
-LightShaftsSpawner::LightShaftsSpawner() : random(ClockSeed()) {}
+LightShaftsSpawner::LightShaftsSpawner() : random(engine::Random::Cosmetic().Next()) {}
 
 void LightShaftsSpawner::Start() {
     smallLineTriggersList = smallLineTriggers;

@@ -15,7 +15,15 @@ Xoshiro256& Shared() {
     static Xoshiro256 generator(12345);
     return generator;
 }
+
+// Far from the shared stream for any seed: the cosmetic stream starts from a scrambled seed.
+constexpr std::uint64_t kCosmeticSalt = 0xC2B2AE3D27D4EB4Full;
 }  // namespace
+
+Xoshiro256& Random::Cosmetic() {
+    static Xoshiro256 generator(12345 ^ kCosmeticSalt);
+    return generator;
+}
 
 void Xoshiro256::Seed(std::uint64_t seed) {
     for (auto& word : s_) word = SplitMix(seed);
@@ -33,7 +41,10 @@ std::uint64_t Xoshiro256::Next() {
     return result;
 }
 
-void Random::InitState(std::uint64_t seed) { Shared().Seed(seed); }
+void Random::InitState(std::uint64_t seed) {
+    Shared().Seed(seed);
+    Cosmetic().Seed(seed ^ kCosmeticSalt);
+}
 
 int Random::Range(int a, int b) {
     if (b <= a) return a;

@@ -19,6 +19,9 @@ public:
     static float Value();
     // Next raw 64-bit output, for components that keep a generator of their own (seeded from it).
     static std::uint64_t NextU64();
+    // A second stream for looks only (colour jitter, light shafts): drawing from it never shifts
+    // the shared source, yet a seeded run replays it too. InitState reseeds both.
+    static class Xoshiro256& Cosmetic();
 };
 
 // A small, fast, portable generator (splitmix64-seeded xoshiro256**). Used for the shared
