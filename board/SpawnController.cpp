@@ -9,13 +9,12 @@
 #include <algorithm>
 
 #include "audio/AudioManager.h"
-#include "board/SpawnControllerType.h"
+#include "board/SpawnControllerInternal.h"
 #include "engine/Render.h"
 #include "engine/Time.h"
 #include "engine/World.h"
 #include "hud/ScoreController.h"
-
-#include "board/SpawnControllerInternal.h"
+#include "util/SpawnControllerType.h"
 
 using engine::GameObject;
 using namespace spawn_controller_internal;

@@ -8,12 +8,11 @@
 
 #include "audio/AudioManager.h"
 #include "board/BoardEvents.h"
-#include "board/SpawnControllerType.h"
+#include "board/SpawnControllerInternal.h"
 #include "engine/Tween.h"
 #include "hud/ScoreController.h"
 #include "util/SceneId.h"
-
-#include "board/SpawnControllerInternal.h"
+#include "util/SpawnControllerType.h"
 
 using engine::GameObject;
 using namespace spawn_controller_internal;

@@ -3,16 +3,16 @@
 #pragma once
 
 #include <algorithm>
-#include <vector>
 #include <glm/gtc/quaternion.hpp>
+#include <vector>
 
 #include "audio/AudioManager.h"
 #include "board/ColoredMesh.h"
 #include "board/GameLine.h"
-#include "board/SpawnControllerType.h"
 #include "data/DataManager.h"
 #include "engine/GameObject.h"
 #include "services/LeaderBoardHandler.h"
+#include "util/SpawnControllerType.h"
 
 namespace spawn_controller_internal {
 

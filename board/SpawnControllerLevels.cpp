@@ -3,11 +3,10 @@
 #include "board/SpawnController.h"
 
 #include "board/BoardEvents.h"
-#include "board/SpawnControllerType.h"
+#include "board/SpawnControllerInternal.h"
 #include "hud/ScoreController.h"
 #include "services/LeaderBoardHandler.h"
-
-#include "board/SpawnControllerInternal.h"
+#include "util/SpawnControllerType.h"
 
 using engine::GameObject;
 using namespace spawn_controller_internal;

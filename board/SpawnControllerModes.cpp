@@ -5,12 +5,11 @@
 #include <algorithm>
 
 #include "board/ColoredMesh.h"
-#include "board/FallingPatterns.h"
+#include "board/SpawnControllerInternal.h"
 #include "engine/Random.h"
 #include "engine/Render.h"
 #include "hud/ScoreController.h"
-
-#include "board/SpawnControllerInternal.h"
+#include "util/FallingPatterns.h"
 
 using engine::GameObject;
 using namespace spawn_controller_internal;

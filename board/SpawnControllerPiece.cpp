@@ -4,12 +4,11 @@
 #include "board/SpawnController.h"
 
 #include "board/ColoredMesh.h"
-#include "board/FallingPatterns.h"
+#include "board/SpawnControllerInternal.h"
 #include "engine/Random.h"
 #include "engine/Render.h"
 #include "engine/Tween.h"
-
-#include "board/SpawnControllerInternal.h"
+#include "util/FallingPatterns.h"
 
 using engine::GameObject;
 using namespace spawn_controller_internal;

@@ -11,12 +11,11 @@
 #include "board/BoardEvents.h"
 #include "board/ColoredMesh.h"
 #include "board/LineRemoveEffect.h"
-#include "board/SpawnControllerType.h"
+#include "board/SpawnControllerInternal.h"
 #include "engine/World.h"
 #include "hud/ScoreController.h"
 #include "services/LeaderBoardHandler.h"
-
-#include "board/SpawnControllerInternal.h"
+#include "util/SpawnControllerType.h"
 
 using engine::GameObject;
 using namespace spawn_controller_internal;

@@ -7,15 +7,14 @@
 #include <cmath>
 
 #include "board/ColoredMesh.h"
-#include "board/FallingPatterns.h"
-#include "board/SpawnControllerType.h"
+#include "board/SpawnControllerInternal.h"
 #include "engine/Random.h"
 #include "engine/Render.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
 #include "engine/World.h"
-
-#include "board/SpawnControllerInternal.h"
+#include "util/FallingPatterns.h"
+#include "util/SpawnControllerType.h"
 
 using engine::GameObject;
 using namespace spawn_controller_internal;

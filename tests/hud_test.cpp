@@ -7,12 +7,12 @@
 #include <unistd.h>
 
 #include "audio/AudioManager.h"
+#include "audio/MenuButtonListener.h"
 #include "data/DataManager.h"
 #include "engine/Preferences.h"
 #include "engine/Time.h"
 #include "engine/UI.h"
 #include "engine/UISystem.h"
-#include "util/SmallComponents.h"
 #include "tests/board_test_support.h"
 
 namespace {
