@@ -1,9 +1,9 @@
 // Quadrelle: builds the application shell, registers the scenes and runs the first one. The
 // game's own options (--mode, --bot, --script, --summary, --trace, --check) start a game run;
 // --game-service and --pictures-dir choose how the desktop's platform services behave.
-#include "engine/App.h"
-#include "engine/FileUtil.h"
-#include "engine/Log.h"
+#include "engine/app/App.h"
+#include "engine/core/Log.h"
+#include "engine/platform/FileUtil.h"
 #include "headless/GameRun.h"
 #include "scenes/Scenes.h"
 #include "services/DesktopServices.h"

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/GameObject.h"
-#include "engine/Preferences.h"
-#include "engine/Resources.h"
-#include "engine/Time.h"
+#include "engine/assets/Resources.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Preferences.h"
 
 namespace {
 // Preference keys of the two switches; absent means on.

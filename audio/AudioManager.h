@@ -7,9 +7,9 @@
 #include <array>
 #include <memory>
 
-#include "engine/AudioClip.h"
-#include "engine/AudioSource.h"
-#include "engine/Routine.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Routine.h"
 #include "util/Singleton.h"
 
 // The playback channel of each role, as an index into AudioManager::audioSources.

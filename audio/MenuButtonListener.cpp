@@ -1,8 +1,8 @@
 #include "audio/MenuButtonListener.h"
 
 #include "audio/AudioManager.h"
-#include "engine/GameObject.h"
-#include "engine/UI.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/UI.h"
 
 void MenuButtonListener::Start() {
     if (auto* button = gameObject()->GetComponent<engine::UIButton>()) {

@@ -2,7 +2,7 @@
 // plays the button click through the audio manager.
 #pragma once
 
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 
 class MenuButtonListener : public engine::Component {
 public:

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "engine/Renderer.h"
-#include "engine/Window.h"
-#include "engine/World.h"
+#include "engine/core/World.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Renderer.h"
 
 namespace bench {
 

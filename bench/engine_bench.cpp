@@ -3,10 +3,10 @@
 #include <benchmark/benchmark.h>
 
 #include "AllocCounter.h"
-#include "engine/GameObject.h"
-#include "engine/Routine.h"
-#include "engine/Tween.h"
-#include "engine/World.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Tween.h"
+#include "engine/core/World.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include "AllocCounter.h"
 #include "data/DataManager.h"
-#include "engine/FileUtil.h"
-#include "engine/Time.h"
-#include "engine/UISystem.h"
+#include "engine/core/Time.h"
+#include "engine/platform/FileUtil.h"
+#include "engine/ui/UISystem.h"
 #include "scenes/ProcessState.h"
 #include "services/GameServiceCatalogue.h"
 #include "services/GameServiceScreens.h"

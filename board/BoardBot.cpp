@@ -5,7 +5,7 @@
 
 #include "board/GameLine.h"
 #include "board/SpawnController.h"
-#include "engine/Input.h"
+#include "engine/input/Input.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 
 class SpawnController;
 enum class FlipAxis;

@@ -1,7 +1,7 @@
 // One BRICK PICK target: a colour to remove and how many pieces of it are still to go.
 #pragma once
 
-#include "engine/Color.h"
+#include "engine/core/Color.h"
 
 struct BrickPickColor {
     engine::Color brickPickColors;

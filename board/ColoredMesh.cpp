@@ -1,6 +1,6 @@
 #include "board/ColoredMesh.h"
 
-#include "engine/GameObject.h"
+#include "engine/core/GameObject.h"
 
 void ColoredMesh::Awake() {
     meshRenderer = gameObject()->GetComponent<engine::MeshRenderer>();

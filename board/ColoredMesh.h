@@ -5,10 +5,10 @@
 
 #include <memory>
 
-#include "engine/Color.h"
-#include "engine/Component.h"
-#include "engine/Render.h"
-#include "engine/Tween.h"
+#include "engine/core/Color.h"
+#include "engine/core/Component.h"
+#include "engine/core/Tween.h"
+#include "engine/render/Render.h"
 
 class ColoredMesh : public engine::Component {
 public:

@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 
 namespace engine {
 class GameObject;

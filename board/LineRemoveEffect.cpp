@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Time.h"
-#include "engine/Tween.h"
+#include "engine/core/Time.h"
+#include "engine/core/Tween.h"
 
 void LineRemoveEffect::OnEnable() {
     elapsed = 0.0f;

@@ -5,9 +5,9 @@
 
 #include <array>
 
-#include "engine/Component.h"
-#include "engine/GameObject.h"
-#include "engine/Render.h"
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/render/Render.h"
 
 class LineRemoveEffect : public engine::Component {
 public:

@@ -3,7 +3,7 @@
 // spawns it describes the piece shown in the preview.
 #pragma once
 
-#include "engine/Color.h"
+#include "engine/core/Color.h"
 
 struct PlayerPatternConfig {
     // Shape, 0..11, into FallingPatterns::fallingPatterns.

@@ -10,9 +10,9 @@
 
 #include "audio/AudioManager.h"
 #include "board/SpawnControllerInternal.h"
-#include "engine/Render.h"
-#include "engine/Time.h"
-#include "engine/World.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/render/Render.h"
 #include "hud/ScoreController.h"
 #include "util/SpawnControllerType.h"
 

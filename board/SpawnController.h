@@ -27,12 +27,12 @@
 #include "board/GameLine.h"
 #include "board/PlayerPatternConfig.h"
 #include "colour/StackColorHandler.h"
-#include "engine/Color.h"
-#include "engine/Component.h"
-#include "engine/GameObject.h"
-#include "engine/Input.h"
-#include "engine/ObjectPool.h"
-#include "engine/Routine.h"
+#include "engine/core/Color.h"
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/ObjectPool.h"
+#include "engine/core/Routine.h"
+#include "engine/input/Input.h"
 
 class ColoredMesh;
 class ScoreController;

@@ -7,8 +7,8 @@
 
 #include "audio/AudioManager.h"
 #include "board/SwipeClassifier.h"
-#include "engine/Tween.h"
-#include "engine/World.h"
+#include "engine/core/Tween.h"
+#include "engine/core/World.h"
 #include "util/MyUtils.h"
 
 #include "board/SpawnControllerInternal.h"

@@ -5,8 +5,8 @@
 
 #include "audio/AudioManager.h"
 #include "board/BoardEvents.h"
-#include "engine/Time.h"
-#include "engine/World.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
 
 #include "board/SpawnControllerInternal.h"
 

@@ -9,7 +9,7 @@
 #include "audio/AudioManager.h"
 #include "board/BoardEvents.h"
 #include "board/SpawnControllerInternal.h"
-#include "engine/Tween.h"
+#include "engine/core/Tween.h"
 #include "hud/ScoreController.h"
 #include "util/SceneId.h"
 #include "util/SpawnControllerType.h"

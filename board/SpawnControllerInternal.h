@@ -10,7 +10,7 @@
 #include "board/ColoredMesh.h"
 #include "board/GameLine.h"
 #include "data/DataManager.h"
-#include "engine/GameObject.h"
+#include "engine/core/GameObject.h"
 #include "services/LeaderBoardHandler.h"
 #include "util/SpawnControllerType.h"
 

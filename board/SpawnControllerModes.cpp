@@ -6,8 +6,8 @@
 
 #include "board/ColoredMesh.h"
 #include "board/SpawnControllerInternal.h"
-#include "engine/Random.h"
-#include "engine/Render.h"
+#include "engine/core/Random.h"
+#include "engine/render/Render.h"
 #include "hud/ScoreController.h"
 #include "util/FallingPatterns.h"
 

@@ -5,9 +5,9 @@
 
 #include "board/ColoredMesh.h"
 #include "board/SpawnControllerInternal.h"
-#include "engine/Random.h"
-#include "engine/Render.h"
-#include "engine/Tween.h"
+#include "engine/core/Random.h"
+#include "engine/core/Tween.h"
+#include "engine/render/Render.h"
 #include "util/FallingPatterns.h"
 
 using engine::GameObject;

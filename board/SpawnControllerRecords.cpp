@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/Log.h"
-#include "engine/World.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
 
 #include "board/SpawnControllerInternal.h"
 

@@ -12,7 +12,7 @@
 #include "board/ColoredMesh.h"
 #include "board/LineRemoveEffect.h"
 #include "board/SpawnControllerInternal.h"
-#include "engine/World.h"
+#include "engine/core/World.h"
 #include "hud/ScoreController.h"
 #include "services/LeaderBoardHandler.h"
 #include "util/SpawnControllerType.h"

@@ -8,11 +8,11 @@
 
 #include "board/ColoredMesh.h"
 #include "board/SpawnControllerInternal.h"
-#include "engine/Random.h"
-#include "engine/Render.h"
-#include "engine/Time.h"
-#include "engine/Tween.h"
-#include "engine/World.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/core/Tween.h"
+#include "engine/core/World.h"
+#include "engine/render/Render.h"
 #include "util/FallingPatterns.h"
 #include "util/SpawnControllerType.h"
 

@@ -5,8 +5,8 @@
 #include <glm/glm.hpp>
 
 #include "board/SpawnController.h"
-#include "engine/GameObject.h"
-#include "engine/Time.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 
 namespace {
 

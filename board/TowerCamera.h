@@ -8,8 +8,8 @@
 
 #include <memory>
 
-#include "engine/Component.h"
-#include "engine/Render.h"
+#include "engine/core/Component.h"
+#include "engine/render/Render.h"
 
 class SpawnController;
 

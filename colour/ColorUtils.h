@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "colour/StackColor.h"
-#include "engine/Color.h"
-#include "engine/Random.h"
+#include "engine/core/Color.h"
+#include "engine/core/Random.h"
 
 class ColorUtils {
 public:

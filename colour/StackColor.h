@@ -4,7 +4,7 @@
 // round. The conversions themselves live in ColorUtils.
 #pragma once
 
-#include "engine/Color.h"
+#include "engine/core/Color.h"
 
 struct StackColor {
     float h = 0.0f;  // fraction of the full circle, 0 <= h < 1

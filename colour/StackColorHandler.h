@@ -5,7 +5,7 @@
 #pragma once
 
 #include "colour/ColorUtils.h"
-#include "engine/Color.h"
+#include "engine/core/Color.h"
 
 class StackColorHandler {
 public:

@@ -1,7 +1,7 @@
 #include "colour/ThemeColorHandler.h"
 
 #include "colour/ColorUtils.h"
-#include "engine/Random.h"
+#include "engine/core/Random.h"
 
 ThemeColorHandler::ThemeColorHandler() {
     LoadRandomTriple(colorFrom);

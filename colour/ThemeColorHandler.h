@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "engine/Color.h"
+#include "engine/core/Color.h"
 
 class ThemeColorHandler {
 public:

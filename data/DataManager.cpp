@@ -4,9 +4,9 @@
 
 #include "data/Base64.h"
 #include "data/SaveFileCodec.h"
-#include "engine/FileUtil.h"
-#include "engine/Log.h"
-#include "engine/Preferences.h"
+#include "engine/core/Log.h"
+#include "engine/platform/FileUtil.h"
+#include "engine/platform/Preferences.h"
 #include "services/LeaderBoardHandler.h"
 
 namespace {

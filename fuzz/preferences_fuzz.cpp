@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/Preferences.h"
+#include "engine/platform/Preferences.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/Input.h"
+#include "engine/input/Input.h"
 
 class InputRecorder {
 public:

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <sstream>
 
-#include "engine/FileUtil.h"
-#include "engine/Keys.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
+#include "engine/input/Keys.h"
+#include "engine/platform/FileUtil.h"
 
 namespace {
 // Far more than hours of recorded play; a bigger file is not a script.

@@ -4,7 +4,7 @@
 //   TIME tap             a press and release at the window's centre
 //   TIME tap X Y         a press and release at window pixel X, Y (origin top-left, y down)
 //   TIME key NAME        a key press by its platform name: Return, Escape, Up, Down, Left, Right,
-//                        Tab, Space, P (engine/Keys.h says what each does)
+//                        Tab, Space, P (engine/input/Keys.h says what each does)
 //   TIME key NAME shift  the same with Shift held
 //   TIME press X Y       the pointer goes down at window pixel X, Y
 //   TIME move X Y        the held pointer moves to X, Y
@@ -19,7 +19,7 @@
 #include <glm/glm.hpp>
 #include <optional>
 
-#include "engine/Keys.h"
+#include "engine/input/Keys.h"
 #include <string>
 #include <vector>
 

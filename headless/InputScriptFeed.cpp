@@ -2,10 +2,11 @@
 // the application as a real one would.
 #include "headless/InputScript.h"
 
-#include "engine/Input.h"
-#include "engine/Keys.h"
-#include "engine/Time.h"
-#include "engine/World.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/input/Keys.h"
+#include "engine/ui/KeyPress.h"
 
 void InputScript::Feed(double now, glm::vec2 tapPoint) {
     while (next_ < events_.size() && events_[next_].time <= now + 1e-9) {

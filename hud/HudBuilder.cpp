@@ -1,7 +1,7 @@
 #include "hud/HudBuilder.h"
 
 #include "board/SpawnController.h"
-#include "engine/UINavigation.h"
+#include "engine/ui/UINavigation.h"
 #include "hud/ScoreController.h"
 #include "hud/UiFactory.h"
 #include "scenes/GameScene.h"

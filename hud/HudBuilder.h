@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "engine/Render.h"
+#include "engine/render/Render.h"
 
 class ScoreController;
 class SpawnController;

@@ -7,7 +7,7 @@
 #include "board/SpawnController.h"
 #include "colour/ThemeColorHandler.h"
 #include "data/DataManager.h"
-#include "engine/World.h"
+#include "engine/core/World.h"
 #include "services/LeaderBoardHandler.h"
 #include "services/MainDialog.h"
 #include "services/ShareUtils.h"

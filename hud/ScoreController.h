@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/Color.h"
-#include "engine/Component.h"
-#include "engine/GameObject.h"
-#include "engine/Render.h"
-#include "engine/UI.h"
+#include "engine/core/Color.h"
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/render/Render.h"
+#include "engine/ui/UI.h"
 
 class ThemeColorHandler;
 class MainDialog;

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "engine/GameObject.h"
-#include "engine/Render.h"
-#include "engine/UI.h"
-#include "engine/UISystem.h"
+#include "engine/core/GameObject.h"
+#include "engine/render/Render.h"
+#include "engine/ui/UI.h"
+#include "engine/ui/UISystem.h"
 
 glm::vec3 ScreenAnchor::PointFor(glm::vec2 offset, float edge, float depth, float fovDegrees,
                                  float w, float h) {

@@ -7,7 +7,7 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 
 namespace engine {
 class Camera;

@@ -6,9 +6,9 @@
 #include <glm/glm.hpp>
 #include <string>
 
-#include "engine/Color.h"
-#include "engine/GameObject.h"
-#include "engine/UI.h"
+#include "engine/core/Color.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/UI.h"
 
 namespace ui {
 

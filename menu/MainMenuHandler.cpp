@@ -4,7 +4,7 @@
 #include "colour/StackColorHandler.h"
 #include "colour/ThemeColorHandler.h"
 #include "data/DataManager.h"
-#include "engine/Input.h"
+#include "engine/input/Input.h"
 #include "services/AnalyticsClient.h"
 #include "services/ExitPopUpUtils.h"
 #include "services/LeaderBoardHandler.h"

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/Color.h"
-#include "engine/Component.h"
-#include "engine/GameObject.h"
-#include "engine/ObjectPool.h"
-#include "engine/Render.h"
-#include "engine/UI.h"
+#include "engine/core/Color.h"
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/ObjectPool.h"
+#include "engine/render/Render.h"
+#include "engine/ui/UI.h"
 
 class AnalyticsClient;
 class ExitPopUpUtils;

@@ -10,7 +10,7 @@
 #include "board/SpawnController.h"
 #include "board/TowerCamera.h"
 #include "data/DataManager.h"
-#include "engine/GameObject.h"
+#include "engine/core/GameObject.h"
 #include "hud/HudBuilder.h"
 #include "hud/ScoreController.h"
 #include "hud/ScreenAnchor.h"

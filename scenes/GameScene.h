@@ -9,7 +9,7 @@
 #include <glm/glm.hpp>
 #include <memory>
 
-#include "engine/Render.h"
+#include "engine/render/Render.h"
 
 class SpawnController;
 class ScoreController;

@@ -2,9 +2,9 @@
 
 #include "audio/AudioManager.h"
 #include "data/DataManager.h"
-#include "engine/Input.h"
-#include "engine/Preferences.h"
-#include "engine/World.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Preferences.h"
 #include "services/LeaderBoardHandler.h"
 #include "services/ServiceCallbacks.h"
 

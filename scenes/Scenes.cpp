@@ -1,6 +1,6 @@
 #include "scenes/Scenes.h"
 
-#include "engine/World.h"
+#include "engine/core/World.h"
 #include "scenes/GameScene.h"
 #include "scenes/MenuScene.h"
 #include "util/SceneId.h"

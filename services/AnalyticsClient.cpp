@@ -1,6 +1,6 @@
 #include "services/AnalyticsClient.h"
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 namespace {
 AnalyticsClient* installed = nullptr;

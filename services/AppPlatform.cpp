@@ -2,8 +2,8 @@
 
 #include <SDL.h>
 
-#include "engine/Log.h"
-#include "engine/Time.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
 
 #ifndef QUADRELLE_PACKAGE_ID
 #define QUADRELLE_PACKAGE_ID "com.quadrelle.game"

@@ -1,6 +1,6 @@
 #include "services/DesktopServices.h"
 
-#include "engine/App.h"
+#include "engine/app/App.h"
 #include "services/GameServiceCatalogue.h"
 #include "services/ServiceCallbacks.h"
 

@@ -1,7 +1,7 @@
 #include "services/ExitPopUpUtils.h"
 
 #include "data/DataManager.h"
-#include "engine/GameObject.h"
+#include "engine/core/GameObject.h"
 #include "services/AppPlatform.h"
 #include "services/MainDialog.h"
 

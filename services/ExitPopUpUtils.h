@@ -4,8 +4,8 @@
 // the exit dialog has been offered, whatever the player chose.
 #pragma once
 
-#include "engine/Component.h"
-#include "engine/Routine.h"
+#include "engine/core/Component.h"
+#include "engine/core/Routine.h"
 
 class MainDialog;
 

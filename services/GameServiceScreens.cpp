@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "data/DataManager.h"
-#include "engine/GameObject.h"
-#include "engine/Input.h"
-#include "engine/UI.h"
-#include "engine/UINavigation.h"
+#include "engine/core/GameObject.h"
+#include "engine/input/Input.h"
+#include "engine/ui/UI.h"
+#include "engine/ui/UINavigation.h"
 #include "hud/UiFactory.h"
 #include "services/GameServiceCatalogue.h"
 #include "services/ServiceToast.h"

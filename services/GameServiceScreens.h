@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 #include "services/LocalGameService.h"
 
 namespace engine {

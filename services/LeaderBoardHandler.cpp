@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "data/DataManager.h"
-#include "engine/Time.h"
+#include "engine/core/Time.h"
 #include "services/GameService.h"
 #include "services/ServiceCallbacks.h"
 

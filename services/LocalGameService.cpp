@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "services/ServiceCallbacks.h"
 
 namespace {

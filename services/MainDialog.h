@@ -1,9 +1,9 @@
 // A modal dialog: its background object and its entry/exit animations ("enter", "exit").
 #pragma once
 
-#include "engine/Component.h"
-#include "engine/GameObject.h"
-#include "engine/UI.h"
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/UI.h"
 
 class MainDialog : public engine::Component {
 public:

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Time.h"
+#include "engine/core/Time.h"
 
 namespace {
 struct Posted {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/Component.h"
-#include "engine/GameObject.h"
-#include "engine/UI.h"
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/UI.h"
 #include "hud/UiFactory.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <memory>
 #include <system_error>
 
-#include "engine/FileUtil.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
+#include "engine/platform/FileUtil.h"
 #include "services/AppPlatform.h"
 #include "services/BuildSettings.h"
 #include "services/ServiceToast.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/ScreenCapture.h"
+#include "engine/core/Component.h"
+#include "engine/render/ScreenCapture.h"
 
 class ShareUtils : public engine::Component {
 public:

@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/FileUtil.h"
-#include "engine/Input.h"
-#include "engine/Preferences.h"
-#include "engine/Time.h"
-#include "engine/World.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/platform/FileUtil.h"
+#include "engine/platform/Preferences.h"
 #include "scenes/ProcessState.h"
 
 namespace testing_support {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "TestWorld.h"
-#include "engine/App.h"
-#include "engine/Input.h"
+#include "engine/app/App.h"
+#include "engine/input/Input.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/Audio.h"
+#include "engine/audio/Audio.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -10,16 +10,16 @@
 #include <vector>
 
 #include "audio/AudioManager.h"
-#include "engine/AudioBackend.h"
-#include "engine/AudioSource.h"
-#include "engine/FileUtil.h"
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/Preferences.h"
-#include "engine/Resources.h"
-#include "engine/Routine.h"
-#include "engine/Time.h"
-#include "engine/World.h"
+#include "engine/assets/Resources.h"
+#include "engine/audio/AudioBackend.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/platform/FileUtil.h"
+#include "engine/platform/Preferences.h"
 #include "scenes/ProcessState.h"
 
 namespace fs = std::filesystem;

@@ -4,7 +4,7 @@
 
 #include "board/SwipeClassifier.h"
 #include "board_test_support.h"
-#include "engine/Input.h"
+#include "engine/input/Input.h"
 
 using board_test::BoardTest;
 using board_test::LineOf;

@@ -2,7 +2,7 @@
 #include <set>
 
 #include "board_test_support.h"
-#include "engine/Time.h"
+#include "engine/core/Time.h"
 #include "util/FallingPatterns.h"
 
 using board_test::BoardTest;

@@ -2,8 +2,8 @@
 // level, the whole-stack clear of STANDARD, the limit height, the game-over delay, keys and
 // pausing, the in-place restart and the replay.
 #include "board_test_support.h"
-#include "engine/Input.h"
-#include "engine/Time.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
 
 using board_test::BoardTest;
 using board_test::LineOf;

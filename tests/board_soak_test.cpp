@@ -4,8 +4,8 @@
 // per mode runs for twenty minutes without a restart, its tower lines held to exact heights.
 #include "board/BoardBot.h"
 #include "board_test_support.h"
-#include "engine/Input.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
 
 using board_test::BoardTest;
 using engine::GameObject;

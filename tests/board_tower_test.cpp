@@ -3,8 +3,8 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "board_test_support.h"
-#include "engine/Log.h"
-#include "engine/Time.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "util/FallingPatterns.h"
 
 using board_test::BoardTest;

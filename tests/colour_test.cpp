@@ -11,7 +11,7 @@
 #include "colour/ColorUtils.h"
 #include "colour/StackColor.h"
 #include "colour/StackColorHandler.h"
-#include "engine/Random.h"
+#include "engine/core/Random.h"
 #include "util/FallingPatterns.h"
 
 namespace {

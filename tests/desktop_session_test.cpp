@@ -12,16 +12,16 @@
 
 #include "TestWorld.h"
 #include "board/SpawnController.h"
-#include "engine/App.h"
-#include "engine/Gamepad.h"
-#include "engine/Preferences.h"
-#include "engine/Window.h"
-#include "engine/World.h"
+#include "engine/app/App.h"
+#include "engine/core/World.h"
+#include "engine/platform/Gamepad.h"
+#include "engine/platform/Preferences.h"
+#include "engine/platform/Window.h"
 #include "headless/GameRun.h"
-#include "services/DesktopServices.h"
 #include "headless/InputRecorder.h"
 #include "scenes/ProcessState.h"
 #include "scenes/Scenes.h"
+#include "services/DesktopServices.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "TestWorld.h"
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/ObjectPool.h"
-#include "engine/Routine.h"
-#include "engine/Tween.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/ObjectPool.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Tween.h"
 #include "util/MyUtils.h"
 #include "util/Singleton.h"
 #include "util/SmallComponents.h"

@@ -8,9 +8,9 @@
 #include <limits>
 
 #include "data/DataManager.h"
-#include "engine/Log.h"
-#include "engine/Preferences.h"
-#include "engine/Time.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Preferences.h"
 #include "services/LeaderBoardHandler.h"
 #include "services/LocalGameService.h"
 #include "services/ServiceCallbacks.h"

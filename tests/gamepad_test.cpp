@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/Gamepad.h"
+#include "engine/platform/Gamepad.h"
 
 namespace {
 

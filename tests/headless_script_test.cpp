@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/Input.h"
-#include "engine/Time.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "headless/InputScript.h"
 #include "headless/Json.h"
 

@@ -9,10 +9,10 @@
 #include "audio/AudioManager.h"
 #include "audio/MenuButtonListener.h"
 #include "data/DataManager.h"
-#include "engine/Preferences.h"
-#include "engine/Time.h"
-#include "engine/UI.h"
-#include "engine/UISystem.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Preferences.h"
+#include "engine/ui/UI.h"
+#include "engine/ui/UISystem.h"
 #include "tests/board_test_support.h"
 
 namespace {

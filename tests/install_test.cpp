@@ -11,7 +11,7 @@
 #include <sys/wait.h>
 
 #include "TestWorld.h"
-#include "engine/Resources.h"
+#include "engine/assets/Resources.h"
 
 namespace fs = std::filesystem;
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "TestWorld.h"
-#include "engine/GameObject.h"
-#include "engine/Render.h"
-#include "engine/UI.h"
+#include "engine/core/GameObject.h"
+#include "engine/render/Render.h"
+#include "engine/ui/UI.h"
 #include "util/LightShaft.h"
 #include "util/LightShaftsSpawner.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "TestWorld.h"
-#include "engine/FileUtil.h"
-#include "engine/WavFile.h"
+#include "engine/audio/WavFile.h"
+#include "engine/platform/FileUtil.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Rendering: the GL ES backend on an offscreen EGL surface (colours read back from the frame),
 // the mesh builders' winding and frames, PNG encoding, and the game binary's headless runs.
-#include "engine/Render.h"
+#include "engine/render/Render.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -16,14 +16,14 @@
 #include <string>
 
 #include "TestWorld.h"
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/RenderQuality.h"
-#include "engine/Renderer.h"
-#include "engine/ScreenCapture.h"
-#include "engine/UI.h"
-#include "engine/Window.h"
-#include "engine/World.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/platform/Window.h"
+#include "engine/render/RenderQuality.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/ScreenCapture.h"
+#include "engine/ui/UI.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 // keys and the back key, which the scene below never sees while a screen is open.
 #include <gtest/gtest.h>
 
-#include "engine/Input.h"
-#include "engine/UINavigation.h"
-#include "engine/UISystem.h"
+#include "engine/input/Input.h"
+#include "engine/ui/UINavigation.h"
+#include "engine/ui/UISystem.h"
 #include "services/GameServiceScreens.h"
 #include "services/ServiceCallbacks.h"
 #include "services/ServiceToast.h"

@@ -8,9 +8,9 @@
 #include <fstream>
 #include <map>
 
-#include "engine/Log.h"
-#include "engine/Renderer.h"
-#include "engine/ScreenCapture.h"
+#include "engine/core/Log.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/ScreenCapture.h"
 #include "services/ServiceToast.h"
 #include "services/SharePlatform.h"
 #include "services/ShareUtils.h"

@@ -1,7 +1,7 @@
 // Focus navigation without a pointer: which button takes the focus as scopes open, cover each
 // other and close, where the directions lead, what a press does, and the keys and script lines
 // that drive it.
-#include "engine/UINavigation.h"
+#include "engine/ui/UINavigation.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "TestWorld.h"
-#include "engine/GameObject.h"
-#include "engine/Input.h"
-#include "engine/Keys.h"
-#include "engine/UI.h"
-#include "engine/UISystem.h"
+#include "engine/core/GameObject.h"
+#include "engine/input/Input.h"
+#include "engine/input/Keys.h"
+#include "engine/ui/UI.h"
+#include "engine/ui/UISystem.h"
 #include "headless/InputScript.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The UI without a GPU: layout for different window shapes, button presses through the input
 // pass, animator clips, text measuring, and the app shell's command line.
-#include "engine/UI.h"
+#include "engine/ui/UI.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "TestWorld.h"
-#include "engine/App.h"
-#include "engine/Font.h"
-#include "engine/GameObject.h"
-#include "engine/Input.h"
-#include "engine/Resources.h"
-#include "engine/UISystem.h"
+#include "engine/app/App.h"
+#include "engine/assets/Resources.h"
+#include "engine/core/GameObject.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/UISystem.h"
 
 namespace {
 

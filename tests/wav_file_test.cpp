@@ -1,7 +1,7 @@
 // The WAV header walk and the piecewise stream that music plays from: which headers are taken
 // and refused, and that reading in odd pieces, round the end of a loop, gives back exactly the
 // samples in order.
-#include "engine/WavFile.h"
+#include "engine/audio/WavFile.h"
 
 #include <gtest/gtest.h>
 

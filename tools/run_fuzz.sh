@@ -36,9 +36,12 @@ fi
 sources_of() {
     case "$1" in
         save_file) echo "data/SaveFileCodec.cpp" ;;
-        preferences) echo "engine/Preferences.cpp engine/FileUtil.cpp engine/Log.cpp" ;;
+        preferences)
+            echo "engine/platform/Preferences.cpp engine/platform/FileUtil.cpp engine/core/Log.cpp"
+            ;;
         input_script)
-            echo "headless/InputScript.cpp engine/KeyNames.cpp engine/FileUtil.cpp engine/Log.cpp"
+            echo "headless/InputScript.cpp engine/input/KeyNames.cpp" \
+                "engine/platform/FileUtil.cpp engine/core/Log.cpp"
             ;;
         *) return 1 ;;
     esac

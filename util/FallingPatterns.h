@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "engine/Color.h"
+#include "engine/core/Color.h"
 
 // One line of a pattern: up to four distinct slot numbers. Iterates as a contiguous range of
 // int, so it passes straight to a std::span<const int>.

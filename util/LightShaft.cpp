@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/GameObject.h"
+#include "engine/core/GameObject.h"
 
 using engine::UIClip;
 using engine::UIKey;

@@ -15,9 +15,9 @@
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
 
-#include "engine/Color.h"
-#include "engine/Render.h"
-#include "engine/UI.h"
+#include "engine/core/Color.h"
+#include "engine/render/Render.h"
+#include "engine/ui/UI.h"
 
 class LightShaft : public engine::Animator {
 public:

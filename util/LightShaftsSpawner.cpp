@@ -3,10 +3,10 @@
 #include <array>
 #include <chrono>
 
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/Render.h"
-#include "engine/UI.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/render/Render.h"
+#include "engine/ui/UI.h"
 #include "util/LightShaft.h"
 
 namespace {

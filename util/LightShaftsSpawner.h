@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/Random.h"
-#include "engine/Routine.h"
+#include "engine/core/Component.h"
+#include "engine/core/Random.h"
+#include "engine/core/Routine.h"
 
 namespace engine {
 class GameObject;

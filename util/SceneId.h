@@ -2,7 +2,7 @@
 // second. Everything that loads a scene names it here.
 #pragma once
 
-#include "engine/World.h"
+#include "engine/core/World.h"
 
 enum class SceneId : int {
     MAIN_MENU = 0,

@@ -17,8 +17,8 @@
 #include <string>
 #include <typeinfo>
 
-#include "engine/GameObject.h"
-#include "engine/World.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
 
 template <class T>
 class Singleton : public engine::Component {

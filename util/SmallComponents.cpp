@@ -1,8 +1,8 @@
 #include "util/SmallComponents.h"
 
-#include "engine/GameObject.h"
-#include "engine/Time.h"
-#include "engine/UI.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/ui/UI.h"
 
 void ObjectDisable::DisableObject() { gameObject()->SetActive(false); }
 

@@ -3,7 +3,7 @@
 // world vertical axis.
 #pragma once
 
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 
 class ObjectDisable : public engine::Component {
 public:

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/Render.h"
+#include "engine/render/Render.h"
 
 namespace {
 

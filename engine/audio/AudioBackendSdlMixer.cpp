@@ -1,0 +1,404 @@
+// The device backend on SDL2_mixer. Channels 0..kSourceVoices-1 are reserved, one per audio
+// source; the channels above them carry one-shots, each tagged with the group of the source voice
+// that started it so that stopping the source stops them too.
+//
+// Short clips (effects) are decoded whole into Mix_Chunks on a background thread: LoadClip only
+// checks the file's header, so loading never holds up a frame, and the first play of a clip
+// takes its samples over from the decoder (waiting for them only if they are not ready yet).
+//
+// Long clips (music) are never decoded whole. Each source voice has a stream slot beside its
+// channel; a playing slot reads its WAV file a piece at a time inside the mixer's music hook,
+// converts it to the device format and mixes it in at the voice's volume. Any number of slots
+// play at once, so the menu track can fade out while the game track starts. The slots are shared
+// with the audio thread under one lock, held only for the few steps that touch them; opening and
+// closing files happens outside it.
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "engine/audio/AudioBackend.h"
+#include "engine/audio/WavFile.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kSourceVoices = 16;
+constexpr int kOneShotVoices = 8;
+// Frames read from a streamed file at a time.
+constexpr std::size_t kPieceFrames = 2048;
+
+int MixVolume(float volume) {
+    const float v = volume < 0.0f ? 0.0f : (volume > 1.0f ? 1.0f : volume);
+    return static_cast<int>(std::lround(v * MIX_MAX_VOLUME));
+}
+
+SDL_AudioFormat SdlFormat(const WavInfo& info) {
+    if (info.format == 3) return AUDIO_F32LSB;
+    switch (info.bitsPerSample) {
+        case 8:
+            return AUDIO_U8;
+        case 16:
+            return AUDIO_S16LSB;
+        default:
+            return AUDIO_S32LSB;
+    }
+}
+
+struct Clip {
+    bool live = false;
+    bool streamed = false;
+    // Streamed clips: the file, read again by every voice that plays it.
+    std::string path;
+    WavInfo info;
+    // Decoded clips: the samples, or the decoder still making them.
+    Mix_Chunk* chunk = nullptr;
+    std::future<Mix_Chunk*> decoding;
+};
+
+// What one playing stream needs, made on the main thread and handed to a slot whole.
+struct Stream {
+    WavStream file;
+    SDL_AudioStream* convert = nullptr;
+    ~Stream() {
+        if (convert) SDL_FreeAudioStream(convert);
+    }
+};
+
+struct StreamSlot {
+    std::unique_ptr<Stream> stream;
+    std::uint32_t clip = 0;
+    bool loop = false;
+    bool paused = false;
+    // The file ran out (no loop): what is converted still plays, then the slot ends.
+    bool drained = false;
+    int volume = MIX_MAX_VOLUME;
+};
+
+class SdlMixerBackend final : public AudioBackend {
+public:
+    SdlMixerBackend(int frequency, SDL_AudioFormat format, int channels)
+        : frequency_(frequency), format_(format), channels_(channels) {
+        voiceInUse_.assign(kSourceVoices, false);
+        frameBytes_ = SDL_AUDIO_BITSIZE(format) / 8 * channels;
+        if (frameBytes_ <= 0) frameBytes_ = 4;
+        // Room for the largest piece in any supported file format (stereo 32-bit).
+        readBuffer_.resize(kPieceFrames * 8);
+        // The audio thread allocates nothing: its buffers are made here for a generous period.
+        mixBuffer_.resize(16384);
+        finished_.reserve(kSourceVoices);
+        Mix_HookMusic(&SdlMixerBackend::MixStreams, this);
+    }
+
+    ~SdlMixerBackend() override {
+        Mix_HookMusic(nullptr, nullptr);
+        Mix_HaltChannel(-1);
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            for (StreamSlot& slot : slots_) slot.stream.reset();
+        }
+        for (Clip& clip : clips_) Release(clip);
+        Mix_CloseAudio();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+    const char* name() const override { return "SDL2_mixer"; }
+
+    bool LoadClip(const std::string& path, std::uint32_t* handle, float* length,
+                  std::string* error) override {
+        Clip clip;
+        clip.path = path;
+        WavInfo info;
+        std::string wavError;
+        const bool wav = ReadWavInfo(path, &info, &wavError);
+        if (wav && info.seconds() > kStreamClipsLongerThanSeconds) {
+            clip.streamed = true;
+            clip.info = info;
+            *length = static_cast<float>(info.seconds());
+        } else if (wav) {
+            // Decoded off the main thread; the header already told the length.
+            clip.decoding = std::async(std::launch::async,
+                                       [path] { return Mix_LoadWAV(path.c_str()); });
+            *length = static_cast<float>(info.seconds());
+        } else {
+            // Not a WAV the header reader knows (an Ogg file, say): the mixer's own decoders
+            // decide, here and now.
+            clip.chunk = Mix_LoadWAV(path.c_str());
+            if (!clip.chunk) {
+                *error = Mix_GetError();
+                return false;
+            }
+            *length = static_cast<float>(
+                static_cast<double>(clip.chunk->alen / static_cast<Uint32>(frameBytes_)) /
+                frequency_);
+        }
+        clip.live = true;
+        clips_.push_back(std::move(clip));
+        *handle = static_cast<std::uint32_t>(clips_.size() - 1);
+        return true;
+    }
+
+    void FreeClip(std::uint32_t handle) override {
+        if (handle >= clips_.size() || !clips_[handle].live) return;
+        // Whatever still plays the clip stops, as Mix_FreeChunk does for its channels.
+        for (int voice = 0; voice < kSourceVoices; ++voice) {
+            bool playsIt = false;
+            {
+                std::lock_guard<std::mutex> guard(lock_);
+                const StreamSlot& slot = slots_[static_cast<std::size_t>(voice)];
+                playsIt = slot.stream && slot.clip == handle;
+            }
+            if (playsIt) StopStream(voice);
+        }
+        Release(clips_[handle]);
+    }
+
+    int AcquireVoice() override {
+        for (int i = 0; i < kSourceVoices; ++i) {
+            if (!voiceInUse_[static_cast<std::size_t>(i)]) {
+                voiceInUse_[static_cast<std::size_t>(i)] = true;
+                return i;
+            }
+        }
+        if (!warnedFull_) {
+            QLOG_WARN("all %d audio source channels are taken; further sources stay silent",
+                      kSourceVoices);
+            warnedFull_ = true;
+        }
+        return -1;
+    }
+
+    void ReleaseVoice(int voice) override {
+        if (!Valid(voice)) return;
+        Stop(voice);
+        voiceInUse_[static_cast<std::size_t>(voice)] = false;
+    }
+
+    bool Play(int voice, std::uint32_t handle, bool loop, float volume) override {
+        if (!Valid(voice) || handle >= clips_.size() || !clips_[handle].live) return false;
+        // A new clip replaces the voice's own; its one-shots play on.
+        Mix_HaltChannel(voice);
+        StopStream(voice);
+        Clip& clip = clips_[handle];
+        if (clip.streamed) return PlayStream(voice, handle, clip, loop, volume);
+        Mix_Chunk* chunk = Chunk(handle);
+        if (!chunk) return false;
+        Mix_Volume(voice, MixVolume(volume));
+        return Mix_PlayChannel(voice, chunk, loop ? -1 : 0) >= 0;
+    }
+
+    void Pause(int voice) override {
+        if (!Valid(voice)) return;
+        Mix_Pause(voice);
+        std::lock_guard<std::mutex> guard(lock_);
+        slots_[static_cast<std::size_t>(voice)].paused = true;
+    }
+
+    void Resume(int voice) override {
+        if (!Valid(voice)) return;
+        Mix_Resume(voice);
+        std::lock_guard<std::mutex> guard(lock_);
+        slots_[static_cast<std::size_t>(voice)].paused = false;
+    }
+
+    void Stop(int voice) override {
+        if (!Valid(voice)) return;
+        Mix_HaltChannel(voice);
+        Mix_HaltGroup(voice);
+        StopStream(voice);
+    }
+
+    void SetVolume(int voice, float volume) override {
+        if (!Valid(voice)) return;
+        Mix_Volume(voice, MixVolume(volume));
+        std::lock_guard<std::mutex> guard(lock_);
+        slots_[static_cast<std::size_t>(voice)].volume = MixVolume(volume);
+    }
+
+    bool IsPlaying(int voice) const override {
+        if (!Valid(voice)) return false;
+        if (Mix_Playing(voice) != 0) return true;
+        std::lock_guard<std::mutex> guard(lock_);
+        return slots_[static_cast<std::size_t>(voice)].stream != nullptr;
+    }
+
+    bool PlayOneShot(int voice, std::uint32_t handle, float volume) override {
+        if (!Valid(voice) || handle >= clips_.size() || clips_[handle].streamed) return false;
+        Mix_Chunk* chunk = Chunk(handle);
+        if (!chunk) return false;
+        // The first free spare channel; when all are busy the one-shot is dropped.
+        for (int ch = kSourceVoices; ch < kSourceVoices + kOneShotVoices; ++ch) {
+            if (Mix_Playing(ch)) continue;
+            Mix_GroupChannel(ch, voice);
+            Mix_Volume(ch, MixVolume(volume));
+            return Mix_PlayChannel(ch, chunk, 0) >= 0;
+        }
+        return false;
+    }
+
+    std::size_t DecodedBytes() const override {
+        std::size_t bytes = 0;
+        for (const Clip& clip : clips_)
+            if (clip.chunk) bytes += clip.chunk->alen;
+        std::lock_guard<std::mutex> guard(lock_);
+        for (const StreamSlot& slot : slots_) {
+            if (!slot.stream) continue;
+            bytes += kPieceFrames * static_cast<std::size_t>(slot.stream->file.info().frameBytes());
+            if (slot.stream->convert)
+                bytes += static_cast<std::size_t>(SDL_AudioStreamAvailable(slot.stream->convert));
+        }
+        return bytes;
+    }
+
+private:
+    bool Valid(int voice) const {
+        return voice >= 0 && voice < kSourceVoices && voiceInUse_[static_cast<std::size_t>(voice)];
+    }
+
+    // The decoded samples of a clip, taking them over from the decoder on first need.
+    Mix_Chunk* Chunk(std::uint32_t handle) {
+        Clip& clip = clips_[handle];
+        if (clip.decoding.valid()) {
+            clip.chunk = clip.decoding.get();
+            if (!clip.chunk) QLOG_WARN("sound \"%s\" could not be decoded", clip.path.c_str());
+        }
+        return clip.chunk;
+    }
+
+    void Release(Clip& clip) {
+        if (clip.decoding.valid()) clip.chunk = clip.decoding.get();
+        // Mix_FreeChunk halts the channels still playing it.
+        if (clip.chunk) Mix_FreeChunk(clip.chunk);
+        clip = Clip{};
+    }
+
+    bool PlayStream(int voice, std::uint32_t handle, const Clip& clip, bool loop, float volume) {
+        auto stream = std::make_unique<Stream>();
+        std::string error;
+        if (!stream->file.Open(clip.path, &error)) {
+            QLOG_WARN("music \"%s\" cannot be streamed: %s", clip.path.c_str(), error.c_str());
+            return false;
+        }
+        const WavInfo& info = stream->file.info();
+        stream->convert = SDL_NewAudioStream(SdlFormat(info), static_cast<Uint8>(info.channels),
+                                             info.rate, format_, static_cast<Uint8>(channels_),
+                                             frequency_);
+        if (!stream->convert) {
+            QLOG_WARN("music \"%s\" cannot be converted: %s", clip.path.c_str(), SDL_GetError());
+            return false;
+        }
+        std::lock_guard<std::mutex> guard(lock_);
+        StreamSlot& slot = slots_[static_cast<std::size_t>(voice)];
+        slot.stream = std::move(stream);
+        slot.clip = handle;
+        slot.loop = loop;
+        slot.paused = false;
+        slot.drained = false;
+        slot.volume = MixVolume(volume);
+        return true;
+    }
+
+    void StopStream(int voice) {
+        std::unique_ptr<Stream> old;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            StreamSlot& slot = slots_[static_cast<std::size_t>(voice)];
+            old = std::move(slot.stream);
+            slot = StreamSlot{};
+        }
+        // The file closes here, outside the lock.
+    }
+
+    // The mixer's music hook, on the audio thread: the buffer arrives silent, and every playing
+    // slot adds its next stretch of samples to it.
+    static void MixStreams(void* self, Uint8* out, int bytes) {
+        static_cast<SdlMixerBackend*>(self)->Mix(out, bytes);
+    }
+
+    void Mix(Uint8* out, int bytes) {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (mixBuffer_.size() < static_cast<std::size_t>(bytes))
+            mixBuffer_.resize(static_cast<std::size_t>(bytes));
+        for (StreamSlot& slot : slots_) {
+            if (!slot.stream || slot.paused) continue;
+            Stream& stream = *slot.stream;
+            const int frameBytes = stream.file.info().frameBytes();
+            while (!slot.drained && SDL_AudioStreamAvailable(stream.convert) < bytes) {
+                const std::size_t frames = stream.file.Read(readBuffer_.data(), kPieceFrames,
+                                                            slot.loop);
+                if (frames == 0) {
+                    slot.drained = true;
+                    SDL_AudioStreamFlush(stream.convert);
+                    break;
+                }
+                SDL_AudioStreamPut(stream.convert, readBuffer_.data(),
+                                   static_cast<int>(frames) * frameBytes);
+            }
+            const int got = SDL_AudioStreamGet(stream.convert, mixBuffer_.data(), bytes);
+            if (got > 0)
+                SDL_MixAudioFormat(out, mixBuffer_.data(), format_, static_cast<Uint32>(got),
+                                   slot.volume);
+            // A track without looping has played out once nothing converted is left.
+            if (slot.drained && SDL_AudioStreamAvailable(stream.convert) == 0)
+                finished_.push_back(&slot);
+        }
+        for (StreamSlot* slot : finished_) {
+            // Closing the file happens once, at the end of the track.
+            slot->stream.reset();
+            *slot = StreamSlot{};
+        }
+        finished_.clear();
+    }
+
+    int frequency_;
+    SDL_AudioFormat format_;
+    int channels_;
+    int frameBytes_ = 4;
+    std::vector<Clip> clips_;
+    std::vector<bool> voiceInUse_;
+    bool warnedFull_ = false;
+
+    mutable std::mutex lock_;
+    std::array<StreamSlot, kSourceVoices> slots_;
+    std::vector<std::uint8_t> readBuffer_;
+    std::vector<std::uint8_t> mixBuffer_;
+    std::vector<StreamSlot*> finished_;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioBackend> OpenSdlMixerBackend(std::string* error) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) {
+        *error = SDL_GetError();
+        return nullptr;
+    }
+    // Without the Ogg decoder .wav clips still load; an .ogg then fails as not audio.
+    Mix_Init(MIX_INIT_OGG);
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) < 0) {
+        *error = Mix_GetError();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    int frequency = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    Mix_QuerySpec(&frequency, &format, &channels);
+    Mix_AllocateChannels(kSourceVoices + kOneShotVoices);
+    Mix_ReserveChannels(kSourceVoices);
+    const char* driver = SDL_GetCurrentAudioDriver();
+    QLOG_INFO("sound device open: %d Hz, %d channels (driver %s)", frequency, channels,
+              driver ? driver : "?");
+    return std::make_unique<SdlMixerBackend>(frequency, format, channels);
+}
+
+}  // namespace engine

@@ -1,0 +1,155 @@
+#include "engine/platform/FileUtil.h"
+
+#include <SDL.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path, std::size_t maxSize,
+                                                       std::string* errorOut) {
+    auto fail = [&](const std::string& why) -> std::optional<std::vector<std::uint8_t>> {
+        if (errorOut) *errorOut = why;
+        return std::nullopt;
+    };
+    if (errorOut) errorOut->clear();
+    // O_NONBLOCK: opening a FIFO with no writer would otherwise wait for one for ever.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT) return std::nullopt;
+        return fail(std::strerror(errno));
+    }
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return fail(std::strerror(errno));
+    if (!S_ISREG(info.st_mode)) return fail("not a regular file");
+    if (info.st_size < 0 || static_cast<std::uintmax_t>(info.st_size) > maxSize)
+        return fail("larger than " + std::to_string(maxSize) + " bytes");
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
+    // Read to the end rather than to the size seen: the file may grow meanwhile, and then the
+    // limit still holds.
+    std::uint8_t chunk[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(std::strerror(errno));
+        }
+        if (n == 0) break;
+        if (bytes.size() + static_cast<std::size_t>(n) > maxSize)
+            return fail("larger than " + std::to_string(maxSize) + " bytes");
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    return bytes;
+}
+
+bool WriteFileAtomic(const std::string& path, const void* data, std::size_t size,
+                     std::string* errorOut) {
+    auto fail = [&](const char* step, const std::string& temp) {
+        const std::string message = std::string(step) + " " + path + ": " + std::strerror(errno);
+        if (errorOut) *errorOut = message;
+        if (!temp.empty()) ::unlink(temp.c_str());
+        return false;
+    };
+    const std::string temp = path + ".tmp." + std::to_string(::getpid());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return fail("cannot create temporary file for", "");
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    std::size_t written = 0;
+    while (written < size) {
+        const ssize_t w = ::write(fd, bytes + written, size - written);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return fail("cannot write", temp);
+        }
+        written += static_cast<std::size_t>(w);
+    }
+    if (::fsync(fd) != 0) {
+        ::close(fd);
+        return fail("cannot flush", temp);
+    }
+    if (::close(fd) != 0) return fail("cannot close", temp);
+    if (::rename(temp.c_str(), path.c_str()) != 0) return fail("cannot replace", temp);
+    // Make the rename itself durable.
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    const int dfd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+int RemoveStaleTemporaryFiles(const std::string& path) {
+    const std::filesystem::path target(path);
+    const std::string prefix = target.filename().string() + ".tmp.";
+    const std::filesystem::path folder =
+        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    const pid_t self = ::getpid();
+    int removed = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string digits = name.substr(prefix.size());
+        if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const auto pid = static_cast<pid_t>(std::stol(digits));
+        if (pid <= 0) continue;
+        // This process writes nothing while it sweeps, so a file under its own number is a
+        // leftover of an earlier process that had the same one. Another number counts as live
+        // unless the system says no such process exists (a live one of another user answers EPERM).
+        const bool writerGone = pid == self || (::kill(pid, 0) != 0 && errno == ESRCH);
+        if (!writerGone) continue;
+        std::error_code removeError;
+        if (std::filesystem::remove(entry.path(), removeError)) ++removed;
+    }
+    return removed;
+}
+
+namespace {
+std::string& DataFolder() {
+    static std::string folder;
+    return folder;
+}
+}  // namespace
+
+const std::string& DataPath::persistentDataPath() {
+    std::string& folder = DataFolder();
+    if (folder.empty()) {
+        char* pref = SDL_GetPrefPath("quadrelle", "quadrelle");
+        if (pref) {
+            folder = pref;
+            SDL_free(pref);
+            while (!folder.empty() && folder.back() == '/') folder.pop_back();
+        } else {
+            folder = ".";
+            QLOG_WARN("no per-user data folder (%s); saving in the working folder", SDL_GetError());
+        }
+    }
+    return folder;
+}
+
+void DataPath::SetPersistentDataPath(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    if (ec) QLOG_WARN("cannot create data folder %s: %s", path.c_str(), ec.message().c_str());
+    std::string folder = path;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    DataFolder() = folder;
+}
+
+}  // namespace engine

@@ -1,0 +1,214 @@
+#include "engine/platform/Window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/core/Log.h"
+#include "engine/platform/Preferences.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUADRELLE_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QUADRELLE_ASAN 1
+#endif
+
+#ifdef QUADRELLE_ASAN
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+#endif
+
+namespace engine {
+
+namespace {
+
+// Mesa's drivers keep a few allocations in their own globals and are unloaded when the display
+// closes; the leak checker then counts those as leaks of the program. Sanitizer builds keep the
+// drivers loaded to the end so that only real leaks are reported.
+void KeepGraphicsDriversLoaded() {
+#ifdef QUADRELLE_ASAN
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*) {
+            const char* name = info->dlpi_name;
+            if (name && (std::strstr(name, "/dri/") || std::strstr(name, "gallium") ||
+                         std::strstr(name, "libLLVM")))
+                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+#endif
+}
+
+}  // namespace
+
+Window::~Window() {
+    Close();
+}
+
+bool Window::TryOpen(const Settings& settings, int samples) {
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    // RGBA8 like our own render buffers, so a multisampled frame can be resolved for reading.
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    flags |= settings.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    const int x = settings.positioned ? settings.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    const int y = settings.positioned ? settings.y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    window_ = SDL_CreateWindow(settings.title.c_str(), x, y, settings.width, settings.height,
+                               flags);
+    if (!window_) return false;
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        return false;
+    }
+    SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+    samples_ = samples;
+    return true;
+}
+
+bool Window::Open(const Settings& settings) {
+    Close();
+    if (!(settings.msaaSamples > 0 && TryOpen(settings, settings.msaaSamples)) &&
+        !TryOpen(settings, 0)) {
+        QLOG_ERROR("no OpenGL ES 3.0 window: %s", SDL_GetError());
+        return false;
+    }
+    if (settings.vsync && SDL_GL_SetSwapInterval(1) != 0) SDL_GL_SetSwapInterval(0);
+    return true;
+}
+
+void Window::Close() {
+    if (window_) KeepGraphicsDriversLoaded();
+    if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    if (window_) SDL_DestroyWindow(window_);
+    context_ = nullptr;
+    window_ = nullptr;
+}
+
+void Window::Swap() {
+    if (window_) SDL_GL_SwapWindow(window_);
+}
+
+void Window::Show() {
+    if (window_) SDL_ShowWindow(window_);
+}
+
+void Window::DrawableSize(int& width, int& height) const {
+    width = height = 0;
+    if (window_) SDL_GL_GetDrawableSize(window_, &width, &height);
+}
+
+void Window::WindowSize(int& width, int& height) const {
+    width = height = 0;
+    if (window_) SDL_GetWindowSize(window_, &width, &height);
+}
+
+void Window::Position(int& x, int& y) const {
+    x = y = 0;
+    if (window_) SDL_GetWindowPosition(window_, &x, &y);
+}
+
+bool Window::SetFullscreen(bool fullscreen) {
+    if (!window_) return false;
+    if (SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        QLOG_WARN("cannot %s fullscreen: %s", fullscreen ? "go" : "leave", SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+bool Window::fullscreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+namespace {
+constexpr const char* kKeyX = "windowX";
+constexpr const char* kKeyY = "windowY";
+constexpr const char* kKeyWidth = "windowWidth";
+constexpr const char* kKeyHeight = "windowHeight";
+constexpr const char* kKeyFullscreen = "windowFullscreen";
+
+bool SizeInRange(int size) {
+    return size >= WindowPlacement::kMinSize && size <= WindowPlacement::kMaxSize;
+}
+}  // namespace
+
+WindowPlacement WindowPlacement::Load(int defaultWidth, int defaultHeight) {
+    WindowPlacement p;
+    p.width = defaultWidth;
+    p.height = defaultHeight;
+    const int w = Preferences::GetInt(kKeyWidth, 0);
+    const int h = Preferences::GetInt(kKeyHeight, 0);
+    if (SizeInRange(w) && SizeInRange(h)) {
+        p.width = w;
+        p.height = h;
+    }
+    if (Preferences::HasKey(kKeyX) && Preferences::HasKey(kKeyY)) {
+        p.x = Preferences::GetInt(kKeyX);
+        p.y = Preferences::GetInt(kKeyY);
+        // Far beyond any desktop is a damaged value, not a position.
+        p.positioned = std::abs(p.x) <= kMaxSize * 4 && std::abs(p.y) <= kMaxSize * 4;
+    }
+    p.fullscreen = Preferences::GetInt(kKeyFullscreen, 0) == 1;
+    return p;
+}
+
+void WindowPlacement::Save() const {
+    Preferences::SetInt(kKeyWidth, width);
+    Preferences::SetInt(kKeyHeight, height);
+    if (positioned) {
+        Preferences::SetInt(kKeyX, x);
+        Preferences::SetInt(kKeyY, y);
+    }
+    Preferences::SetInt(kKeyFullscreen, fullscreen ? 1 : 0);
+    Preferences::Save();
+}
+
+WindowPlacement FitToDisplays(WindowPlacement placement, const std::vector<DisplayArea>& displays) {
+    if (!placement.positioned) return placement;
+    // The strip along the top edge that a player grabs to move the window.
+    constexpr int kGrab = 32;
+    const int left = placement.x;
+    const int right = placement.x + placement.width;
+    const int top = placement.y;
+    for (const DisplayArea& d : displays) {
+        const int overlapX = std::min(right, d.x + d.width) - std::max(left, d.x);
+        const bool topInside = top >= d.y - kGrab && top + kGrab <= d.y + d.height;
+        if (overlapX >= kGrab && topInside) return placement;
+    }
+    placement.positioned = false;
+    return placement;
+}
+
+std::vector<DisplayArea> CurrentDisplays() {
+    std::vector<DisplayArea> displays;
+    const int n = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < n; ++i) {
+        SDL_Rect r;
+        if (SDL_GetDisplayUsableBounds(i, &r) == 0 || SDL_GetDisplayBounds(i, &r) == 0)
+            displays.push_back({r.x, r.y, r.w, r.h});
+    }
+    return displays;
+}
+
+}  // namespace engine

@@ -1,0 +1,701 @@
+#include "engine/render/GLRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <glm/gtc/type_ptr.hpp>
+#include <string_view>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/render/GLUIPass.h"
+#include "engine/ui/UISystem.h"
+
+namespace engine {
+
+namespace {
+
+// The one live GL backend, for the mesh release hook.
+GLRenderer* gActive = nullptr;
+
+void ReleaseThroughActive(const Mesh* mesh, std::uint32_t handle) {
+    if (gActive) gActive->ReleaseMesh(mesh, handle);
+}
+
+const char* kMeshVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uModel;
+uniform mat3 uNormalMat;
+uniform mat4 uView;
+uniform mat4 uProj;
+uniform vec4 uColor;
+uniform vec4 uOverride;
+uniform float uUseOverride;
+out vec3 vNormal;
+out vec4 vColor;
+out float vDepth;
+void main() {
+    vec4 view = uView * (uModel * vec4(aPosition, 1.0));
+    vDepth = -view.z;
+    vNormal = uNormalMat * aNormal;
+    vColor = mix(aColor, uOverride, uUseOverride) * uColor;
+    gl_Position = uProj * view;
+}
+)";
+
+// Diffuse light from one direction plus ambient, then linear fog by view depth.
+const char* kLitFragment = R"(#version 300 es
+precision highp float;
+in vec3 vNormal;
+in vec4 vColor;
+in float vDepth;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec4 uFogColor;
+uniform vec3 uFog;
+out vec4 outColor;
+void main() {
+    vec3 n = normalize(vNormal);
+    float diffuse = max(dot(n, uLightDir), 0.0);
+    vec3 lit = vColor.rgb * (uAmbient + uLightColor * diffuse);
+    float fog = uFog.z * clamp((vDepth - uFog.x) / max(uFog.y - uFog.x, 1e-4), 0.0, 1.0);
+    outColor = vec4(mix(lit, uFogColor.rgb, fog), vColor.a);
+}
+)";
+
+const char* kUnlitFragment = R"(#version 300 es
+precision mediump float;
+in vec3 vNormal;
+in vec4 vColor;
+in float vDepth;
+out vec4 outColor;
+void main() { outColor = vColor; }
+)";
+
+// A triangle that covers the screen; t runs 0 at the bottom edge to 1 at the top.
+const char* kGradientVertex = R"(#version 300 es
+out float vT;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vT = p.y * 0.5 + 0.5;
+    // On the far plane: drawn after the opaque scene, it fills only what the scene left empty.
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+// A little noise below one step of 8 bits keeps the long soft gradient from banding.
+const char* kGradientFragment = R"(#version 300 es
+precision highp float;
+in float vT;
+uniform vec4 uTop;
+uniform vec4 uBottom;
+out vec4 outColor;
+void main() {
+    vec3 c = mix(uBottom.rgb, uTop.rgb, clamp(vT, 0.0, 1.0));
+    float n = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
+    outColor = vec4(c + (n - 0.5) / 255.0, 1.0);
+}
+)";
+
+// The edge filter: a quad over one rectangle of the window, reading the frame as it stood.
+const char* kEdgeVertex = R"(#version 300 es
+uniform vec4 uRect;
+void main() {
+    vec2 corner = vec2(gl_VertexID == 1 || gl_VertexID == 3 ? 1.0 : 0.0,
+                       gl_VertexID >= 2 ? 1.0 : 0.0);
+    gl_Position = vec4(mix(uRect.xy, uRect.zw, corner), 0.0, 1.0);
+}
+)";
+
+// Where the brightness steps sharply, the pixel is blended with its two neighbours across the
+// step (the axis along which it changes most): stair steps along a piece's outline soften into
+// a ramp, flat areas and gentle shading stay exactly as drawn. Five unfiltered reads a pixel:
+// on a software rasterizer filtered reads cost several times as much.
+const char* kEdgeFragment = R"(#version 300 es
+precision highp float;
+uniform sampler2D uFrame;
+out vec4 outColor;
+float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    vec3 m = texelFetch(uFrame, p, 0).rgb;
+    vec3 n = texelFetch(uFrame, p + ivec2(0, 1), 0).rgb;
+    vec3 s = texelFetch(uFrame, p - ivec2(0, 1), 0).rgb;
+    vec3 e = texelFetch(uFrame, p + ivec2(1, 0), 0).rgb;
+    vec3 w = texelFetch(uFrame, p - ivec2(1, 0), 0).rgb;
+    float lm = luma(m);
+    float ln = luma(n), ls = luma(s), le = luma(e), lw = luma(w);
+    float vertical = abs(ln - lm) + abs(ls - lm);
+    float horizontal = abs(le - lm) + abs(lw - lm);
+    float step = max(vertical, horizontal);
+    vec3 across = vertical > horizontal ? 0.5 * (n + s) : 0.5 * (e + w);
+    // Half way at a full step: a three-tap ramp across the outline.
+    float amount = 0.5 * clamp((step - 0.06) * 6.0, 0.0, 1.0);
+    outColor = vec4(mix(m, across, amount), 1.0);
+}
+)";
+
+// Rectangles closer than this (pixels) are merged into one.
+constexpr int kEdgeMergeGap = 24;
+// The filter reads the next pixel: rectangles grow by this before the frame is copied.
+constexpr int kEdgePad = 4;
+constexpr std::size_t kMaxEdgeRects = 4;
+
+Color FindColor(const Material& material, std::string_view name, Color fallback, bool* found) {
+    for (const auto& [key, value] : material.colors()) {
+        if (key == name) {
+            if (found) *found = true;
+            return value;
+        }
+    }
+    if (found) *found = false;
+    return fallback;
+}
+
+void SetColor(GLint location, const Color& c) {
+    glUniform4f(location, c.r, c.g, c.b, c.a);
+}
+
+}  // namespace
+
+std::unique_ptr<Renderer> CreateGLRenderer() {
+    auto renderer = std::make_unique<GLRenderer>();
+    if (!renderer->Init()) return nullptr;
+    return renderer;
+}
+
+void GLRenderer::MeshProgram::Locate() {
+    model = program.Uniform("uModel");
+    normalMat = program.Uniform("uNormalMat");
+    view = program.Uniform("uView");
+    proj = program.Uniform("uProj");
+    color = program.Uniform("uColor");
+    override_ = program.Uniform("uOverride");
+    useOverride = program.Uniform("uUseOverride");
+    lightDir = program.Uniform("uLightDir");
+    lightColor = program.Uniform("uLightColor");
+    ambient = program.Uniform("uAmbient");
+    fogColor = program.Uniform("uFogColor");
+    fog = program.Uniform("uFog");
+}
+
+GLRenderer::GLRenderer() {
+    backgrounds_.reserve(8);
+    opaque_.reserve(1024);
+    transparent_.reserve(256);
+    meshes_.reserve(256);
+}
+
+GLRenderer::~GLRenderer() {
+    if (gActive == this) {
+        gActive = nullptr;
+        SetMeshReleaseHook(nullptr);
+    }
+    ui_.reset();
+    for (GpuMesh& m : meshes_) {
+        if (m.vao) glDeleteVertexArrays(1, &m.vao);
+        if (m.vbo) glDeleteBuffers(1, &m.vbo);
+        if (m.ibo) glDeleteBuffers(1, &m.ibo);
+    }
+    if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
+    if (edgeTexture_) glDeleteTextures(1, &edgeTexture_);
+    if (resolveFbo_) glDeleteFramebuffers(1, &resolveFbo_);
+    if (resolveColor_) glDeleteRenderbuffers(1, &resolveColor_);
+}
+
+bool GLRenderer::Init() {
+    if (!lit_.program.Build("LitFogged", kMeshVertex, kLitFragment) ||
+        !unlit_.program.Build("Unlit", kMeshVertex, kUnlitFragment) ||
+        !gradient_.program.Build("Gradient", kGradientVertex, kGradientFragment))
+        return false;
+    lit_.Locate();
+    unlit_.Locate();
+    gradient_.top = gradient_.program.Uniform("uTop");
+    if (!edgeProgram_.Build("EdgeSmoothing", kEdgeVertex, kEdgeFragment)) return false;
+    edgeFrameLoc_ = edgeProgram_.Uniform("uFrame");
+    edgeRectLoc_ = edgeProgram_.Uniform("uRect");
+    edgeRects_.reserve(kMaxEdgeRects + 1);
+    gradient_.bottom = gradient_.program.Uniform("uBottom");
+    glGenVertexArrays(1, &emptyVao_);
+    ui_ = std::make_unique<GLUIPass>();
+    if (!ui_->Init()) return false;
+    GLint sampleBuffers = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+    multisampled_ = sampleBuffers > 0;
+    if (const GLenum error = glGetError(); error != GL_NO_ERROR) {
+        QLOG_ERROR("GL set-up failed (error 0x%x)", error);
+        return false;
+    }
+    gActive = this;
+    SetMeshReleaseHook(&ReleaseThroughActive);
+    return true;
+}
+
+void GLRenderer::ReleaseMesh(const Mesh* mesh, std::uint32_t handle) {
+    if (handle == 0 || handle > meshes_.size()) return;
+    GpuMesh& m = meshes_[handle - 1];
+    if (m.owner != mesh) return;
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ibo);
+    m = GpuMesh{};
+    freeSlots_.push_back(handle - 1);
+}
+
+const GLRenderer::GpuMesh* GLRenderer::Upload(Mesh& mesh) {
+    GpuMesh* slot = nullptr;
+    // A handle from another backend (or a copied mesh) does not name our slot: upload anew.
+    if (mesh.gpuHandle != 0 && mesh.gpuHandle <= meshes_.size() &&
+        meshes_[mesh.gpuHandle - 1].owner == &mesh) {
+        slot = &meshes_[mesh.gpuHandle - 1];
+        if (slot->version == mesh.version) return slot;
+    } else {
+        std::uint32_t index;
+        if (!freeSlots_.empty()) {
+            index = freeSlots_.back();
+            freeSlots_.pop_back();
+        } else {
+            index = static_cast<std::uint32_t>(meshes_.size());
+            meshes_.emplace_back();
+        }
+        slot = &meshes_[index];
+        slot->owner = &mesh;
+        glGenVertexArrays(1, &slot->vao);
+        glGenBuffers(1, &slot->vbo);
+        glGenBuffers(1, &slot->ibo);
+        glBindVertexArray(slot->vao);
+        glBindBuffer(GL_ARRAY_BUFFER, slot->vbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, slot->ibo);
+        const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offsetof(Vertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offsetof(Vertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offsetof(Vertex, color)));
+        mesh.gpuHandle = index + 1;
+    }
+    slot->version = mesh.version;
+    // An index past the vertices would make the GPU read outside the buffer: such a mesh is
+    // not drawn (and said once per version).
+    const auto vertexCount = static_cast<std::uint32_t>(mesh.vertices.size());
+    const bool valid = std::all_of(mesh.indices.begin(), mesh.indices.end(),
+                                   [vertexCount](std::uint32_t i) { return i < vertexCount; });
+    if (!valid) {
+        QLOG_ERROR("mesh with %u vertices has indices past them; not drawn", vertexCount);
+        slot->indexCount = 0;
+        return slot;
+    }
+    glBindVertexArray(slot->vao);
+    glBindBuffer(GL_ARRAY_BUFFER, slot->vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(Vertex)),
+                 mesh.vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
+                 mesh.indices.data(), GL_STATIC_DRAW);
+    slot->indexCount = static_cast<GLsizei>(mesh.indices.size() - mesh.indices.size() % 3);
+    slot->boundsMin = slot->boundsMax = mesh.vertices.empty() ? glm::vec3(0.0f)
+                                                              : mesh.vertices.front().position;
+    for (const Vertex& v : mesh.vertices) {
+        slot->boundsMin = glm::min(slot->boundsMin, v.position);
+        slot->boundsMax = glm::max(slot->boundsMax, v.position);
+    }
+    return slot;
+}
+
+void GLRenderer::DrawGradient(const Material& material) {
+    glUseProgram(gradient_.program.id());
+    SetColor(gradient_.top, FindColor(material, "_TopColor", Color::White(), nullptr));
+    SetColor(gradient_.bottom, FindColor(material, "_BottomColor", Color::White(), nullptr));
+    glBindVertexArray(emptyVao_);
+    // Depth-tested against the cleared far plane: pixels the opaque scene covers are skipped.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.drawCalls;
+    ++stats_.triangles;
+}
+
+void GLRenderer::DrawList(std::vector<DrawEntry>& list, const glm::mat4& view,
+                          const glm::mat4& proj) {
+    // Light and camera are the same for every draw: set them once per program and frame.
+    const Light* light = Light::main();
+    const glm::vec3 toLight =
+        light ? -glm::normalize(light->direction) : glm::normalize(glm::vec3(0.4f, 1.0f, 0.6f));
+    const Color lightColor = light ? light->color : Color::White();
+    const Color ambient = light ? light->ambient : Color(0.45f, 0.45f, 0.5f);
+    bool litReady = false;
+    bool unlitReady = false;
+    const Material* currentMaterial = nullptr;
+    GLuint currentVao = 0;
+    GLenum frontFace = 0;
+
+    for (const DrawEntry& entry : list) {
+        const MeshRenderer& r = *entry.renderer;
+        const Material& material = *entry.material;
+        MeshProgram& program = material.shader == ShaderKind::LitFogged ? lit_ : unlit_;
+        if (&material != currentMaterial) {
+            currentMaterial = &material;
+            glUseProgram(program.program.id());
+            bool& ready = &program == &lit_ ? litReady : unlitReady;
+            if (!ready) {
+                ready = true;
+                glUniformMatrix4fv(program.view, 1, GL_FALSE, glm::value_ptr(view));
+                glUniformMatrix4fv(program.proj, 1, GL_FALSE, glm::value_ptr(proj));
+                if (&program == &lit_) {
+                    glUniform3f(program.lightDir, toLight.x, toLight.y, toLight.z);
+                    glUniform3f(program.lightColor, lightColor.r, lightColor.g, lightColor.b);
+                    glUniform3f(program.ambient, ambient.r, ambient.g, ambient.b);
+                }
+            }
+            SetColor(program.color, FindColor(material, "_Color", Color::White(), nullptr));
+            if (&program == &lit_) {
+                bool fogged = false;
+                SetColor(program.fogColor,
+                         FindColor(material, "_FogColor", Color::White(), &fogged));
+                glUniform3f(program.fog, material.fogStart, material.fogEnd, fogged ? 1.0f : 0.0f);
+            }
+            switch (material.shader) {
+                case ShaderKind::LitFogged:
+                    glDisable(GL_BLEND);
+                    glEnable(GL_CULL_FACE);
+                    glDepthMask(material.depthWrite ? GL_TRUE : GL_FALSE);
+                    break;
+                case ShaderKind::Unlit:
+                    glEnable(GL_BLEND);
+                    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                    glDisable(GL_CULL_FACE);
+                    glDepthMask(material.depthWrite ? GL_TRUE : GL_FALSE);
+                    break;
+                case ShaderKind::Additive:
+                    glEnable(GL_BLEND);
+                    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+                    glDisable(GL_CULL_FACE);
+                    glDepthMask(GL_FALSE);
+                    break;
+                case ShaderKind::Gradient:
+                    break;
+            }
+        }
+        const GpuMesh* gpu = Upload(*r.mesh);
+        if (gpu->indexCount == 0) {
+            // Upload may have bound the empty mesh's arrays.
+            currentVao = 0;
+            continue;
+        }
+        if (gpu->vao != currentVao) {
+            currentVao = gpu->vao;
+            glBindVertexArray(gpu->vao);
+        }
+        const glm::mat4 model = r.gameObject()->localToWorldMatrix();
+        const glm::mat3 linear(model);
+        const float det = glm::determinant(linear);
+        // The view mirrors, so a model that mirrors too turns its faces the usual way round.
+        const GLenum wantFront = det >= 0.0f ? GL_CW : GL_CCW;
+        if (wantFront != frontFace) {
+            frontFace = wantFront;
+            glFrontFace(frontFace);
+        }
+        const glm::mat3 normalMat =
+            std::abs(det) > 1e-12f ? glm::transpose(glm::inverse(linear)) : linear;
+        glUniformMatrix4fv(program.model, 1, GL_FALSE, glm::value_ptr(model));
+        glUniformMatrix3fv(program.normalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
+        if (r.overrideVertexColor) {
+            SetColor(program.override_, r.vertexColor);
+            glUniform1f(program.useOverride, 1.0f);
+        } else {
+            glUniform1f(program.useOverride, 0.0f);
+        }
+        glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
+        ++stats_.drawCalls;
+        stats_.triangles += gpu->indexCount / 3;
+    }
+}
+
+void GLRenderer::Render(World& /*world*/, int widthPx, int heightPx) {
+    width_ = widthPx;
+    height_ = heightPx;
+    stats_ = {};
+    UISystem::Layout(widthPx, heightPx);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, widthPx, heightPx);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_SCISSOR_TEST);
+    const Camera* camera = Camera::main();
+
+    const Material* background = nullptr;
+    backgrounds_.clear();
+    opaque_.clear();
+    transparent_.clear();
+    glm::mat4 view(1.0f), proj(1.0f);
+    if (camera) {
+        if (camera->background && camera->background->shader == ShaderKind::Gradient)
+            background = camera->background.get();
+        const float aspect =
+            heightPx > 0 ? static_cast<float>(widthPx) / static_cast<float>(heightPx) : 1.0f;
+        view = camera->ViewMatrix();
+        proj = camera->ProjectionMatrix(aspect);
+        std::uint32_t sequence = 0;
+        for (const MeshRenderer* r : MeshRenderer::All()) {
+            ++sequence;
+            if (!r->enabled() || r->destroyed() || !r->mesh || !r->material) continue;
+            if (r->mesh->indices.empty() && r->material->shader != ShaderKind::Gradient) continue;
+            const GameObject* object = r->gameObject();
+            if (!object || !object->activeInHierarchy()) continue;
+            DrawEntry entry{r, r->sortOrder, sequence, r->material.get(), r->mesh.get(), 0.0f};
+            switch (r->material->shader) {
+                case ShaderKind::Gradient:
+                    backgrounds_.push_back(entry);
+                    break;
+                case ShaderKind::LitFogged: {
+                    // Without depth writes the background would cover it: it draws after.
+                    if (!entry.material->depthWrite) {
+                        transparent_.push_back(entry);
+                        break;
+                    }
+                    // Distance along the view from the object's origin: enough to order whole
+                    // pieces front to back.
+                    const glm::vec3 origin = object->position();
+                    entry.depth = -(view * glm::vec4(origin, 1.0f)).z;
+                    opaque_.push_back(entry);
+                    break;
+                }
+                case ShaderKind::Unlit:
+                case ShaderKind::Additive:
+                    transparent_.push_back(entry);
+                    break;
+            }
+        }
+        // Every gradient is opaque and covers the screen: only the last one in draw order shows.
+        const auto bySequence = [](const DrawEntry& a, const DrawEntry& b) {
+            if (a.sortOrder != b.sortOrder) return a.sortOrder < b.sortOrder;
+            return a.sequence < b.sequence;
+        };
+        if (!backgrounds_.empty())
+            background = std::max_element(backgrounds_.begin(), backgrounds_.end(), bySequence)
+                             ->material;
+        // Front to back, so that the depth test spares the shading of hidden pieces.
+        std::sort(opaque_.begin(), opaque_.end(), [](const DrawEntry& a, const DrawEntry& b) {
+            if (a.sortOrder != b.sortOrder) return a.sortOrder < b.sortOrder;
+            if (a.depth != b.depth) return a.depth < b.depth;
+            return a.sequence < b.sequence;
+        });
+        std::sort(transparent_.begin(), transparent_.end(), bySequence);
+    }
+
+    // A background covers every pixel: its colour needs no clear.
+    const Color clear = camera ? camera->clearColor : Color::Black();
+    glClearColor(clear.r, clear.g, clear.b, 1.0f);
+    glClearDepthf(1.0f);
+    glClear(background ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    if (camera) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glCullFace(GL_BACK);
+        DrawList(opaque_, view, proj);
+        if (background) DrawGradient(*background);
+        if (edgeSmoothing_ && !multisampled_ && !opaque_.empty()) {
+            CollectEdgeRects(proj * view, widthPx, heightPx);
+            SmoothEdges(widthPx, heightPx);
+        }
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        DrawList(transparent_, view, proj);
+        glBindVertexArray(0);
+    }
+
+    glDepthMask(GL_TRUE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    const RenderStats ui = ui_->Draw(UISystem::drawList(), widthPx, heightPx);
+    stats_.drawCalls += ui.drawCalls;
+    stats_.triangles += ui.triangles;
+    // Hand the frame to the driver now: an offscreen surface is never presented, and without a
+    // flush a software driver keeps every frame's commands (and their memory) queued.
+    glFlush();
+}
+
+void GLRenderer::CollectEdgeRects(const glm::mat4& viewProj, int widthPx, int heightPx) {
+    edgeRects_.clear();
+    const PixelRect screen{0, 0, widthPx, heightPx};
+    const auto area = [](const PixelRect& r) {
+        return static_cast<long long>(r.x1 - r.x0) * static_cast<long long>(r.y1 - r.y0);
+    };
+    const auto unite = [](const PixelRect& a, const PixelRect& b) {
+        return PixelRect{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
+                         std::max(a.y1, b.y1)};
+    };
+    const auto near = [](const PixelRect& a, const PixelRect& b) {
+        return a.x0 <= b.x1 + kEdgeMergeGap && b.x0 <= a.x1 + kEdgeMergeGap &&
+               a.y0 <= b.y1 + kEdgeMergeGap && b.y0 <= a.y1 + kEdgeMergeGap;
+    };
+    for (const DrawEntry& entry : opaque_) {
+        const std::uint32_t handle = entry.mesh->gpuHandle;
+        if (handle == 0 || handle > meshes_.size()) continue;
+        const GpuMesh& gpu = meshes_[handle - 1];
+        if (gpu.owner != entry.mesh || gpu.indexCount == 0) continue;
+        const glm::mat4 clip = viewProj * entry.renderer->gameObject()->localToWorldMatrix();
+        PixelRect r{widthPx, heightPx, 0, 0};
+        bool behind = false;
+        for (int corner = 0; corner < 8 && !behind; ++corner) {
+            const glm::vec3 p((corner & 1) ? gpu.boundsMax.x : gpu.boundsMin.x,
+                              (corner & 2) ? gpu.boundsMax.y : gpu.boundsMin.y,
+                              (corner & 4) ? gpu.boundsMax.z : gpu.boundsMin.z);
+            const glm::vec4 c = clip * glm::vec4(p, 1.0f);
+            if (c.w <= 1e-4f) {
+                behind = true;
+                break;
+            }
+            const float x = (c.x / c.w * 0.5f + 0.5f) * static_cast<float>(widthPx);
+            const float y = (c.y / c.w * 0.5f + 0.5f) * static_cast<float>(heightPx);
+            r.x0 = std::min(r.x0, static_cast<int>(std::floor(x)) - kEdgePad);
+            r.y0 = std::min(r.y0, static_cast<int>(std::floor(y)) - kEdgePad);
+            r.x1 = std::max(r.x1, static_cast<int>(std::ceil(x)) + kEdgePad);
+            r.y1 = std::max(r.y1, static_cast<int>(std::ceil(y)) + kEdgePad);
+        }
+        if (behind) r = screen;
+        r = {std::max(r.x0, 0), std::max(r.y0, 0), std::min(r.x1, widthPx),
+             std::min(r.y1, heightPx)};
+        if (r.x1 <= r.x0 || r.y1 <= r.y0) continue;
+        edgeRects_.push_back(r);
+        // Merge while any two are close; past the limit, the pair whose union grows least.
+        bool merged = true;
+        while (merged && !edgeRects_.empty()) {
+            merged = false;
+            for (std::size_t i = 0; i < edgeRects_.size() && !merged; ++i)
+                for (std::size_t j = i + 1; j < edgeRects_.size() && !merged; ++j)
+                    if (near(edgeRects_[i], edgeRects_[j])) {
+                        edgeRects_[i] = unite(edgeRects_[i], edgeRects_[j]);
+                        edgeRects_.erase(edgeRects_.begin() + static_cast<std::ptrdiff_t>(j));
+                        merged = true;
+                    }
+            if (!merged && edgeRects_.size() > kMaxEdgeRects) {
+                std::size_t bi = 0, bj = 1;
+                long long best = -1;
+                for (std::size_t i = 0; i < edgeRects_.size(); ++i)
+                    for (std::size_t j = i + 1; j < edgeRects_.size(); ++j) {
+                        const long long grow = area(unite(edgeRects_[i], edgeRects_[j])) -
+                                               area(edgeRects_[i]) - area(edgeRects_[j]);
+                        if (best < 0 || grow < best) {
+                            best = grow;
+                            bi = i;
+                            bj = j;
+                        }
+                    }
+                edgeRects_[bi] = unite(edgeRects_[bi], edgeRects_[bj]);
+                edgeRects_.erase(edgeRects_.begin() + static_cast<std::ptrdiff_t>(bj));
+                merged = true;
+            }
+        }
+    }
+}
+
+void GLRenderer::SmoothEdges(int widthPx, int heightPx) {
+    if (edgeRects_.empty()) return;
+    glActiveTexture(GL_TEXTURE0);
+    if (!edgeTexture_ || edgeTextureW_ != widthPx || edgeTextureH_ != heightPx) {
+        if (edgeTexture_) glDeleteTextures(1, &edgeTexture_);
+        glGenTextures(1, &edgeTexture_);
+        glBindTexture(GL_TEXTURE_2D, edgeTexture_);
+        glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, widthPx, heightPx);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        edgeTextureW_ = widthPx;
+        edgeTextureH_ = heightPx;
+    }
+    glBindTexture(GL_TEXTURE_2D, edgeTexture_);
+    glUseProgram(edgeProgram_.id());
+    glUniform1i(edgeFrameLoc_, 0);
+    glBindVertexArray(emptyVao_);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    const float sx = 2.0f / static_cast<float>(widthPx);
+    const float sy = 2.0f / static_cast<float>(heightPx);
+    // One copy of the rectangles' bounds: each copy makes the driver finish the frame so far,
+    // which costs more than copying the pixels between the rectangles.
+    PixelRect all = edgeRects_.front();
+    for (const PixelRect& r : edgeRects_)
+        all = {std::min(all.x0, r.x0), std::min(all.y0, r.y0), std::max(all.x1, r.x1),
+               std::max(all.y1, r.y1)};
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, all.x0, all.y0, all.x0, all.y0, all.x1 - all.x0,
+                        all.y1 - all.y0);
+    for (const PixelRect& r : edgeRects_) {
+        // The outer band only feeds the filter; the inner part is rewritten.
+        const PixelRect inner{r.x0 + kEdgePad / 2, r.y0 + kEdgePad / 2, r.x1 - kEdgePad / 2,
+                              r.y1 - kEdgePad / 2};
+        if (inner.x1 <= inner.x0 || inner.y1 <= inner.y0) continue;
+        glUniform4f(edgeRectLoc_, static_cast<float>(inner.x0) * sx - 1.0f,
+                    static_cast<float>(inner.y0) * sy - 1.0f,
+                    static_cast<float>(inner.x1) * sx - 1.0f,
+                    static_cast<float>(inner.y1) * sy - 1.0f);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        ++stats_.drawCalls;
+        stats_.triangles += 2;
+    }
+}
+
+bool GLRenderer::ReadPixelsRGB(std::vector<std::uint8_t>& rgb, int& width, int& height) {
+    if (width_ <= 0 || height_ <= 0) return false;
+    const int w = width_;
+    const int h = height_;
+    if (multisampled_) {
+        // A multisampled window cannot be read directly: resolve it into a plain buffer first.
+        if (!resolveFbo_ || resolveW_ != w || resolveH_ != h) {
+            if (!resolveFbo_) glGenFramebuffers(1, &resolveFbo_);
+            if (!resolveColor_) glGenRenderbuffers(1, &resolveColor_);
+            glBindRenderbuffer(GL_RENDERBUFFER, resolveColor_);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+            glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                      resolveColor_);
+            resolveW_ = w;
+            resolveH_ = h;
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
+    } else {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    }
+    readback_.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, readback_.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (const GLenum error = glGetError(); error != GL_NO_ERROR) {
+        QLOG_ERROR("reading the frame failed (GL error 0x%x)", error);
+        return false;
+    }
+    width = w;
+    height = h;
+    rgb.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3u);
+    // GL gives the bottom row first.
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* src = readback_.data() + static_cast<std::size_t>(h - 1 - y) * w * 4u;
+        std::uint8_t* dst = rgb.data() + static_cast<std::size_t>(y) * w * 3u;
+        for (int x = 0; x < w; ++x) {
+            dst[x * 3 + 0] = src[x * 4 + 0];
+            dst[x * 3 + 1] = src[x * 4 + 1];
+            dst[x * 3 + 2] = src[x * 4 + 2];
+        }
+    }
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,108 @@
+// The OpenGL ES 3.0 backend. One frame: clear (depth only when a background covers the screen);
+// opaque LitFogged renderers (depth tested and written, back faces culled, sorted by sortOrder
+// then front to back, so hidden pixels are not shaded); the background gradient on the far plane
+// behind them (the last in sortOrder of the camera's background and the renderers with Gradient
+// materials: each covers the whole screen); Unlit (alpha blended, depth written when the
+// material says so), Additive (never writes depth) and LitFogged without depth writes in
+// sortOrder, then creation order; last the UI (GLUIPass); then a flush. Only renderers that
+// are enabled on objects active in the hierarchy draw. Meshes are uploaded on first use and again
+// when their version changes; per-frame work reuses its buffers, so a steady frame allocates
+// nothing.
+#pragma once
+
+#include <GLES3/gl3.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/render/GLProgram.h"
+#include "engine/render/Renderer.h"
+
+namespace engine {
+
+class GLUIPass;
+
+class GLRenderer : public Renderer {
+public:
+    GLRenderer();
+    ~GLRenderer() override;
+
+    // Builds shaders and buffers in the current context; false when they do not build.
+    bool Init();
+
+    void Render(World& world, int widthPx, int heightPx) override;
+    RenderStats stats() const override { return stats_; }
+    bool ReadPixelsRGB(std::vector<std::uint8_t>& rgbTopRowFirst, int& width, int& height) override;
+    const char* name() const override { return "gles3"; }
+    void SetEdgeSmoothing(bool on) override { edgeSmoothing_ = on; }
+    bool edgeSmoothing() const override { return edgeSmoothing_; }
+
+    // Frees what was uploaded for a dying mesh (called through the mesh release hook).
+    void ReleaseMesh(const Mesh* mesh, std::uint32_t handle);
+
+private:
+    struct GpuMesh {
+        const Mesh* owner = nullptr;
+        std::uint32_t version = 0;
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei indexCount = 0;
+        // Bounds of the vertices in the mesh's own frame.
+        glm::vec3 boundsMin{0.0f}, boundsMax{0.0f};
+    };
+    // Pixel rectangle of the window, x right and y up.
+    struct PixelRect {
+        int x0, y0, x1, y1;
+    };
+    // Uniform locations of one of the mesh programs.
+    struct MeshProgram {
+        GLProgram program;
+        GLint model = -1, normalMat = -1, view = -1, proj = -1, color = -1, override_ = -1,
+              useOverride = -1, lightDir = -1, lightColor = -1, ambient = -1, fogColor = -1,
+              fog = -1;
+        void Locate();
+    };
+    struct GradientProgram {
+        GLProgram program;
+        GLint top = -1, bottom = -1;
+    };
+    struct DrawEntry {
+        const MeshRenderer* renderer;
+        int sortOrder;
+        std::uint32_t sequence;
+        const Material* material;
+        const Mesh* mesh;
+        // View depth of the object's origin (opaque entries only).
+        float depth;
+    };
+
+    const GpuMesh* Upload(Mesh& mesh);
+    void DrawGradient(const Material& material);
+    void DrawList(std::vector<DrawEntry>& list, const glm::mat4& view, const glm::mat4& proj);
+    // Collects into edgeRects_ a few rectangles that hold every opaque piece on screen.
+    void CollectEdgeRects(const glm::mat4& viewProj, int widthPx, int heightPx);
+    void SmoothEdges(int widthPx, int heightPx);
+
+    MeshProgram lit_;
+    MeshProgram unlit_;
+    GradientProgram gradient_;
+    GLProgram edgeProgram_;
+    GLint edgeFrameLoc_ = -1, edgeRectLoc_ = -1;
+    GLuint edgeTexture_ = 0;
+    int edgeTextureW_ = 0, edgeTextureH_ = 0;
+    bool edgeSmoothing_ = false;
+    std::vector<PixelRect> edgeRects_;
+    GLuint emptyVao_ = 0;
+    std::vector<GpuMesh> meshes_;
+    std::vector<std::uint32_t> freeSlots_;
+    std::vector<DrawEntry> backgrounds_, opaque_, transparent_;
+    std::unique_ptr<GLUIPass> ui_;
+    RenderStats stats_;
+    int width_ = 0;
+    int height_ = 0;
+    bool multisampled_ = false;
+    GLuint resolveFbo_ = 0, resolveColor_ = 0;
+    int resolveW_ = 0, resolveH_ = 0;
+    std::vector<std::uint8_t> readback_;
+};
+
+}  // namespace engine

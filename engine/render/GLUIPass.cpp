@@ -1,0 +1,420 @@
+#include "engine/render/GLUIPass.h"
+
+#include <stb_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <string_view>
+
+#include "engine/assets/Resources.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/UI.h"
+
+namespace engine {
+
+namespace {
+
+const char* kVertex = R"(#version 300 es
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aLocal;
+layout(location = 4) in vec2 aHalf;
+layout(location = 5) in vec4 aParams;
+layout(location = 6) in vec4 aOutline;
+uniform vec2 uScreen;
+out vec2 vUV;
+out vec4 vColor;
+out vec2 vLocal;
+flat out vec2 vHalf;
+flat out vec4 vParams;
+flat out vec4 vOutline;
+void main() {
+    vUV = aUV;
+    vColor = aColor;
+    vLocal = aLocal;
+    vHalf = aHalf;
+    vParams = aParams;
+    vOutline = aOutline;
+    gl_Position = vec4(aPosition.x / uScreen.x * 2.0 - 1.0, 1.0 - aPosition.y / uScreen.y * 2.0,
+                       0.0, 1.0);
+}
+)";
+
+// Output is premultiplied. Distances are in window pixels, so every edge gets the same one-pixel
+// anti-aliasing ramp whatever the scale.
+const char* kFragment = R"(#version 300 es
+precision highp float;
+in vec2 vUV;
+in vec4 vColor;
+in vec2 vLocal;
+flat in vec2 vHalf;
+flat in vec4 vParams;
+flat in vec4 vOutline;
+uniform sampler2D uTexture;
+out vec4 outColor;
+float roundBox(vec2 p, vec2 b, float r) {
+    vec2 q = abs(p) - b + vec2(r);
+    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+void main() {
+    float mode = vParams.z;
+    float outlineWidth = vParams.y;
+    vec4 fill = vec4(vColor.rgb * vColor.a, vColor.a);
+    vec4 edge = vec4(vOutline.rgb * vOutline.a, vOutline.a);
+    if (mode > 1.5) {
+        float texel = texture(uTexture, vUV).r;
+        float dist = (texel * 255.0 - 128.0) / 16.0 * vParams.w;
+        float inside = clamp(dist + 0.5, 0.0, 1.0);
+        if (outlineWidth > 0.0) {
+            float outer = clamp(dist + outlineWidth + 0.5, 0.0, 1.0);
+            outColor = mix(edge * outer, fill, inside);
+        } else {
+            outColor = fill * inside;
+        }
+        return;
+    }
+    if (mode > 0.5) fill *= texture(uTexture, vUV);
+    float d = roundBox(vLocal, vHalf, vParams.x);
+    float cover = clamp(0.5 - d, 0.0, 1.0);
+    if (outlineWidth > 0.0) {
+        float inner = clamp(0.5 - (d + outlineWidth), 0.0, 1.0);
+        outColor = mix(edge, fill, inner) * cover;
+    } else {
+        outColor = fill * cover;
+    }
+}
+)";
+
+// One triangle over the window in one flat premultiplied colour.
+const char* kFillVertex = R"(#version 300 es
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* kFillFragment = R"(#version 300 es
+precision mediump float;
+uniform vec4 uColor;
+out vec4 outColor;
+void main() { outColor = uColor; }
+)";
+
+constexpr float kModePanel = 0.0f;
+constexpr float kModeImage = 1.0f;
+constexpr float kModeGlyph = 2.0f;
+
+Color WithAlpha(Color c, float alpha) {
+    c.a *= alpha;
+    return c;
+}
+
+}  // namespace
+
+GLUIPass::~GLUIPass() {
+    for (auto& [path, texture] : images_)
+        if (texture.id) glDeleteTextures(1, &texture.id);
+    for (auto& [font, id] : fontTextures_) glDeleteTextures(1, &id);
+    if (vao_) glDeleteVertexArrays(1, &vao_);
+    if (fillVao_) glDeleteVertexArrays(1, &fillVao_);
+    if (vbo_) glDeleteBuffers(1, &vbo_);
+    if (ibo_) glDeleteBuffers(1, &ibo_);
+}
+
+bool GLUIPass::Init() {
+    if (!program_.Build("UI", kVertex, kFragment)) return false;
+    screenLoc_ = program_.Uniform("uScreen");
+    textureLoc_ = program_.Uniform("uTexture");
+    if (!fillProgram_.Build("UIFill", kFillVertex, kFillFragment)) return false;
+    fillColorLoc_ = fillProgram_.Uniform("uColor");
+    glGenVertexArrays(1, &fillVao_);
+    glGenVertexArrays(1, &vao_);
+    glGenBuffers(1, &vbo_);
+    glGenBuffers(1, &ibo_);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    const auto stride = static_cast<GLsizei>(sizeof(UIVertex));
+    const auto attribute = [stride](GLuint index, GLint count, std::size_t offset) {
+        glEnableVertexAttribArray(index);
+        glVertexAttribPointer(index, count, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offset));
+    };
+    attribute(0, 2, offsetof(UIVertex, x));
+    attribute(1, 2, offsetof(UIVertex, u));
+    attribute(2, 4, offsetof(UIVertex, r));
+    attribute(3, 2, offsetof(UIVertex, lx));
+    attribute(4, 2, offsetof(UIVertex, hx));
+    attribute(5, 4, offsetof(UIVertex, radius));
+    attribute(6, 4, offsetof(UIVertex, orr));
+    glBindVertexArray(0);
+    vertices_.reserve(4 * 2048);
+    batches_.reserve(32);
+    return true;
+}
+
+const GLUIPass::Texture& GLUIPass::ImageTexture(const std::string& path) {
+    if (auto it = images_.find(path); it != images_.end()) return it->second;
+    Texture texture;
+    const std::string file = Resources::assetRoot() + "/" + path;
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* pixels = stbi_load(file.c_str(), &w, &h, &channels, 4);
+    if (!pixels) {
+        // Remembered as missing, so the log says it once.
+        QLOG_ERROR("UI image '%s' could not be loaded: %s", file.c_str(), stbi_failure_reason());
+    } else {
+        const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+        for (std::size_t i = 0; i < count; ++i) {
+            stbi_uc* p = pixels + i * 4;
+            for (int c = 0; c < 3; ++c) p[c] = static_cast<stbi_uc>((p[c] * p[3] + 127) / 255);
+        }
+        glGenTextures(1, &texture.id);
+        glBindTexture(GL_TEXTURE_2D, texture.id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        // No mipmaps: building them costs start-up, and UI images are drawn near their own
+        // size, where plain bilinear filtering is as sharp.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        texture.width = w;
+        texture.height = h;
+        stbi_image_free(pixels);
+    }
+    return images_.emplace(path, texture).first->second;
+}
+
+GLuint GLUIPass::FontTexture(Font& font) {
+    for (const auto& [f, id] : fontTextures_)
+        if (f == &font) return id;
+    GLuint id = 0;
+    if (font.loaded()) {
+        glGenTextures(1, &id);
+        glBindTexture(GL_TEXTURE_2D, id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font.atlasWidth(), font.atlasHeight(), 0, GL_RED,
+                     GL_UNSIGNED_BYTE, font.atlas().data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    fontTextures_.emplace_back(&font, id);
+    return id;
+}
+
+void GLUIPass::UseTexture(GLuint texture) {
+    const auto quad = static_cast<std::uint32_t>(vertices_.size() / 4);
+    if (!batches_.empty() && !batches_.back().fill) {
+        Batch& last = batches_.back();
+        if (texture == 0 || last.texture == texture) return;
+        // A batch of panels only can take on any texture.
+        if (last.texture == 0) {
+            last.texture = texture;
+            return;
+        }
+    }
+    batches_.push_back({texture, quad, 0});
+}
+
+void GLUIPass::Quad(glm::vec2 min, glm::vec2 max, glm::vec2 uvMin, glm::vec2 uvMax,
+                    const Color& color, glm::vec2 centre, glm::vec2 half, float radius,
+                    float outline, float mode, float texelScale, const Color& outlineColor) {
+    const glm::vec2 corners[4] = {{min.x, min.y}, {max.x, min.y}, {max.x, max.y}, {min.x, max.y}};
+    const glm::vec2 uvs[4] = {
+        {uvMin.x, uvMin.y}, {uvMax.x, uvMin.y}, {uvMax.x, uvMax.y}, {uvMin.x, uvMax.y}};
+    for (int i = 0; i < 4; ++i) {
+        const glm::vec2 local = corners[i] - centre;
+        vertices_.push_back({corners[i].x,   corners[i].y,   uvs[i].x,       uvs[i].y,
+                             color.r,        color.g,        color.b,        color.a,
+                             local.x,        local.y,        half.x,         half.y,
+                             radius,         outline,        mode,           texelScale,
+                             outlineColor.r, outlineColor.g, outlineColor.b, outlineColor.a});
+    }
+    batches_.back().quadCount += 1;
+}
+
+bool GLUIPass::CoversWindow(const UIDrawItem& item, float radius, float outline) const {
+    return radius <= 0.0f && outline <= 0.0f && item.min.x <= 0.0f && item.min.y <= 0.0f &&
+           item.min.x + item.size.x >= static_cast<float>(widthPx_) &&
+           item.min.y + item.size.y >= static_cast<float>(heightPx_);
+}
+
+void GLUIPass::AddFill(const Color& straight) {
+    const float a = std::clamp(straight.a, 0.0f, 1.0f);
+    const float top[4] = {straight.r * a, straight.g * a, straight.b * a, a};
+    if (!batches_.empty() && batches_.back().fill) {
+        // Over the fill just before it: one pass of the composed colour draws both.
+        float* under = batches_.back().fillColor;
+        for (int c = 0; c < 4; ++c) under[c] = top[c] + (1.0f - a) * under[c];
+        return;
+    }
+    Batch batch{0, static_cast<std::uint32_t>(vertices_.size() / 4), 0};
+    batch.fill = true;
+    std::copy_n(top, 4, batch.fillColor);
+    batches_.push_back(batch);
+}
+
+void GLUIPass::AddPanel(const UIDrawItem& item, GLuint texture) {
+    const UIImage& image = *item.image;
+    const glm::vec2 half = 0.5f * item.size;
+    const float radius =
+        std::clamp(image.cornerRadius * item.pixelScale, 0.0f, std::min(half.x, half.y));
+    const float outline =
+        image.outline ? std::max(image.outlineWidth * item.pixelScale, 0.0f) : 0.0f;
+    if (texture == 0 && CoversWindow(item, radius, outline)) {
+        AddFill(WithAlpha(image.color, item.alpha));
+        return;
+    }
+    UseTexture(texture);
+    Quad(item.min, item.min + item.size, {0.0f, 0.0f}, {1.0f, 1.0f},
+         WithAlpha(image.color, item.alpha), item.min + half, half, radius, outline,
+         texture ? kModeImage : kModePanel, 0.0f, WithAlpha(image.outlineColor, item.alpha));
+}
+
+void GLUIPass::AddText(const UIDrawItem& item) {
+    const UIText& text = *item.text;
+    if (text.text.empty()) return;
+    Font& font = Font::Get(text.bold);
+    const GLuint texture = FontTexture(font);
+    if (!texture) return;
+    UseTexture(texture);
+
+    const float px = text.fontSize * item.pixelScale;
+    const float f = px / Font::kBakePixels;
+    const float lineStep = font.LineHeight(px) * text.lineSpacing;
+    const std::string_view all = text.text;
+    const int lines = static_cast<int>(std::count(all.begin(), all.end(), '\n')) + 1;
+    const float block =
+        lineStep * static_cast<float>(lines - 1) + font.Ascent(px) + font.Descent(px);
+    float baseline = item.min.y + 0.5f * (item.size.y - block) + font.Ascent(px);
+    const Color color = WithAlpha(text.color, item.alpha);
+    const Color outlineColor = WithAlpha(text.outlineColor, item.alpha);
+    const float outline = text.outline ? std::max(text.outlineWidth * item.pixelScale, 0.0f) : 0.0f;
+    const float invW = 1.0f / static_cast<float>(font.atlasWidth());
+    const float invH = 1.0f / static_cast<float>(font.atlasHeight());
+
+    std::size_t start = 0;
+    for (int line = 0; line < lines; ++line) {
+        const std::size_t end = std::min(all.find('\n', start), all.size());
+        const std::string_view row = all.substr(start, end - start);
+        const float width = font.MeasureLine(row, px);
+        float pen = item.min.x;
+        if (text.align == TextAlign::Center) pen += 0.5f * (item.size.x - width);
+        if (text.align == TextAlign::Right) pen += item.size.x - width;
+        // Whole pixels for the line's start keep stems sharp.
+        pen = std::round(pen);
+        const float y = std::round(baseline);
+        std::uint32_t previous = 0;
+        for (std::size_t i = 0; i < row.size();) {
+            const std::uint32_t cp = DecodeUtf8(row, i);
+            if (previous) pen += font.Kerning(previous, cp) * f;
+            previous = cp;
+            const Font::Glyph& g = font.Find(cp);
+            if (g.width > 0) {
+                const glm::vec2 min(pen + g.offsetX * f, y + g.offsetY * f);
+                const glm::vec2 size(static_cast<float>(g.width) * f,
+                                     static_cast<float>(g.height) * f);
+                const glm::vec2 uvMin(static_cast<float>(g.atlasX) * invW,
+                                      static_cast<float>(g.atlasY) * invH);
+                const glm::vec2 uvMax(static_cast<float>(g.atlasX + g.width) * invW,
+                                      static_cast<float>(g.atlasY + g.height) * invH);
+                Quad(min, min + size, uvMin, uvMax, color, min, 0.5f * size, 0.0f, outline,
+                     kModeGlyph, f, outlineColor);
+            }
+            pen += g.advance * f;
+        }
+        baseline += lineStep;
+        start = end + 1;
+    }
+}
+
+RenderStats GLUIPass::Draw(const std::vector<UIDrawItem>& items, int widthPx, int heightPx) {
+    stats_ = {};
+    vertices_.clear();
+    batches_.clear();
+    widthPx_ = widthPx;
+    heightPx_ = heightPx;
+    for (const UIDrawItem& item : items) {
+        switch (item.kind) {
+            case UIDrawItem::Kind::Panel:
+                AddPanel(item, 0);
+                break;
+            case UIDrawItem::Kind::Image: {
+                const Texture& texture = ImageTexture(item.image->image);
+                if (texture.id) AddPanel(item, texture.id);
+                break;
+            }
+            case UIDrawItem::Kind::Text:
+                AddText(item);
+                break;
+        }
+    }
+    if (batches_.empty()) return stats_;
+
+    const std::size_t quads = vertices_.size() / 4;
+    glBindVertexArray(vao_);
+    if (quads > iboQuads_) {
+        // Grow the shared quad index list by doubling, so it settles after a few frames.
+        iboQuads_ = std::max<std::size_t>(quads, iboQuads_ * 2);
+        std::vector<std::uint32_t> indices(iboQuads_ * 6);
+        for (std::size_t q = 0; q < iboQuads_; ++q) {
+            const auto v = static_cast<std::uint32_t>(q * 4);
+            const std::uint32_t quad[6] = {v, v + 1, v + 2, v, v + 2, v + 3};
+            std::copy_n(quad, 6, indices.begin() + static_cast<std::ptrdiff_t>(q * 6));
+        }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                     indices.data(), GL_STATIC_DRAW);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    const std::size_t bytes = vertices_.size() * sizeof(UIVertex);
+    if (bytes > vboCapacity_) {
+        vboCapacity_ = std::max(bytes, vboCapacity_ * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboCapacity_), nullptr,
+                     GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices_.data());
+
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    bool quadState = false;
+    for (const Batch& batch : batches_) {
+        if (batch.fill) {
+            if (batch.fillColor[3] <= 0.0f) continue;
+            glUseProgram(fillProgram_.id());
+            glUniform4fv(fillColorLoc_, 1, batch.fillColor);
+            glBindVertexArray(fillVao_);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            quadState = false;
+            ++stats_.drawCalls;
+            ++stats_.triangles;
+            continue;
+        }
+        if (batch.quadCount == 0) continue;
+        if (!quadState) {
+            quadState = true;
+            glUseProgram(program_.id());
+            glUniform2f(screenLoc_, static_cast<float>(widthPx), static_cast<float>(heightPx));
+            glUniform1i(textureLoc_, 0);
+            glBindVertexArray(vao_);
+        }
+        glBindTexture(GL_TEXTURE_2D, batch.texture);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.quadCount * 6), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(static_cast<std::size_t>(batch.firstQuad) * 6 *
+                                                     sizeof(std::uint32_t)));
+        ++stats_.drawCalls;
+        stats_.triangles += static_cast<int>(batch.quadCount * 2);
+    }
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+    return stats_;
+}
+
+}  // namespace engine

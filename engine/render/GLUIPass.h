@@ -1,0 +1,93 @@
+// Draws the UI's draw list with GL ES 3.0: every panel, image and glyph is one quad of a single
+// batched vertex stream, cut into draws only where the texture changes. One shader covers all:
+// panels and images are masked by a rounded-rectangle distance function (anti-aliased corners,
+// optional outline), glyphs are read from the font's distance-field atlas (sharp at any size,
+// optional outline). Blending is premultiplied; PNG images are premultiplied on load.
+// Plain square panels that cover the whole window (backdrops, shades) skip that shader: each run
+// of them is composed into one colour and drawn as one flat full-screen pass.
+#pragma once
+
+#include <GLES3/gl3.h>
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/render/GLProgram.h"
+#include "engine/render/Render.h"
+#include "engine/ui/UISystem.h"
+
+namespace engine {
+
+class Font;
+
+class GLUIPass {
+public:
+    GLUIPass() = default;
+    GLUIPass(const GLUIPass&) = delete;
+    GLUIPass& operator=(const GLUIPass&) = delete;
+    ~GLUIPass();
+
+    bool Init();
+    RenderStats Draw(const std::vector<UIDrawItem>& items, int widthPx, int heightPx);
+
+private:
+    struct UIVertex {
+        float x, y;        // window pixels, y down
+        float u, v;        // texture coordinates
+        float r, g, b, a;  // fill or tint, straight alpha
+        float lx, ly;      // position relative to the rect's centre, pixels
+        float hx, hy;      // half size of the rect, pixels
+        // corner radius, outline width (pixels), mode (0 panel, 1 image, 2 glyph), and the
+        // glyph atlas's pixels per texel
+        float radius, outline, mode, texelScale;
+        float orr, og, ob, oa;  // outline colour
+    };
+    struct Texture {
+        GLuint id = 0;
+        int width = 0;
+        int height = 0;
+    };
+
+    const Texture& ImageTexture(const std::string& path);
+    GLuint FontTexture(Font& font);
+    void AddPanel(const UIDrawItem& item, GLuint texture);
+    void AddText(const UIDrawItem& item);
+    void Quad(glm::vec2 min, glm::vec2 max, glm::vec2 uvMin, glm::vec2 uvMax, const Color& color,
+              glm::vec2 centre, glm::vec2 half, float radius, float outline, float mode,
+              float texelScale, const Color& outlineColor);
+    // Starts a new draw when the quad that follows needs another texture (0: needs none).
+    void UseTexture(GLuint texture);
+
+    struct Batch {
+        GLuint texture;
+        std::uint32_t firstQuad;
+        std::uint32_t quadCount;
+        // A full-screen flat fill instead of quads, premultiplied.
+        bool fill = false;
+        float fillColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    };
+    // Whether a panel is a plain square covering the whole window.
+    bool CoversWindow(const UIDrawItem& item, float radius, float outline) const;
+    void AddFill(const Color& straight);
+
+    GLProgram program_;
+    GLint screenLoc_ = -1;
+    GLint textureLoc_ = -1;
+    GLProgram fillProgram_;
+    GLint fillColorLoc_ = -1;
+    GLuint fillVao_ = 0;
+    int widthPx_ = 0, heightPx_ = 0;
+    GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
+    std::size_t vboCapacity_ = 0;
+    std::size_t iboQuads_ = 0;
+    std::vector<UIVertex> vertices_;
+    std::vector<Batch> batches_;
+    RenderStats stats_;
+    std::unordered_map<std::string, Texture> images_;
+    std::vector<std::pair<const Font*, GLuint>> fontTextures_;
+};
+
+}  // namespace engine
