@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "board/FallingPatterns.h"
+#include "util/FallingPatterns.h"
 
 namespace {
 // Single-precision floats nearest to 1/3 and 2/3; the conversion is defined on these bits.

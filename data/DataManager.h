@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "board/SpawnControllerType.h"
 #include "data/PlayerData.h"
+#include "util/SpawnControllerType.h"
 
 class DataManager {
 public:

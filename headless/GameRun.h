@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "board/BoardEvents.h"
-#include "board/SpawnControllerType.h"
 #include "headless/InputRecorder.h"
 #include "headless/InputScript.h"
+#include "util/SpawnControllerType.h"
 
 namespace engine {
 class App;

@@ -1,5 +1,6 @@
 #include "hud/UiFactory.h"
 
+#include "audio/MenuButtonListener.h"
 #include "util/SmallComponents.h"
 
 namespace ui {

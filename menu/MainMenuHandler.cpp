@@ -1,7 +1,6 @@
 #include "menu/MainMenuHandler.h"
 
 #include "audio/AudioManager.h"
-#include "board/SpawnControllerType.h"
 #include "colour/StackColorHandler.h"
 #include "colour/ThemeColorHandler.h"
 #include "data/DataManager.h"
@@ -12,6 +11,7 @@
 #include "services/MainDialog.h"
 #include "services/ShareUtils.h"
 #include "util/SceneId.h"
+#include "util/SpawnControllerType.h"
 
 namespace {
 void Show(engine::GameObject* object, bool show) {

@@ -1,22 +1,22 @@
 #include "scenes/GameScene.h"
 
 #include <cmath>
-#include <vector>
 #include <glm/gtc/quaternion.hpp>
+#include <vector>
 
 #include "board/ColoredMesh.h"
-#include "board/FallingPatterns.h"
 #include "board/GameLine.h"
 #include "board/LineRemoveEffect.h"
 #include "board/SpawnController.h"
-#include "board/SpawnControllerType.h"
 #include "board/TowerCamera.h"
 #include "data/DataManager.h"
 #include "engine/core/GameObject.h"
 #include "hud/HudBuilder.h"
 #include "hud/ScoreController.h"
 #include "hud/ScreenAnchor.h"
+#include "util/FallingPatterns.h"
 #include "util/LightShaftsSpawner.h"
+#include "util/SpawnControllerType.h"
 
 using engine::Color;
 using engine::GameObject;

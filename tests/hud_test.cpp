@@ -7,13 +7,13 @@
 #include <unistd.h>
 
 #include "audio/AudioManager.h"
+#include "audio/MenuButtonListener.h"
 #include "data/DataManager.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Preferences.h"
 #include "engine/ui/UI.h"
 #include "engine/ui/UISystem.h"
 #include "tests/board_test_support.h"
-#include "util/SmallComponents.h"
 
 namespace {
 

@@ -1,19 +1,9 @@
-// Small scene components used across scenes: a press sound for menu buttons, an object that
-// switches itself off (bound to the end of a toast's animation), the 60 fps frame-rate setters and
-// a constant spinner about the world vertical axis.
+// Small scene components used across scenes: an object that switches itself off (bound to the
+// end of a toast's animation), the 60 fps frame-rate setters and a constant spinner about the
+// world vertical axis.
 #pragma once
 
 #include "engine/core/Component.h"
-
-class MenuButtonListener : public engine::Component {
-public:
-    void OnPointerDown();
-    void OnPointerUp() {}
-
-protected:
-    // Hooks itself to the UIButton of its object, when there is one.
-    void Start() override;
-};
 
 class ObjectDisable : public engine::Component {
 public:

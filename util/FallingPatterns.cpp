@@ -1,4 +1,4 @@
-#include "board/FallingPatterns.h"
+#include "util/FallingPatterns.h"
 
 engine::Color FallingPatterns::GetPatterColor(int index, bool reverse) {
     // Only the last three shapes differ from their mirrored forms; the others keep one colour.
