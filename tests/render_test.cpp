@@ -406,6 +406,26 @@ TEST(RenderQualityTest, CommandLineThenPreferenceThenDriver) {
     }
 }
 
+TEST(RenderQualityTest, SoftwareThreadLimitLeavesAUsersSettingAlone) {
+    using engine::RenderQuality;
+    const std::string ours = std::to_string(RenderQuality::kSoftwareThreads);
+    ASSERT_NE(RenderQuality::SoftwareThreadsValue(nullptr), nullptr);
+    EXPECT_EQ(RenderQuality::SoftwareThreadsValue(nullptr), ours);
+    for (const char* user : {"8", "1", "", "0"})
+        EXPECT_EQ(RenderQuality::SoftwareThreadsValue(user), nullptr) << "'" << user << "'";
+
+    const char* name = RenderQuality::kSoftwareThreadsVariable;
+    const char* before = std::getenv(name);
+    const std::string saved = before ? before : "";
+    setenv(name, "7", 1);
+    RenderQuality::LimitSoftwareThreads();
+    EXPECT_STREQ(std::getenv(name), "7");
+    unsetenv(name);
+    RenderQuality::LimitSoftwareThreads();
+    EXPECT_EQ(std::getenv(name) ? std::string(std::getenv(name)) : "", ours);
+    if (before) setenv(name, saved.c_str(), 1); else unsetenv(name);
+}
+
 class RenderQualityPreferenceTest : public testing_support::WorldTest {};
 
 TEST_F(RenderQualityPreferenceTest, UnknownPreferenceValuesReadAsAuto) {

@@ -297,6 +297,21 @@ TEST_F(FontCacheTest, SecondLoadReadsTheBakeBack) {
     ExpectSameFont(*baked, *cached);
 }
 
+// The atlas is dropped once uploaded; a later upload (a new renderer) gets it back whole, from
+// the cache or, with the cache gone, by baking again.
+TEST_F(FontCacheTest, AReleasedAtlasComesBackForTheNextUpload) {
+    const std::string file = FontFile("Quicksand-Bold.ttf");
+    const auto reference = engine::Font::Load(file);
+    const auto font = engine::Font::Load(file);
+    for (bool dropCache : {false, true}) {
+        font->ReleaseAtlas();
+        EXPECT_TRUE(font->atlas().empty());
+        if (dropCache) std::filesystem::remove(engine::Font::CachePath(file));
+        ASSERT_TRUE(font->EnsureAtlas()) << "cache dropped " << dropCache;
+        ExpectSameFont(*reference, *font);
+    }
+}
+
 TEST_F(FontCacheTest, ForeignOrDamagedCachesAreBakedAgain) {
     const std::string file = FontFile("Quicksand-Regular.ttf");
     const std::string cache = engine::Font::CachePath(file);

@@ -237,6 +237,7 @@ bool App::StartPlatform() {
     const bool wantGL = !options_.nullRenderer;
     // Headless runs draw into an offscreen EGL surface: no display server needed.
     if (options_.headless && wantGL) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (wantGL) RenderQuality::LimitSoftwareThreads();
     const Uint32 systems = wantGL ? SDL_INIT_VIDEO | SDL_INIT_EVENTS : SDL_INIT_EVENTS;
     if (SDL_Init(systems) != 0) {
         if (!options_.headless || !wantGL) {

@@ -192,12 +192,13 @@ GLuint GLUIPass::FontTexture(Font& font) {
     for (const auto& [f, id] : fontTextures_)
         if (f == &font) return id;
     GLuint id = 0;
-    if (font.loaded()) {
+    if (font.EnsureAtlas()) {
         glGenTextures(1, &id);
         glBindTexture(GL_TEXTURE_2D, id);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font.atlasWidth(), font.atlasHeight(), 0, GL_RED,
                      GL_UNSIGNED_BYTE, font.atlas().data());
+        font.ReleaseAtlas();
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

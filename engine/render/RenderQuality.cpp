@@ -1,6 +1,8 @@
 #include "engine/render/RenderQuality.h"
 
 #include <cctype>
+#include <cstdlib>
+#include <string>
 
 #include "engine/platform/Preferences.h"
 
@@ -45,6 +47,17 @@ int RenderQuality::Samples(int requested, QualityPreference preference, bool uns
 
 bool RenderQuality::DependsOnDriver(int requested, QualityPreference preference, bool unseen) {
     return requested < 0 && preference == QualityPreference::Auto && !unseen;
+}
+
+const char* RenderQuality::SoftwareThreadsValue(const char* current) {
+    if (current != nullptr) return nullptr;
+    static const std::string value = std::to_string(kSoftwareThreads);
+    return value.c_str();
+}
+
+void RenderQuality::LimitSoftwareThreads() {
+    if (const char* value = SoftwareThreadsValue(std::getenv(kSoftwareThreadsVariable)))
+        setenv(kSoftwareThreadsVariable, value, 0);
 }
 
 }  // namespace engine

@@ -27,6 +27,21 @@ public:
     static int Samples(int requested, QualityPreference preference, bool unseen, bool software);
     // Whether Samples depends on the driver, so the window must be opened before it is known.
     static bool DependsOnDriver(int requested, QualityPreference preference, bool unseen);
+
+    // Worker threads for Mesa's llvmpipe. By default it starts one per core and splits every
+    // frame into tiles among them; a frame of this game is small enough that waking and
+    // joining that many threads 60 times a second costs more CPU than the shading they share.
+    // Measured windowed at 720 x 1280 on a 15-core machine, the default (15) spent 47 CPU-s per
+    // 15 s in the menu and 31 in play; 3 threads 34 and 19 at the same 60 fps; 2 threads could
+    // no longer hold 60 fps in the menu. Other drivers do not read the variable.
+    static constexpr int kSoftwareThreads = 3;
+    static constexpr const char* kSoftwareThreadsVariable = "LP_NUM_THREADS";
+    // The value to give the variable, or nullptr to leave it: a user's own setting (even an
+    // empty one) always stands.
+    static const char* SoftwareThreadsValue(const char* current);
+    // Applies SoftwareThreadsValue to the environment. Must run before the first GL context is
+    // created; other drivers ignore the variable.
+    static void LimitSoftwareThreads();
 };
 
 }  // namespace engine

@@ -199,7 +199,21 @@ std::string Font::CachePath(const std::string& path) {
            ".cache";
 }
 
-Font::Font(const std::string& path) {
+void Font::ReleaseAtlas() {
+    std::vector<std::uint8_t>().swap(atlas_);
+}
+
+bool Font::EnsureAtlas() {
+    if (!loaded_) return false;
+    if (!atlas_.empty()) return true;
+    Font again(path_);
+    if (!again.loaded_ || again.atlasWidth_ != atlasWidth_ || again.atlasHeight_ != atlasHeight_)
+        return false;
+    atlas_ = std::move(again.atlas_);
+    return true;
+}
+
+Font::Font(const std::string& path) : path_(path) {
     std::fill(std::begin(latin_), std::end(latin_), -1);
     auto bytes = ReadFileBytes(path);
     if (!bytes) {

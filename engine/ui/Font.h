@@ -60,6 +60,11 @@ public:
     float Descent(float fontSize) const { return descent_ * fontSize / kBakePixels; }
 
     const std::vector<std::uint8_t>& atlas() const { return atlas_; }
+    // Drops the CPU copy of the atlas once a texture holds it (about a megabyte a font).
+    void ReleaseAtlas();
+    // Brings a released atlas back (from the cache, or by baking again) for another upload;
+    // false when there is none.
+    bool EnsureAtlas();
     int atlasWidth() const { return atlasWidth_; }
     int atlasHeight() const { return atlasHeight_; }
 
@@ -70,6 +75,7 @@ private:
     void WriteCache(const std::string& file, std::uint64_t sourceHash,
                     std::uint64_t sourceSize) const;
 
+    std::string path_;
     bool loaded_ = false;
     bool fromCache_ = false;
     std::vector<Glyph> glyphs_;
