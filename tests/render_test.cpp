@@ -193,6 +193,25 @@ TEST_F(GLRenderTest, OverrideColourInactiveObjectsAndBlending) {
     EXPECT_TRUE(Near(At(Frame(), kWidth / 2, kHeight / 2), GradientAt(kHeight / 2), 3));
 }
 
+// Pieces wholly outside the view (beside, above, below, behind the camera, past the far plane)
+// are left out once their bounds are known; one that reaches in by an edge still draws.
+TEST_F(GLRenderTest, PiecesOutsideTheViewAreNotDrawn) {
+    const Color red(0.9f, 0.1f, 0.1f);
+    Cube({0.0f, 0.0f, 0.0f}, 0.8f, red);
+    // The view's half width at the cube's near face (4.6 units away) is 1.49 units.
+    Cube({1.7f, 0.0f, 0.0f}, 0.8f, red);
+    Frame();
+    const int drawn = renderer_->stats().drawCalls;
+    for (const glm::vec3 outside : {glm::vec3(0.0f, 6.0f, 0.0f), glm::vec3(0.0f, -6.0f, 0.0f),
+                                    glm::vec3(4.0f, 0.0f, 0.0f), glm::vec3(-4.0f, 0.0f, 0.0f),
+                                    glm::vec3(0.0f, 0.0f, -9.0f), glm::vec3(0.0f, 0.0f, 200.0f)})
+        Cube(outside, 0.8f, red);
+    Frame();  // uploads the new cubes, which tells their bounds
+    const engine::Image image = Frame();
+    EXPECT_EQ(renderer_->stats().drawCalls, drawn);
+    EXPECT_TRUE(Near(At(image, kWidth - 1, kHeight / 2), red, 40));
+}
+
 // A mesh whose indices run past its vertices is refused (once, with a log line) instead of
 // letting the GPU read outside the buffer; the rest of the frame still draws.
 TEST_F(GLRenderTest, MeshWithIndicesPastItsVerticesIsNotDrawn) {

@@ -454,6 +454,9 @@ void GLRenderer::Render(World& /*world*/, int widthPx, int heightPx) {
             const GameObject* object = r->gameObject();
             if (!object || !object->activeInHierarchy()) continue;
             DrawEntry entry{r, r->sortOrder, sequence, r->material.get(), r->mesh.get(), 0.0f};
+            if (r->material->shader != ShaderKind::Gradient &&
+                OutsideView(*r->mesh, proj * view * object->localToWorldMatrix()))
+                continue;
             switch (r->material->shader) {
                 case ShaderKind::Gradient:
                     backgrounds_.push_back(entry);
@@ -525,6 +528,31 @@ void GLRenderer::Render(World& /*world*/, int widthPx, int heightPx) {
     // Hand the frame to the driver now: an offscreen surface is never presented, and without a
     // flush a software driver keeps every frame's commands (and their memory) queued.
     glFlush();
+}
+
+bool GLRenderer::OutsideView(const Mesh& mesh, const glm::mat4& clip) const {
+    // Known bounds only: a mesh not uploaded yet (or changed since) is drawn, which uploads it.
+    const std::uint32_t handle = mesh.gpuHandle;
+    if (handle == 0 || handle > meshes_.size()) return false;
+    const GpuMesh& gpu = meshes_[handle - 1];
+    if (gpu.owner != &mesh || gpu.version != mesh.version) return false;
+    // Outside when all eight corners of the bounds lie beyond one plane of the view volume.
+    int beyond[6] = {0, 0, 0, 0, 0, 0};
+    for (int corner = 0; corner < 8; ++corner) {
+        const glm::vec4 c = clip * glm::vec4((corner & 1) ? gpu.boundsMax.x : gpu.boundsMin.x,
+                                             (corner & 2) ? gpu.boundsMax.y : gpu.boundsMin.y,
+                                             (corner & 4) ? gpu.boundsMax.z : gpu.boundsMin.z,
+                                             1.0f);
+        beyond[0] += c.x < -c.w;
+        beyond[1] += c.x > c.w;
+        beyond[2] += c.y < -c.w;
+        beyond[3] += c.y > c.w;
+        beyond[4] += c.z < -c.w;
+        beyond[5] += c.z > c.w;
+    }
+    for (const int count : beyond)
+        if (count == 8) return true;
+    return false;
 }
 
 void GLRenderer::CollectEdgeRects(const glm::mat4& viewProj, int widthPx, int heightPx) {

@@ -77,6 +77,9 @@ private:
 
     const GpuMesh* Upload(Mesh& mesh);
     void DrawGradient(const Material& material);
+    // Whether an uploaded mesh, placed by `clip` (projection * view * model), lies wholly
+    // outside the view: its vertices need not be shaded.
+    bool OutsideView(const Mesh& mesh, const glm::mat4& clip) const;
     void DrawList(std::vector<DrawEntry>& list, const glm::mat4& view, const glm::mat4& proj);
     // Collects into edgeRects_ a few rectangles that hold every opaque piece on screen.
     void CollectEdgeRects(const glm::mat4& viewProj, int widthPx, int heightPx);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "engine/assets/Resources.h"
@@ -44,8 +45,10 @@ void main() {
 )";
 
 // Output is premultiplied. Distances are in window pixels, so every edge gets the same one-pixel
-// anti-aliasing ramp whatever the scale.
-const char* kFragment = R"(#version 300 es
+// anti-aliasing ramp whatever the scale. Built once for each kind of quad (UI_MODE 0 panels, 1
+// images, 2 glyphs), so that no pixel pays for the others' work: a software rasterizer runs both
+// sides of a branch.
+const char* kFragmentBody = R"(
 precision highp float;
 in vec2 vUV;
 in vec4 vColor;
@@ -60,23 +63,23 @@ float roundBox(vec2 p, vec2 b, float r) {
     return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
 }
 void main() {
-    float mode = vParams.z;
     float outlineWidth = vParams.y;
     vec4 fill = vec4(vColor.rgb * vColor.a, vColor.a);
     vec4 edge = vec4(vOutline.rgb * vOutline.a, vOutline.a);
-    if (mode > 1.5) {
-        float texel = texture(uTexture, vUV).r;
-        float dist = (texel * 255.0 - 128.0) / 16.0 * vParams.w;
-        float inside = clamp(dist + 0.5, 0.0, 1.0);
-        if (outlineWidth > 0.0) {
-            float outer = clamp(dist + outlineWidth + 0.5, 0.0, 1.0);
-            outColor = mix(edge * outer, fill, inside);
-        } else {
-            outColor = fill * inside;
-        }
-        return;
+#if UI_MODE == 2
+    float texel = texture(uTexture, vUV).r;
+    float dist = (texel * 255.0 - 128.0) / 16.0 * vParams.w;
+    float inside = clamp(dist + 0.5, 0.0, 1.0);
+    if (outlineWidth > 0.0) {
+        float outer = clamp(dist + outlineWidth + 0.5, 0.0, 1.0);
+        outColor = mix(edge * outer, fill, inside);
+    } else {
+        outColor = fill * inside;
     }
-    if (mode > 0.5) fill *= texture(uTexture, vUV);
+#else
+#if UI_MODE == 1
+    fill *= texture(uTexture, vUV);
+#endif
     float d = roundBox(vLocal, vHalf, vParams.x);
     float cover = clamp(0.5 - d, 0.0, 1.0);
     if (outlineWidth > 0.0) {
@@ -85,6 +88,7 @@ void main() {
     } else {
         outColor = fill * cover;
     }
+#endif
 }
 )";
 
@@ -125,9 +129,15 @@ GLUIPass::~GLUIPass() {
 }
 
 bool GLUIPass::Init() {
-    if (!program_.Build("UI", kVertex, kFragment)) return false;
-    screenLoc_ = program_.Uniform("uScreen");
-    textureLoc_ = program_.Uniform("uTexture");
+    static const char* const kLabels[kQuadKinds] = {"UIPanel", "UIImage", "UIGlyph"};
+    for (int kind = 0; kind < kQuadKinds; ++kind) {
+        const std::string fragment = "#version 300 es\n#define UI_MODE " +
+                                     std::to_string(kind) + "\n" + kFragmentBody;
+        QuadProgram& quad = programs_[kind];
+        if (!quad.program.Build(kLabels[kind], kVertex, fragment.c_str())) return false;
+        quad.screen = quad.program.Uniform("uScreen");
+        quad.texture = quad.program.Uniform("uTexture");
+    }
     if (!fillProgram_.Build("UIFill", kFillVertex, kFillFragment)) return false;
     fillColorLoc_ = fillProgram_.Uniform("uColor");
     glGenVertexArrays(1, &fillVao_);
@@ -208,18 +218,15 @@ GLuint GLUIPass::FontTexture(Font& font) {
     return id;
 }
 
-void GLUIPass::UseTexture(GLuint texture) {
+void GLUIPass::UseTexture(GLuint texture, int kind) {
     const auto quad = static_cast<std::uint32_t>(vertices_.size() / 4);
     if (!batches_.empty() && !batches_.back().fill) {
-        Batch& last = batches_.back();
-        if (texture == 0 || last.texture == texture) return;
-        // A batch of panels only can take on any texture.
-        if (last.texture == 0) {
-            last.texture = texture;
-            return;
-        }
+        const Batch& last = batches_.back();
+        if (last.kind == kind && last.texture == texture) return;
     }
-    batches_.push_back({texture, quad, 0});
+    Batch batch{texture, quad, 0};
+    batch.kind = kind;
+    batches_.push_back(batch);
 }
 
 void GLUIPass::Quad(glm::vec2 min, glm::vec2 max, glm::vec2 uvMin, glm::vec2 uvMax,
@@ -271,7 +278,7 @@ void GLUIPass::AddPanel(const UIDrawItem& item, GLuint texture) {
         AddFill(WithAlpha(image.color, item.alpha));
         return;
     }
-    UseTexture(texture);
+    UseTexture(texture, texture ? kKindImage : kKindPanel);
     Quad(item.min, item.min + item.size, {0.0f, 0.0f}, {1.0f, 1.0f},
          WithAlpha(image.color, item.alpha), item.min + half, half, radius, outline,
          texture ? kModeImage : kModePanel, 0.0f, WithAlpha(image.outlineColor, item.alpha));
@@ -283,7 +290,7 @@ void GLUIPass::AddText(const UIDrawItem& item) {
     Font& font = Font::Get(text.bold);
     const GLuint texture = FontTexture(font);
     if (!texture) return;
-    UseTexture(texture);
+    UseTexture(texture, kKindGlyph);
 
     const float px = text.fontSize * item.pixelScale;
     const float f = px / Font::kBakePixels;
@@ -385,7 +392,7 @@ RenderStats GLUIPass::Draw(const std::vector<UIDrawItem>& items, int widthPx, in
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    bool quadState = false;
+    int current = -1;  // the quad program in use; -1 after a fill or at the start
     for (const Batch& batch : batches_) {
         if (batch.fill) {
             if (batch.fillColor[3] <= 0.0f) continue;
@@ -393,18 +400,19 @@ RenderStats GLUIPass::Draw(const std::vector<UIDrawItem>& items, int widthPx, in
             glUniform4fv(fillColorLoc_, 1, batch.fillColor);
             glBindVertexArray(fillVao_);
             glDrawArrays(GL_TRIANGLES, 0, 3);
-            quadState = false;
+            current = -1;
             ++stats_.drawCalls;
             ++stats_.triangles;
             continue;
         }
         if (batch.quadCount == 0) continue;
-        if (!quadState) {
-            quadState = true;
-            glUseProgram(program_.id());
-            glUniform2f(screenLoc_, static_cast<float>(widthPx), static_cast<float>(heightPx));
-            glUniform1i(textureLoc_, 0);
-            glBindVertexArray(vao_);
+        if (batch.kind != current) {
+            if (current < 0) glBindVertexArray(vao_);
+            current = batch.kind;
+            const QuadProgram& quad = programs_[current];
+            glUseProgram(quad.program.id());
+            glUniform2f(quad.screen, static_cast<float>(widthPx), static_cast<float>(heightPx));
+            glUniform1i(quad.texture, 0);
         }
         glBindTexture(GL_TEXTURE_2D, batch.texture);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.quadCount * 6), GL_UNSIGNED_INT,

@@ -58,13 +58,17 @@ private:
     void Quad(glm::vec2 min, glm::vec2 max, glm::vec2 uvMin, glm::vec2 uvMax, const Color& color,
               glm::vec2 centre, glm::vec2 half, float radius, float outline, float mode,
               float texelScale, const Color& outlineColor);
-    // Starts a new draw when the quad that follows needs another texture (0: needs none).
-    void UseTexture(GLuint texture);
+    // Kinds of quad, each drawn by its own program.
+    static constexpr int kKindPanel = 0, kKindImage = 1, kKindGlyph = 2, kQuadKinds = 3;
+    // Starts a new draw when the quad that follows needs another texture (0: needs none) or
+    // another kind of quad.
+    void UseTexture(GLuint texture, int kind);
 
     struct Batch {
         GLuint texture;
         std::uint32_t firstQuad;
         std::uint32_t quadCount;
+        int kind = kKindPanel;
         // A full-screen flat fill instead of quads, premultiplied.
         bool fill = false;
         float fillColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -73,9 +77,12 @@ private:
     bool CoversWindow(const UIDrawItem& item, float radius, float outline) const;
     void AddFill(const Color& straight);
 
-    GLProgram program_;
-    GLint screenLoc_ = -1;
-    GLint textureLoc_ = -1;
+    struct QuadProgram {
+        GLProgram program;
+        GLint screen = -1;
+        GLint texture = -1;
+    };
+    QuadProgram programs_[kQuadKinds];
     GLProgram fillProgram_;
     GLint fillColorLoc_ = -1;
     GLuint fillVao_ = 0;
