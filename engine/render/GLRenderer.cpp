@@ -117,10 +117,12 @@ void main() {
 const char* kEdgeFragment = R"(#version 300 es
 precision highp float;
 uniform sampler2D uFrame;
+// Window pixel of the copy's first texel: the copy holds only the rectangles' bounds.
+uniform ivec2 uOrigin;
 out vec4 outColor;
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 void main() {
-    ivec2 p = ivec2(gl_FragCoord.xy);
+    ivec2 p = ivec2(gl_FragCoord.xy) - uOrigin;
     vec3 m = texelFetch(uFrame, p, 0).rgb;
     vec3 n = texelFetch(uFrame, p + ivec2(0, 1), 0).rgb;
     vec3 s = texelFetch(uFrame, p - ivec2(0, 1), 0).rgb;
@@ -217,6 +219,7 @@ bool GLRenderer::Init() {
     if (!edgeProgram_.Build("EdgeSmoothing", kEdgeVertex, kEdgeFragment)) return false;
     edgeFrameLoc_ = edgeProgram_.Uniform("uFrame");
     edgeRectLoc_ = edgeProgram_.Uniform("uRect");
+    edgeOriginLoc_ = edgeProgram_.Uniform("uOrigin");
     edgeRects_.reserve(kMaxEdgeRects + 1);
     gradient_.bottom = gradient_.program.Uniform("uBottom");
     glGenVertexArrays(1, &emptyVao_);
@@ -632,18 +635,31 @@ void GLRenderer::CollectEdgeRects(const glm::mat4& viewProj, int widthPx, int he
 
 void GLRenderer::SmoothEdges(int widthPx, int heightPx) {
     if (edgeRects_.empty()) return;
+    // One copy of the rectangles' bounds: each copy makes the driver finish the frame so far,
+    // which costs more than copying the pixels between the rectangles.
+    PixelRect all = edgeRects_.front();
+    for (const PixelRect& r : edgeRects_)
+        all = {std::min(all.x0, r.x0), std::min(all.y0, r.y0), std::max(all.x1, r.x1),
+               std::max(all.y1, r.y1)};
+    const int copyW = all.x1 - all.x0;
+    const int copyH = all.y1 - all.y0;
     glActiveTexture(GL_TEXTURE0);
-    if (!edgeTexture_ || edgeTextureW_ != widthPx || edgeTextureH_ != heightPx) {
+    // The copy is as large as the bounds have been (in steps of 64 pixels, up to the window),
+    // not the whole window: a tower covers a part of it.
+    if (!edgeTexture_ || edgeTextureW_ < copyW || edgeTextureH_ < copyH) {
+        const auto step = [](int size, int limit) { return std::min((size + 63) / 64 * 64, limit); };
+        const int w = std::max(step(copyW, widthPx), edgeTexture_ ? edgeTextureW_ : 0);
+        const int h = std::max(step(copyH, heightPx), edgeTexture_ ? edgeTextureH_ : 0);
         if (edgeTexture_) glDeleteTextures(1, &edgeTexture_);
         glGenTextures(1, &edgeTexture_);
         glBindTexture(GL_TEXTURE_2D, edgeTexture_);
-        glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, widthPx, heightPx);
+        glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, w, h);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        edgeTextureW_ = widthPx;
-        edgeTextureH_ = heightPx;
+        edgeTextureW_ = w;
+        edgeTextureH_ = h;
     }
     glBindTexture(GL_TEXTURE_2D, edgeTexture_);
     glUseProgram(edgeProgram_.id());
@@ -655,14 +671,8 @@ void GLRenderer::SmoothEdges(int widthPx, int heightPx) {
     glDisable(GL_CULL_FACE);
     const float sx = 2.0f / static_cast<float>(widthPx);
     const float sy = 2.0f / static_cast<float>(heightPx);
-    // One copy of the rectangles' bounds: each copy makes the driver finish the frame so far,
-    // which costs more than copying the pixels between the rectangles.
-    PixelRect all = edgeRects_.front();
-    for (const PixelRect& r : edgeRects_)
-        all = {std::min(all.x0, r.x0), std::min(all.y0, r.y0), std::max(all.x1, r.x1),
-               std::max(all.y1, r.y1)};
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, all.x0, all.y0, all.x0, all.y0, all.x1 - all.x0,
-                        all.y1 - all.y0);
+    glUniform2i(edgeOriginLoc_, all.x0, all.y0);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, all.x0, all.y0, copyW, copyH);
     for (const PixelRect& r : edgeRects_) {
         // The outer band only feeds the filter; the inner part is rewritten.
         const PixelRect inner{r.x0 + kEdgePad / 2, r.y0 + kEdgePad / 2, r.x1 - kEdgePad / 2,

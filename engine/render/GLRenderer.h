@@ -89,7 +89,7 @@ private:
     MeshProgram unlit_;
     GradientProgram gradient_;
     GLProgram edgeProgram_;
-    GLint edgeFrameLoc_ = -1, edgeRectLoc_ = -1;
+    GLint edgeFrameLoc_ = -1, edgeRectLoc_ = -1, edgeOriginLoc_ = -1;
     GLuint edgeTexture_ = 0;
     int edgeTextureW_ = 0, edgeTextureH_ = 0;
     bool edgeSmoothing_ = false;
