@@ -148,6 +148,8 @@ void ScoreController::ShowGameOver() {
         Show(text, false);
     for (int i = 0; i < static_cast<int>(brickPickCounts.size()); ++i)
         if (Shown(brickPickCounts[static_cast<std::size_t>(i)])) ToggleBrickPickCount(i, false);
+    // The sound switch would only show as a ghost through the backdrop, out of reach.
+    Show(toggleSoundImage, false);
     StopTheme();
     const engine::Color tint = themesColors[0];
     if (gameOverBg) gameOverBg->color = tint;
@@ -185,6 +187,7 @@ void ScoreController::HideGameOver() {
     for (auto* text : {scoreText, scoreLabel, timerLabel, timerText, levelLabel, levelText,
                        nextPieceLabel})
         Show(text, true);
+    Show(toggleSoundImage, true);
     Show(gameOverContainer, false);
 }
 
