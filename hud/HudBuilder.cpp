@@ -193,16 +193,18 @@ void GameOverScreen(GameObject* root, ScoreController* hud, SpawnController* boa
 
     constexpr Color kGhost{0.16f, 0.18f, 0.24f, 0.12f};
     engine::UIButton* replay =
-        ui::Button(card, "Replay", ui::kBottom, {0, 182}, {300, 66}, "REPLAY", kInk,
+        ui::Button(card, "Replay", ui::kBottom, {0, 182}, {360, 66}, "REPLAY", kInk,
                    Color::White(), [board] { board->ReplayClicked(); });
-    engine::UIButton* share = ui::Button(card, "Share", ui::kBottom, {-77, 104}, {146, 58},
+    engine::UIButton* share = ui::Button(card, "Share", ui::kBottom, {-92, 104}, {176, 58},
                                          "SHARE", kGhost, kInk, [hud] { hud->ShareClicked(); });
     engine::UIButton* boards =
-        ui::Button(card, "Leaderboards", ui::kBottom, {77, 104}, {146, 58}, "LEADERBOARDS",
+        ui::Button(card, "Leaderboards", ui::kBottom, {92, 104}, {176, 58}, "LEADERBOARDS",
                    kGhost, kInk, [hud] { hud->LeaderBoardsClicked(); });
-    boards->gameObject()->GetChild(0)->GetComponent<engine::UIText>()->fontSize = 17.0f;
+    // The pair shares one caption size, small enough for the longer word.
+    for (engine::UIButton* half : {share, boards})
+        half->gameObject()->GetChild(0)->GetComponent<engine::UIText>()->fontSize = 20.0f;
     engine::UIButton* menu =
-        ui::Button(card, "Menu", ui::kBottom, {0, 28}, {300, 58}, "MENU", kGhost, kInk,
+        ui::Button(card, "Menu", ui::kBottom, {0, 28}, {360, 58}, "MENU", kGhost, kInk,
                    [hud] { hud->LoadMainMenu(); });
     hud->gameOverItems = {replay->gameObject(), share->gameObject(), boards->gameObject(),
                           menu->gameObject()};

@@ -25,6 +25,10 @@ template <class C>
 bool Shown(C* component) {
     return component && component->gameObject()->activeSelf();
 }
+// The button that an icon sits on.
+engine::GameObject* ButtonOf(engine::UIImage* icon) {
+    return icon ? icon->gameObject()->parent() : nullptr;
+}
 // Shows a toast and replays its entry animation; the animation's end switches it off again.
 void PopToast(engine::GameObject* toast) {
     if (!toast) return;
@@ -148,6 +152,8 @@ void ScoreController::ShowGameOver() {
         Show(text, false);
     for (int i = 0; i < static_cast<int>(brickPickCounts.size()); ++i)
         if (Shown(brickPickCounts[static_cast<std::size_t>(i)])) ToggleBrickPickCount(i, false);
+    // The sound switch would only show as a ghost through the backdrop, out of reach.
+    Show(ButtonOf(toggleSoundImage), false);
     StopTheme();
     const engine::Color tint = themesColors[0];
     if (gameOverBg) gameOverBg->color = tint;
@@ -185,6 +191,7 @@ void ScoreController::HideGameOver() {
     for (auto* text : {scoreText, scoreLabel, timerLabel, timerText, levelLabel, levelText,
                        nextPieceLabel})
         Show(text, true);
+    Show(ButtonOf(toggleSoundImage), true);
     Show(gameOverContainer, false);
 }
 

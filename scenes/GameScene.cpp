@@ -14,6 +14,7 @@
 #include "hud/HudBuilder.h"
 #include "hud/ScoreController.h"
 #include "hud/ScreenAnchor.h"
+#include "scenes/SceneCamera.h"
 #include "util/FallingPatterns.h"
 #include "util/LightShaftsSpawner.h"
 #include "util/SpawnControllerType.h"
@@ -48,9 +49,6 @@ constexpr float kCubeSize = 0.94f;
 constexpr float kLayerHeight = 0.92f;
 constexpr float kCellGap = 0.06f;
 
-// The first colours of the background and the fog; the HUD's theme drift takes over at once.
-constexpr Color kTopColor{33 / 255.0f, 150 / 255.0f, 243 / 255.0f, 1.0f};
-constexpr Color kBottomColor{187 / 255.0f, 222 / 255.0f, 251 / 255.0f, 1.0f};
 
 GameObject* MakeRendered(const char* name, GameObject* parent, std::shared_ptr<Mesh> mesh,
                          std::shared_ptr<Material> material, int sortOrder = 0) {
@@ -110,30 +108,18 @@ void BuildGameScene() {
     const bool arch = DataManager::Instance()->themeType == ThemeTypes::ARCH;
 
     // Camera, background and light.
-    GameObject* cameraObject = GameObject::Create("Main Camera");
-    auto* camera = cameraObject->AddComponent<engine::Camera>();
-    camera->fieldOfViewDegrees = Layout::fieldOfView;
-    camera->nearPlane = 0.3f;
-    camera->farPlane = 120.0f;
-    auto background = std::make_shared<Material>(ShaderKind::Gradient);
-    background->SetColor("_TopColor", kTopColor);
-    background->SetColor("_BottomColor", kBottomColor);
-    camera->background = background;
-    camera->clearColor = kBottomColor;
-
-    GameObject* lightObject = GameObject::Create("Directional Light");
-    auto* light = lightObject->AddComponent<engine::Light>();
-    // From the upper left, on the camera's side of the tower.
-    light->direction = glm::normalize(glm::vec3(0.45f, -0.85f, 0.55f));
-    light->ambient = Color(0.52f, 0.52f, 0.56f, 1.0f);
+    const SceneCamera made = CreateSceneCamera(Layout::fieldOfView);
+    GameObject* cameraObject = made.object;
+    const std::shared_ptr<Material>& background = made.background;
+    CreateSceneLight();
 
     // Materials and meshes. Every piece shares one lit material that fogs into the background.
     auto pieces = std::make_shared<Material>(ShaderKind::LitFogged);
     pieces->SetColor("_Color", Color::White());
-    pieces->SetColor("_FogColor", kBottomColor);
+    pieces->SetColor("_FogColor", kFirstBottomColor);
     auto overlay = std::make_shared<Material>(ShaderKind::LitFogged);
     overlay->SetColor("_Color", Color::White());
-    overlay->SetColor("_FogColor", kBottomColor);
+    overlay->SetColor("_FogColor", kFirstBottomColor);
     overlay->fogStart = 60.0f;
     overlay->fogEnd = 80.0f;
     auto additive = std::make_shared<Material>(ShaderKind::Additive);
@@ -256,7 +242,7 @@ void BuildGameScene() {
 
     ScoreController* hud = BuildHud(board, background);
     for (ScreenAnchor* anchor : anchors) {
-        anchor->camera = camera;
+        anchor->camera = made.camera;
         anchor->depth = Layout::overlayDepth;
         anchor->screen = hud->gameObject()->GetComponent<engine::UIRect>();
     }
@@ -265,7 +251,7 @@ void BuildGameScene() {
     boardObject->AddComponent<ForgetRefsOnUnload>()->board = board;
     current.board = board;
     current.hud = hud;
-    current.camera = camera;
+    current.camera = made.camera;
     current.background = background;
     current.pieces = pieces;
 }

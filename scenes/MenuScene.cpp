@@ -13,6 +13,7 @@
 #include "engine/ui/UINavigation.h"
 #include "hud/UiFactory.h"
 #include "menu/MainMenuHandler.h"
+#include "scenes/SceneCamera.h"
 #include "services/AnalyticsClient.h"
 #include "services/ExitPopUpUtils.h"
 #include "services/MainDialog.h"
@@ -39,9 +40,6 @@ constexpr Color kDim{0.03f, 0.04f, 0.08f, 0.5f};
 constexpr Color kCaption{1.0f, 1.0f, 1.0f, 0.9f};
 constexpr Color kShade{0.0f, 0.02f, 0.08f, 0.16f};
 
-// The first colours of the background and the fog; the theme drift takes over at once.
-constexpr Color kTopColor{33 / 255.0f, 150 / 255.0f, 243 / 255.0f, 1.0f};
-constexpr Color kBottomColor{187 / 255.0f, 222 / 255.0f, 251 / 255.0f, 1.0f};
 
 // As in the game: a cube a little smaller than its cell, a layer a little lower than the pitch.
 constexpr float kCubeSize = 0.94f;
@@ -116,7 +114,7 @@ void BuildMainPanel(GameObject* root, MainMenuHandler* menu) {
     menu->mainMenuContainer = panel;
 
     // The dock behind the buttons takes the theme's strong shade.
-    menu->bgMenu = ui::Panel(panel, "MenuDock", ui::kBottom, {0, 34}, {468, 264}, kTopColor, 38);
+    menu->bgMenu = ui::Panel(panel, "MenuDock", ui::kBottom, {0, 34}, {468, 264}, kFirstTopColor, 38);
     GameObject* dock = menu->bgMenu->gameObject();
     RectOf(dock)->alpha = 0.94f;
     // A little shade over the theme colour keeps white icons readable on its palest shades.
@@ -182,7 +180,7 @@ void BuildUnlockDialog(GameObject* root, MainMenuHandler* menu) {
     auto [dialog, card] = MakeDialog(layer, "UnlockInfoDialog", {430, 330});
     menu->unlockInfo = dialog;
     // The band takes the theme's strong shade, like the game-over card's.
-    menu->bgUnlockLevel = ui::Panel(card, "Band", ui::kTop, {0, 0}, {430, 96}, kTopColor, 30);
+    menu->bgUnlockLevel = ui::Panel(card, "Band", ui::kTop, {0, 0}, {430, 96}, kFirstTopColor, 30);
     ui::Panel(menu->bgUnlockLevel->gameObject(), "BandShade", ui::kStretch, {0, 0}, {0, 0}, kShade,
               30);
     engine::UIText* title =
@@ -259,23 +257,12 @@ glm::vec2 MenuSceneViewHalfSize(float depth) {
 void BuildMenuScene() {
     const bool arch = DataManager::Instance()->themeType == ThemeTypes::ARCH;
 
-    GameObject* cameraObject = GameObject::Create("Main Camera");
+    const SceneCamera made = CreateSceneCamera(Layout::fieldOfView);
+    GameObject* cameraObject = made.object;
     cameraObject->SetPosition(Layout::cameraPosition);
     cameraObject->SetEulerAngles({Layout::cameraPitch, 0.0f, 0.0f});
-    auto* camera = cameraObject->AddComponent<engine::Camera>();
-    camera->fieldOfViewDegrees = Layout::fieldOfView;
-    camera->nearPlane = 0.3f;
-    camera->farPlane = 120.0f;
-    auto background = std::make_shared<Material>(ShaderKind::Gradient);
-    background->SetColor("_TopColor", kTopColor);
-    background->SetColor("_BottomColor", kBottomColor);
-    camera->background = background;
-    camera->clearColor = kBottomColor;
-
-    GameObject* lightObject = GameObject::Create("Directional Light");
-    auto* light = lightObject->AddComponent<engine::Light>();
-    light->direction = glm::normalize(glm::vec3(0.45f, -0.85f, 0.55f));
-    light->ambient = Color(0.52f, 0.52f, 0.56f, 1.0f);
+    const std::shared_ptr<Material>& background = made.background;
+    CreateSceneLight();
 
     // The parent of the background's light effects: fixed to the camera, looking into the
     // scene along its +z (MenuSceneViewHalfSize gives the view's size at a depth). It holds
@@ -290,7 +277,7 @@ void BuildMenuScene() {
     // theme; a line template has no children, so every child of a line is one of its pieces.
     auto pieces = std::make_shared<Material>(ShaderKind::LitFogged);
     pieces->SetColor("_Color", Color::White());
-    pieces->SetColor("_FogColor", kBottomColor);
+    pieces->SetColor("_FogColor", kFirstBottomColor);
     pieces->fogStart = 19.0f;
     pieces->fogEnd = 40.0f;
     std::shared_ptr<Mesh> pieceMesh =

@@ -18,6 +18,32 @@ void Raise(const std::vector<std::function<void()>>& event) {
     for (const auto& listener : listeners)
         if (listener) listener();
 }
+
+// A capture asked for at the end of a frame: the loop reads that frame once it has been drawn,
+// before it is shown, and the result waits here until the next frame's update. The holder is
+// shared, so it outlives the component if the scene goes first.
+struct PendingCapture {
+    engine::Image image;
+    bool served = false;
+};
+
+std::shared_ptr<PendingCapture> RequestCapture() {
+    auto capture = std::make_shared<PendingCapture>();
+    engine::ScreenCapture::RequestCapture([capture](const engine::Image& image) {
+        capture->image = image;
+        capture->served = true;
+    });
+    return capture;
+}
+
+// The captured frame, or an empty image (logged) when the loop gave none.
+engine::Image Collect(PendingCapture& capture) {
+    if (!capture.served || capture.image.empty()) {
+        QLOG_WARN("share: the screen could not be captured");
+        return engine::Image{};
+    }
+    return std::move(capture.image);
+}
 }  // namespace
 
 std::string ShareUtils::StoreLink() {
@@ -57,41 +83,19 @@ void ShareUtils::ShareImage() { StartCoroutine(SendSequence()); }
 
 engine::Routine ShareUtils::CaptureSequence() {
     co_await engine::EndOfFrame{};
-    // The loop reads the frame once it has been drawn, before it is shown; the result waits in
-    // a holder of its own, which outlives this component if the scene goes first.
-    auto captured = std::make_shared<engine::Image>();
-    auto served = std::make_shared<bool>(false);
-    engine::ScreenCapture::RequestCapture([captured, served](const engine::Image& image) {
-        *captured = image;
-        *served = true;
-    });
+    const auto capture = RequestCapture();
     co_await engine::NextFrame{};
-    if (!*served || captured->empty()) {
-        QLOG_WARN("share: the screen could not be captured");
-        mScreenImage = engine::Image{};
-    } else {
-        mScreenImage = std::move(*captured);
-    }
+    mScreenImage = Collect(*capture);
 }
 
 engine::Routine ShareUtils::ShareSequence() {
     Raise(screenShotStartEvent);
     // The frame drawn now shows the share card; it is the one read.
     co_await engine::EndOfFrame{};
-    auto captured = std::make_shared<engine::Image>();
-    auto served = std::make_shared<bool>(false);
-    engine::ScreenCapture::RequestCapture([captured, served](const engine::Image& image) {
-        *captured = image;
-        *served = true;
-    });
+    const auto capture = RequestCapture();
     // The next frame's update, before it is drawn: the screen returns to normal.
     co_await engine::NextFrame{};
-    if (!*served || captured->empty()) {
-        QLOG_WARN("share: the screen could not be captured");
-        mScreenImage = engine::Image{};
-    } else {
-        mScreenImage = std::move(*captured);
-    }
+    mScreenImage = Collect(*capture);
     Raise(screenShotEndEvent);
     ShareImage();
 }

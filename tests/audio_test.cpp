@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "audio/AudioManager.h"
+#include "audio/MenuButtonListener.h"
 #include "engine/assets/Resources.h"
 #include "engine/audio/AudioBackend.h"
 #include "engine/audio/AudioSource.h"
@@ -20,6 +21,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/FileUtil.h"
 #include "engine/platform/Preferences.h"
+#include "engine/ui/UI.h"
 #include "scenes/ProcessState.h"
 
 namespace fs = std::filesystem;
@@ -180,6 +182,21 @@ TEST_F(AudioTest, EachEventPlaysItsClipAtItsVolume) {
         EXPECT_FLOAT_EQ(playing[0]->volume(), c.volume);
         EXPECT_EQ(playing[0]->loop, c.loop);
     }
+}
+
+// A button with the press listener clicks when pressed, and keeps the press handler it had.
+TEST_F(AudioTest, AMenuButtonClicksWhenPressed) {
+    AudioManager* audio = AudioManager::Instance();
+    engine::GameObject* object = engine::GameObject::Create("button");
+    auto* button = object->AddComponent<engine::UIButton>();
+    int ownPresses = 0;
+    button->onPointerDown = [&] { ++ownPresses; };
+    object->AddComponent<MenuButtonListener>();
+    Frame(1.0f / 60, 1.0 / 60);
+    for (AudioSource* source : audio->audioSources) source->Stop();
+    button->onPointerDown();
+    EXPECT_EQ(ownPresses, 1);
+    EXPECT_TRUE(audio->Source(AudioRole::BUTTON_CLICK)->isPlaying());
 }
 
 TEST_F(AudioTest, GameMusicStartsOnceAndPauseOnlyActsWhilePlaying) {

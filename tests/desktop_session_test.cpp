@@ -218,19 +218,22 @@ TEST_F(DesktopSession, APadPluggedInMidGamePlaysPausesAndReplays) {
             const auto i = static_cast<std::size_t>(step);
             if (SpawnController* b = Board()) stoppedAt[i] = b->isStopped;
             padsAt[i] = engine::Gamepads::count();
+            // A virtual pad is a state that SDL compares once per displayed frame, and a slow
+            // frame runs several steps: each button is held longer than the most steps one
+            // frame may catch up, so that its press is always seen.
             switch (step) {
                 case 10: pad.Plug(); break;
                 case 20: pad.Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true); break;
-                case 22: pad.Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false); break;
+                case 26: pad.Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false); break;
                 case 30: pad.Axis(SDL_CONTROLLER_AXIS_LEFTY, -30000); break;  // up: a flip
                 case 32: pad.Axis(SDL_CONTROLLER_AXIS_LEFTY, -32000); break;  // same push
                 case 40: pad.Axis(SDL_CONTROLLER_AXIS_LEFTY, 0); break;
                 case 50: pad.Button(SDL_CONTROLLER_BUTTON_A, true); break;
-                case 52: pad.Button(SDL_CONTROLLER_BUTTON_A, false); break;
+                case 56: pad.Button(SDL_CONTROLLER_BUTTON_A, false); break;
                 case 100: pad.Button(SDL_CONTROLLER_BUTTON_START, true); break;
-                case 102: pad.Button(SDL_CONTROLLER_BUTTON_START, false); break;
+                case 106: pad.Button(SDL_CONTROLLER_BUTTON_START, false); break;
                 case 120: pad.Button(SDL_CONTROLLER_BUTTON_B, true); break;
-                case 122: pad.Button(SDL_CONTROLLER_BUTTON_B, false); break;
+                case 126: pad.Button(SDL_CONTROLLER_BUTTON_B, false); break;
                 case 150: pad.Unplug(); break;
                 default: break;
             }
@@ -287,11 +290,12 @@ TEST_F(DesktopSession, APadFindsItsWayFromTheMenuIntoAGameAndReplays) {
             sceneAtEnd = engine::World::Get().activeScene();
             switch (step) {
                 case 10: pad.Plug(); break;
-                // A on the focused PLAY, then A on the first mode of the panel.
+                // A on the focused PLAY, then A on the first mode of the panel; each held
+                // longer than one slow frame catches up.
                 case 40: pad.Button(SDL_CONTROLLER_BUTTON_A, true); break;
-                case 42: pad.Button(SDL_CONTROLLER_BUTTON_A, false); break;
+                case 46: pad.Button(SDL_CONTROLLER_BUTTON_A, false); break;
                 case 80: pad.Button(SDL_CONTROLLER_BUTTON_A, true); break;
-                case 82: pad.Button(SDL_CONTROLLER_BUTTON_A, false); break;
+                case 86: pad.Button(SDL_CONTROLLER_BUTTON_A, false); break;
                 default: break;
             }
         });

@@ -539,6 +539,12 @@ TEST_F(WorldTest, PreferencesRoundTripAndDamagedFile) {
         EXPECT_EQ(warnings, 1);
         EXPECT_EQ(engine::Preferences::GetInt("music", 7), 7);  // all defaults
     }
+
+    // CR LF line ends read as the same values.
+    std::ofstream(engine::Preferences::FilePath(), std::ios::binary) << "music=0\r\nsound=1\r\n";
+    engine::Preferences::Load();
+    EXPECT_EQ(engine::Preferences::GetInt("music", 7), 0);
+    EXPECT_EQ(engine::Preferences::GetInt("sound", 7), 1);
 }
 
 }  // namespace

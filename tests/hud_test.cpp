@@ -100,6 +100,11 @@ TEST_F(HudTest, GameOverStoresTheBestAndAnnouncesAnUnlockOnce) {
     EXPECT_EQ(hud->newLevelToastText->text, "SURVIVAL MODE UNLOCKED");
     EXPECT_FALSE(Shown(hud->saveWarningText));
     EXPECT_TRUE(std::filesystem::exists(dataDir + "/info.dat"));
+    // Nothing of the HUD's own buttons shows through the game-over backdrop.
+    EXPECT_FALSE(hud->toggleSoundImage->gameObject()->parent()->activeSelf());
+    hud->HideGameOver();
+    EXPECT_TRUE(hud->toggleSoundImage->gameObject()->parent()->activeSelf());
+    hud->ShowGameOver();
 
     // A second game over 1000 in the same process: already open, no toast; best unchanged.
     hud->newLevelToast->SetActive(false);

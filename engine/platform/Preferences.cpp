@@ -29,9 +29,11 @@ std::optional<std::map<std::string, int>> Preferences::Parse(const std::string& 
     while (pos < text.size()) {
         std::size_t end = text.find('\n', pos);
         if (end == std::string::npos) end = text.size();
-        const std::string entry = text.substr(pos, end - pos);
+        std::string entry = text.substr(pos, end - pos);
         pos = end + 1;
         ++line;
+        // A file edited on another system may end its lines with CR LF.
+        if (!entry.empty() && entry.back() == '\r') entry.pop_back();
         if (entry.empty()) continue;
         const std::size_t eq = entry.find('=');
         const std::string key = eq == std::string::npos ? "" : entry.substr(0, eq);
