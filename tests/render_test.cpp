@@ -428,19 +428,21 @@ TEST(RenderQualityTest, CommandLineThenPreferenceThenDriver) {
 TEST(RenderQualityTest, SoftwareThreadLimitLeavesAUsersSettingAlone) {
     using engine::RenderQuality;
     const std::string ours = std::to_string(RenderQuality::kSoftwareThreads);
-    ASSERT_NE(RenderQuality::SoftwareThreadsValue(nullptr), nullptr);
-    EXPECT_EQ(RenderQuality::SoftwareThreadsValue(nullptr), ours);
+    ASSERT_NE(RenderQuality::SoftwareThreadsValue(nullptr, 0), nullptr);
+    EXPECT_EQ(RenderQuality::SoftwareThreadsValue(nullptr, 0), ours);
+    // Multisampling asked for on a software driver keeps every core.
+    EXPECT_EQ(RenderQuality::SoftwareThreadsValue(nullptr, 4), nullptr);
     for (const char* user : {"8", "1", "", "0"})
-        EXPECT_EQ(RenderQuality::SoftwareThreadsValue(user), nullptr) << "'" << user << "'";
+        EXPECT_EQ(RenderQuality::SoftwareThreadsValue(user, 0), nullptr) << "'" << user << "'";
 
     const char* name = RenderQuality::kSoftwareThreadsVariable;
     const char* before = std::getenv(name);
     const std::string saved = before ? before : "";
     setenv(name, "7", 1);
-    RenderQuality::LimitSoftwareThreads();
+    RenderQuality::LimitSoftwareThreads(0);
     EXPECT_STREQ(std::getenv(name), "7");
     unsetenv(name);
-    RenderQuality::LimitSoftwareThreads();
+    RenderQuality::LimitSoftwareThreads(0);
     EXPECT_EQ(std::getenv(name) ? std::string(std::getenv(name)) : "", ours);
     if (before) setenv(name, saved.c_str(), 1); else unsetenv(name);
 }

@@ -237,7 +237,6 @@ bool App::StartPlatform() {
     const bool wantGL = !options_.nullRenderer;
     // Headless runs draw into an offscreen EGL surface: no display server needed.
     if (options_.headless && wantGL) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    if (wantGL) RenderQuality::LimitSoftwareThreads();
     const Uint32 systems = wantGL ? SDL_INIT_VIDEO | SDL_INIT_EVENTS : SDL_INIT_EVENTS;
     if (SDL_Init(systems) != 0) {
         if (!options_.headless || !wantGL) {
@@ -283,6 +282,8 @@ bool App::StartPlatform() {
         settings.msaaSamples =
             probe ? 0 : RenderQuality::Samples(options_.msaa, preference, unseen, false);
         if (probe) settings.hidden = true;
+        RenderQuality::LimitSoftwareThreads(
+            RenderQuality::Samples(options_.msaa, preference, unseen, true));
         bool open = window_->Open(settings);
         if (open && probe) {
             const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));

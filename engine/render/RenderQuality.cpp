@@ -49,14 +49,14 @@ bool RenderQuality::DependsOnDriver(int requested, QualityPreference preference,
     return requested < 0 && preference == QualityPreference::Auto && !unseen;
 }
 
-const char* RenderQuality::SoftwareThreadsValue(const char* current) {
-    if (current != nullptr) return nullptr;
+const char* RenderQuality::SoftwareThreadsValue(const char* current, int samples) {
+    if (current != nullptr || samples > 0) return nullptr;
     static const std::string value = std::to_string(kSoftwareThreads);
     return value.c_str();
 }
 
-void RenderQuality::LimitSoftwareThreads() {
-    if (const char* value = SoftwareThreadsValue(std::getenv(kSoftwareThreadsVariable)))
+void RenderQuality::LimitSoftwareThreads(int samples) {
+    if (const char* value = SoftwareThreadsValue(std::getenv(kSoftwareThreadsVariable), samples))
         setenv(kSoftwareThreadsVariable, value, 0);
 }
 

@@ -37,11 +37,12 @@ public:
     static constexpr int kSoftwareThreads = 3;
     static constexpr const char* kSoftwareThreadsVariable = "LP_NUM_THREADS";
     // The value to give the variable, or nullptr to leave it: a user's own setting (even an
-    // empty one) always stands.
-    static const char* SoftwareThreadsValue(const char* current);
+    // empty one) always stands, and multisampling asked for on a software driver (`samples`
+    // > 0) needs every core to keep 60 fps.
+    static const char* SoftwareThreadsValue(const char* current, int samples);
     // Applies SoftwareThreadsValue to the environment. Must run before the first GL context is
     // created; other drivers ignore the variable.
-    static void LimitSoftwareThreads();
+    static void LimitSoftwareThreads(int samples);
 };
 
 }  // namespace engine
