@@ -180,7 +180,9 @@ void LocalGameService::ReportProgress(const std::string& achievementId, double p
     });
 }
 
-void LocalGameService::ShowLeaderboardUI() {
+template <class Rows>
+void LocalGameService::ShowScreen(Rows (LocalGameService::*read)(),
+                                  void (GameServiceScreenPresenter::*show)(const Rows&)) {
     const std::uint64_t frame = ServiceCallbacks::RequestFrame();
     if (!signedIn_) {
         ServiceCallbacks::Post(frame, [this] {
@@ -188,28 +190,20 @@ void LocalGameService::ShowLeaderboardUI() {
         });
         return;
     }
-    Enqueue([this, frame] {
-        auto tables = ReadLeaderboards();
-        ServiceCallbacks::Post(frame, [this, tables = std::move(tables)] {
-            if (presenter_) presenter_->ShowLeaderboards(tables);
+    Enqueue([this, frame, read, show] {
+        Rows rows = (this->*read)();
+        ServiceCallbacks::Post(frame, [this, show, rows = std::move(rows)] {
+            if (presenter_) (presenter_->*show)(rows);
         });
     });
 }
 
+void LocalGameService::ShowLeaderboardUI() {
+    ShowScreen(&LocalGameService::ReadLeaderboards, &GameServiceScreenPresenter::ShowLeaderboards);
+}
+
 void LocalGameService::ShowAchievementsUI() {
-    const std::uint64_t frame = ServiceCallbacks::RequestFrame();
-    if (!signedIn_) {
-        ServiceCallbacks::Post(frame, [this] {
-            if (presenter_) presenter_->ShowSignedOut();
-        });
-        return;
-    }
-    Enqueue([this, frame] {
-        auto rows = ReadAchievements();
-        ServiceCallbacks::Post(frame, [this, rows = std::move(rows)] {
-            if (presenter_) presenter_->ShowAchievements(rows);
-        });
-    });
+    ShowScreen(&LocalGameService::ReadAchievements, &GameServiceScreenPresenter::ShowAchievements);
 }
 
 // ---- Worker side -------------------------------------------------------------------------
