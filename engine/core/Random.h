@@ -6,6 +6,8 @@
 
 namespace engine {
 
+class Xoshiro256;
+
 class Random {
 public:
     // Reseeds the shared source (headless runs pass --seed; the app seeds from the clock).
@@ -21,7 +23,7 @@ public:
     static std::uint64_t NextU64();
     // A second stream for looks only (colour jitter, light shafts): drawing from it never shifts
     // the shared source, yet a seeded run replays it too. InitState reseeds both.
-    static class Xoshiro256& Cosmetic();
+    static Xoshiro256& Cosmetic();
 };
 
 // A small, fast, portable generator (splitmix64-seeded xoshiro256**). Used for the shared
