@@ -22,6 +22,7 @@
 #include "scenes/ProcessState.h"
 #include "scenes/Scenes.h"
 #include "services/DesktopServices.h"
+#include "tests/VirtualPad.h"
 
 namespace {
 
@@ -123,19 +124,8 @@ std::string Events(const std::string& script) {
 // A virtual game controller, plugged in and out while a session runs.
 struct VirtualPad {
     SDL_JoystickID id = -1;
-    void Plug() {
-        SDL_VirtualJoystickDesc desc{};
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        desc.name = "test pad";
-        id = SDL_JoystickGetDeviceInstanceID(SDL_JoystickAttachVirtualEx(&desc));
-    }
-    void Unplug() {
-        for (int i = 0; i < SDL_NumJoysticks(); ++i)
-            if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
-    }
+    void Plug() { id = testing_support::AttachVirtualPad(); }
+    void Unplug() { testing_support::DetachVirtualPad(id); }
     void Button(SDL_GameControllerButton b, bool down) {
         SDL_JoystickSetVirtualButton(SDL_JoystickFromInstanceID(id), b, down ? 1 : 0);
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/platform/Gamepad.h"
+#include "tests/VirtualPad.h"
 
 namespace {
 
@@ -51,22 +52,13 @@ protected:
 
     // Plugs in a virtual pad; returns its instance id once the shell has seen it.
     SDL_JoystickID Plug() {
-        SDL_VirtualJoystickDesc desc{};
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        desc.name = "test pad";
-        const int index = SDL_JoystickAttachVirtualEx(&desc);
-        EXPECT_GE(index, 0) << SDL_GetError();
-        const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(index);
+        const SDL_JoystickID id = testing_support::AttachVirtualPad();
+        EXPECT_GE(id, 0) << SDL_GetError();
         Pump();
         return id;
     }
     void Unplug(SDL_JoystickID id) {
-        for (int i = 0; i < SDL_NumJoysticks(); ++i) {
-            if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
-        }
+        testing_support::DetachVirtualPad(id);
         Pump();
     }
     // Sets a button or axis of a pad and returns the actions its events gave.
