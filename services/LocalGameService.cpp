@@ -180,9 +180,7 @@ void LocalGameService::ReportProgress(const std::string& achievementId, double p
     });
 }
 
-template <class Rows>
-void LocalGameService::ShowScreen(Rows (LocalGameService::*read)(),
-                                  void (GameServiceScreenPresenter::*show)(const Rows&)) {
+void LocalGameService::ShowLeaderboardUI() {
     const std::uint64_t frame = ServiceCallbacks::RequestFrame();
     if (!signedIn_) {
         ServiceCallbacks::Post(frame, [this] {
@@ -190,20 +188,28 @@ void LocalGameService::ShowScreen(Rows (LocalGameService::*read)(),
         });
         return;
     }
-    Enqueue([this, frame, read, show] {
-        Rows rows = (this->*read)();
-        ServiceCallbacks::Post(frame, [this, show, rows = std::move(rows)] {
-            if (presenter_) (presenter_->*show)(rows);
+    Enqueue([this, frame] {
+        auto tables = ReadLeaderboards();
+        ServiceCallbacks::Post(frame, [this, tables = std::move(tables)] {
+            if (presenter_) presenter_->ShowLeaderboards(tables);
         });
     });
 }
 
-void LocalGameService::ShowLeaderboardUI() {
-    ShowScreen(&LocalGameService::ReadLeaderboards, &GameServiceScreenPresenter::ShowLeaderboards);
-}
-
 void LocalGameService::ShowAchievementsUI() {
-    ShowScreen(&LocalGameService::ReadAchievements, &GameServiceScreenPresenter::ShowAchievements);
+    const std::uint64_t frame = ServiceCallbacks::RequestFrame();
+    if (!signedIn_) {
+        ServiceCallbacks::Post(frame, [this] {
+            if (presenter_) presenter_->ShowSignedOut();
+        });
+        return;
+    }
+    Enqueue([this, frame] {
+        auto rows = ReadAchievements();
+        ServiceCallbacks::Post(frame, [this, rows = std::move(rows)] {
+            if (presenter_) presenter_->ShowAchievements(rows);
+        });
+    });
 }
 
 // ---- Worker side -------------------------------------------------------------------------

@@ -96,11 +96,6 @@ private:
     void CloseDatabase();
     std::vector<LeaderboardTable> ReadLeaderboards();
     std::vector<AchievementRow> ReadAchievements();
-    // Opens one of the two screens: the worker reads its rows, and the presenter shows them on
-    // the main thread a later frame. Signed out, the presenter says so instead.
-    template <class Rows>
-    void ShowScreen(Rows (LocalGameService::*read)(),
-                    void (GameServiceScreenPresenter::*show)(const Rows&));
 
     Options options_;
     GameServiceScreenPresenter* presenter_ = nullptr;
