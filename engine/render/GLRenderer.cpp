@@ -22,7 +22,26 @@ void ReleaseThroughActive(const Mesh* mesh, std::uint32_t handle) {
     if (gActive) gActive->ReleaseMesh(mesh, handle);
 }
 
-const char* kMeshVertex = R"(#version 300 es
+const char* kUnlitVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uModel;
+uniform mat4 uView;
+uniform mat4 uProj;
+uniform vec4 uColor;
+uniform vec4 uOverride;
+uniform float uUseOverride;
+out vec4 vColor;
+void main() {
+    vColor = mix(aColor, uOverride, uUseOverride) * uColor;
+    gl_Position = uProj * (uView * (uModel * vec4(aPosition, 1.0)));
+}
+)";
+
+// Diffuse light from one direction plus ambient, then linear fog by view depth, worked out at
+// the vertices: the pieces are flat faces and finely divided curves, where this matches shading
+// each pixel, and a software rasterizer then only interpolates a colour per pixel.
+const char* kLitVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
@@ -33,44 +52,27 @@ uniform mat4 uProj;
 uniform vec4 uColor;
 uniform vec4 uOverride;
 uniform float uUseOverride;
-out vec3 vNormal;
-out vec4 vColor;
-out float vDepth;
-void main() {
-    vec4 view = uView * (uModel * vec4(aPosition, 1.0));
-    vDepth = -view.z;
-    vNormal = uNormalMat * aNormal;
-    vColor = mix(aColor, uOverride, uUseOverride) * uColor;
-    gl_Position = uProj * view;
-}
-)";
-
-// Diffuse light from one direction plus ambient, then linear fog by view depth.
-const char* kLitFragment = R"(#version 300 es
-precision highp float;
-in vec3 vNormal;
-in vec4 vColor;
-in float vDepth;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec4 uFogColor;
 uniform vec3 uFog;
-out vec4 outColor;
+out vec4 vColor;
 void main() {
-    vec3 n = normalize(vNormal);
-    float diffuse = max(dot(n, uLightDir), 0.0);
-    vec3 lit = vColor.rgb * (uAmbient + uLightColor * diffuse);
-    float fog = uFog.z * clamp((vDepth - uFog.x) / max(uFog.y - uFog.x, 1e-4), 0.0, 1.0);
-    outColor = vec4(mix(lit, uFogColor.rgb, fog), vColor.a);
+    vec4 view = uView * (uModel * vec4(aPosition, 1.0));
+    vec4 color = mix(aColor, uOverride, uUseOverride) * uColor;
+    float diffuse = max(dot(normalize(uNormalMat * aNormal), uLightDir), 0.0);
+    vec3 lit = color.rgb * (uAmbient + uLightColor * diffuse);
+    float fog = uFog.z * clamp((-view.z - uFog.x) / max(uFog.y - uFog.x, 1e-4), 0.0, 1.0);
+    vColor = vec4(mix(lit, uFogColor.rgb, fog), color.a);
+    gl_Position = uProj * view;
 }
 )";
 
-const char* kUnlitFragment = R"(#version 300 es
+// Lit or not, a mesh's pixel is its interpolated colour.
+const char* kColorFragment = R"(#version 300 es
 precision mediump float;
-in vec3 vNormal;
 in vec4 vColor;
-in float vDepth;
 out vec4 outColor;
 void main() { outColor = vColor; }
 )";
@@ -209,8 +211,8 @@ GLRenderer::~GLRenderer() {
 }
 
 bool GLRenderer::Init() {
-    if (!lit_.program.Build("LitFogged", kMeshVertex, kLitFragment) ||
-        !unlit_.program.Build("Unlit", kMeshVertex, kUnlitFragment) ||
+    if (!lit_.program.Build("LitFogged", kLitVertex, kColorFragment) ||
+        !unlit_.program.Build("Unlit", kUnlitVertex, kColorFragment) ||
         !gradient_.program.Build("Gradient", kGradientVertex, kGradientFragment))
         return false;
     lit_.Locate();
