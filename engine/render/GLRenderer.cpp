@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <glm/gtc/type_ptr.hpp>
 #include <string_view>
+
+#include <GLES2/gl2ext.h>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/render/GLUIPass.h"
+#include "engine/render/RenderQuality.h"
 #include "engine/ui/UISystem.h"
 
 namespace engine {
@@ -159,6 +163,16 @@ Color FindColor(const Material& material, std::string_view name, Color fallback,
     return fallback;
 }
 
+bool HasExtension(const char* name) {
+    GLint count = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        const auto* extension = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, i));
+        if (extension && std::strcmp(extension, name) == 0) return true;
+    }
+    return false;
+}
+
 void SetColor(GLint location, const Color& c) {
     glUniform4f(location, c.r, c.g, c.b, c.a);
 }
@@ -227,6 +241,13 @@ bool GLRenderer::Init() {
     glGenVertexArrays(1, &emptyVao_);
     ui_ = std::make_unique<GLUIPass>();
     if (!ui_->Init()) return false;
+    // A software driver copies the frame into a texture through a shader of its own, which it
+    // compiles on the first copy (about 20 ms of the first frame); reading the pixels out and
+    // back in is two plain copies in memory. On a GPU that would stall it: it copies in place.
+    const auto* rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    edgeCopyThroughMemory_ = RenderQuality::IsSoftware(rendererName ? rendererName : "") &&
+                             HasExtension("GL_EXT_texture_format_BGRA8888") &&
+                             HasExtension("GL_EXT_read_format_bgra");
     GLint sampleBuffers = 0;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
@@ -655,7 +676,14 @@ void GLRenderer::SmoothEdges(int widthPx, int heightPx) {
         if (edgeTexture_) glDeleteTextures(1, &edgeTexture_);
         glGenTextures(1, &edgeTexture_);
         glBindTexture(GL_TEXTURE_2D, edgeTexture_);
-        glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, w, h);
+        if (edgeCopyThroughMemory_) {
+            // In the window's own byte order, so that neither copy converts.
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_BGRA_EXT, w, h, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
+                         nullptr);
+            edgePixels_.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u);
+        } else {
+            glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, w, h);
+        }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -674,7 +702,16 @@ void GLRenderer::SmoothEdges(int widthPx, int heightPx) {
     const float sx = 2.0f / static_cast<float>(widthPx);
     const float sy = 2.0f / static_cast<float>(heightPx);
     glUniform2i(edgeOriginLoc_, all.x0, all.y0);
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, all.x0, all.y0, copyW, copyH);
+    if (edgeCopyThroughMemory_) {
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glReadPixels(all.x0, all.y0, copyW, copyH, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
+                     edgePixels_.data());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, copyW, copyH, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
+                        edgePixels_.data());
+    } else {
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, all.x0, all.y0, copyW, copyH);
+    }
     for (const PixelRect& r : edgeRects_) {
         // The outer band only feeds the filter; the inner part is rewritten.
         const PixelRect inner{r.x0 + kEdgePad / 2, r.y0 + kEdgePad / 2, r.x1 - kEdgePad / 2,
