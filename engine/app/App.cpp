@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <system_error>
 #include <thread>
 
 #include "engine/assets/Resources.h"
@@ -24,6 +25,7 @@
 #include "engine/render/RenderQuality.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ScreenCapture.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/KeyPress.h"
 #include "engine/ui/UISystem.h"
 
@@ -572,7 +574,20 @@ int App::Run() {
         QLOG_INFO("random seed %llu (replay with --seed %llu)",
                   static_cast<unsigned long long>(seed_), static_cast<unsigned long long>(seed_));
     }
+    if (!options_.nullRenderer) {
+        // Text is drawn from the first frame: the fonts load on a worker while SDL and the
+        // window start (Font::Get waits for a load still under way).
+        try {
+            fontsLoading_ = std::async(std::launch::async, [] {
+                Font::Get(false);
+                Font::Get(true);
+            });
+        } catch (const std::system_error&) {
+            // No thread to spare: they load at the first frame.
+        }
+    }
     if (!StartPlatform()) {
+        if (fontsLoading_.valid()) fontsLoading_.wait();
         StopPlatform();
         return 1;
     }
@@ -666,6 +681,7 @@ int App::Run() {
     if (onExit) onExit();
     world.Shutdown();
     StopPlatform();
+    if (fontsLoading_.valid()) fontsLoading_.wait();
     return screenshotFailed_ ? 1 : 0;
 }
 

@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -133,6 +134,8 @@ private:
     std::string error_;
     std::unique_ptr<Window> window_;
     std::unique_ptr<Renderer> renderer_;
+    // The fonts, loading (or baking their atlases, on a first launch) while the window opens.
+    std::future<void> fontsLoading_;
     bool sdlStarted_ = false;
     bool audioStarted_ = false;
     bool paused_ = false;

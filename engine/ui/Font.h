@@ -37,7 +37,8 @@ public:
         float advance = 0.0f;
     };
 
-    // The shared regular or bold font, loaded on first use.
+    // The shared regular or bold font, loaded on first use. Any thread may call it: a call
+    // while another loads the font waits for that load.
     static Font& Get(bool bold);
     // A font from a TrueType file, through the cache of the persistent data folder.
     static std::unique_ptr<Font> Load(const std::string& path);
