@@ -21,6 +21,8 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/audio/AudioBackend.h"
@@ -85,8 +87,8 @@ struct StreamSlot {
 
 class SdlMixerBackend final : public AudioBackend {
 public:
-    SdlMixerBackend(int frequency, SDL_AudioFormat format, int channels)
-        : frequency_(frequency), format_(format), channels_(channels) {
+    SdlMixerBackend(int frequency, SDL_AudioFormat format, int channels, std::string driver)
+        : frequency_(frequency), format_(format), channels_(channels), driver_(std::move(driver)) {
         voiceInUse_.assign(kSourceVoices, false);
         frameBytes_ = SDL_AUDIO_BITSIZE(format) / 8 * channels;
         if (frameBytes_ <= 0) frameBytes_ = 4;
@@ -112,6 +114,10 @@ public:
     }
 
     const char* name() const override { return "SDL2_mixer"; }
+    std::string Describe() const override {
+        return std::to_string(frequency_) + " Hz, " + std::to_string(channels_) +
+               " channels (driver " + driver_ + ")";
+    }
 
     bool LoadClip(const std::string& path, std::uint32_t* handle, float* length,
                   std::string* error) override {
@@ -362,6 +368,7 @@ private:
     int frequency_;
     SDL_AudioFormat format_;
     int channels_;
+    std::string driver_;
     int frameBytes_ = 4;
     std::vector<Clip> clips_;
     std::vector<bool> voiceInUse_;
@@ -396,9 +403,7 @@ std::unique_ptr<AudioBackend> OpenSdlMixerBackend(std::string* error) {
     Mix_AllocateChannels(kSourceVoices + kOneShotVoices);
     Mix_ReserveChannels(kSourceVoices);
     const char* driver = SDL_GetCurrentAudioDriver();
-    QLOG_INFO("sound device open: %d Hz, %d channels (driver %s)", frequency, channels,
-              driver ? driver : "?");
-    return std::make_unique<SdlMixerBackend>(frequency, format, channels);
+    return std::make_unique<SdlMixerBackend>(frequency, format, channels, driver ? driver : "?");
 }
 
 }  // namespace engine
