@@ -1,5 +1,7 @@
 #include "engine/audio/Audio.h"
 
+#include <SDL.h>
+
 #include <chrono>
 #include <future>
 #include <string>
@@ -55,7 +57,13 @@ void Audio::Init(bool allowDevice) {
         return opened;
     };
     try {
-        s.opening = std::async(std::launch::async, open);
+        s.opening = std::async(std::launch::async, [open] {
+            Opened opened = open();
+            // SDL keeps data for each thread that calls it (its error text) and frees it by
+            // itself only on threads of its own making.
+            SDL_TLSCleanup();
+            return opened;
+        });
     } catch (const std::system_error&) {
         // No thread to spare: open here, as the wait is better than silence.
         std::promise<Opened> now;

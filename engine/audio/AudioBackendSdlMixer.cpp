@@ -131,9 +131,13 @@ public:
             clip.info = info;
             *length = static_cast<float>(info.seconds());
         } else if (wav) {
-            // Decoded off the main thread; the header already told the length.
-            clip.decoding = std::async(std::launch::async,
-                                       [path] { return Mix_LoadWAV(path.c_str()); });
+            // Decoded off the main thread; the header already told the length. What SDL keeps
+            // for the decoding thread (an error text) is freed before it ends.
+            clip.decoding = std::async(std::launch::async, [path] {
+                Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+                SDL_TLSCleanup();
+                return chunk;
+            });
             *length = static_cast<float>(info.seconds());
         } else {
             // Not a WAV the header reader knows (an Ogg file, say): the mixer's own decoders
