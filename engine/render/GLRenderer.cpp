@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <glm/gtc/type_ptr.hpp>
 #include <string_view>
+
+#include <GLES2/gl2ext.h>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/render/GLUIPass.h"
+#include "engine/render/RenderQuality.h"
 #include "engine/ui/UISystem.h"
 
 namespace engine {
@@ -22,7 +26,26 @@ void ReleaseThroughActive(const Mesh* mesh, std::uint32_t handle) {
     if (gActive) gActive->ReleaseMesh(mesh, handle);
 }
 
-const char* kMeshVertex = R"(#version 300 es
+const char* kUnlitVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uModel;
+uniform mat4 uView;
+uniform mat4 uProj;
+uniform vec4 uColor;
+uniform vec4 uOverride;
+uniform float uUseOverride;
+out vec4 vColor;
+void main() {
+    vColor = mix(aColor, uOverride, uUseOverride) * uColor;
+    gl_Position = uProj * (uView * (uModel * vec4(aPosition, 1.0)));
+}
+)";
+
+// Diffuse light from one direction plus ambient, then linear fog by view depth, worked out at
+// the vertices: the pieces are flat faces and finely divided curves, where this matches shading
+// each pixel, and a software rasterizer then only interpolates a colour per pixel.
+const char* kLitVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
@@ -33,44 +56,27 @@ uniform mat4 uProj;
 uniform vec4 uColor;
 uniform vec4 uOverride;
 uniform float uUseOverride;
-out vec3 vNormal;
-out vec4 vColor;
-out float vDepth;
-void main() {
-    vec4 view = uView * (uModel * vec4(aPosition, 1.0));
-    vDepth = -view.z;
-    vNormal = uNormalMat * aNormal;
-    vColor = mix(aColor, uOverride, uUseOverride) * uColor;
-    gl_Position = uProj * view;
-}
-)";
-
-// Diffuse light from one direction plus ambient, then linear fog by view depth.
-const char* kLitFragment = R"(#version 300 es
-precision highp float;
-in vec3 vNormal;
-in vec4 vColor;
-in float vDepth;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec4 uFogColor;
 uniform vec3 uFog;
-out vec4 outColor;
+out vec4 vColor;
 void main() {
-    vec3 n = normalize(vNormal);
-    float diffuse = max(dot(n, uLightDir), 0.0);
-    vec3 lit = vColor.rgb * (uAmbient + uLightColor * diffuse);
-    float fog = uFog.z * clamp((vDepth - uFog.x) / max(uFog.y - uFog.x, 1e-4), 0.0, 1.0);
-    outColor = vec4(mix(lit, uFogColor.rgb, fog), vColor.a);
+    vec4 view = uView * (uModel * vec4(aPosition, 1.0));
+    vec4 color = mix(aColor, uOverride, uUseOverride) * uColor;
+    float diffuse = max(dot(normalize(uNormalMat * aNormal), uLightDir), 0.0);
+    vec3 lit = color.rgb * (uAmbient + uLightColor * diffuse);
+    float fog = uFog.z * clamp((-view.z - uFog.x) / max(uFog.y - uFog.x, 1e-4), 0.0, 1.0);
+    vColor = vec4(mix(lit, uFogColor.rgb, fog), color.a);
+    gl_Position = uProj * view;
 }
 )";
 
-const char* kUnlitFragment = R"(#version 300 es
+// Lit or not, a mesh's pixel is its interpolated colour.
+const char* kColorFragment = R"(#version 300 es
 precision mediump float;
-in vec3 vNormal;
 in vec4 vColor;
-in float vDepth;
 out vec4 outColor;
 void main() { outColor = vColor; }
 )";
@@ -157,6 +163,16 @@ Color FindColor(const Material& material, std::string_view name, Color fallback,
     return fallback;
 }
 
+bool HasExtension(const char* name) {
+    GLint count = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        const auto* extension = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, i));
+        if (extension && std::strcmp(extension, name) == 0) return true;
+    }
+    return false;
+}
+
 void SetColor(GLint location, const Color& c) {
     glUniform4f(location, c.r, c.g, c.b, c.a);
 }
@@ -209,8 +225,8 @@ GLRenderer::~GLRenderer() {
 }
 
 bool GLRenderer::Init() {
-    if (!lit_.program.Build("LitFogged", kMeshVertex, kLitFragment) ||
-        !unlit_.program.Build("Unlit", kMeshVertex, kUnlitFragment) ||
+    if (!lit_.program.Build("LitFogged", kLitVertex, kColorFragment) ||
+        !unlit_.program.Build("Unlit", kUnlitVertex, kColorFragment) ||
         !gradient_.program.Build("Gradient", kGradientVertex, kGradientFragment))
         return false;
     lit_.Locate();
@@ -225,6 +241,13 @@ bool GLRenderer::Init() {
     glGenVertexArrays(1, &emptyVao_);
     ui_ = std::make_unique<GLUIPass>();
     if (!ui_->Init()) return false;
+    // A software driver copies the frame into a texture through a shader of its own, which it
+    // compiles on the first copy (about 20 ms of the first frame); reading the pixels out and
+    // back in is two plain copies in memory. On a GPU that would stall it: it copies in place.
+    const auto* rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    edgeCopyThroughMemory_ = RenderQuality::IsSoftware(rendererName ? rendererName : "") &&
+                             HasExtension("GL_EXT_texture_format_BGRA8888") &&
+                             HasExtension("GL_EXT_read_format_bgra");
     GLint sampleBuffers = 0;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
@@ -653,7 +676,14 @@ void GLRenderer::SmoothEdges(int widthPx, int heightPx) {
         if (edgeTexture_) glDeleteTextures(1, &edgeTexture_);
         glGenTextures(1, &edgeTexture_);
         glBindTexture(GL_TEXTURE_2D, edgeTexture_);
-        glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, w, h);
+        if (edgeCopyThroughMemory_) {
+            // In the window's own byte order, so that neither copy converts.
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_BGRA_EXT, w, h, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
+                         nullptr);
+            edgePixels_.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u);
+        } else {
+            glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, w, h);
+        }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -672,7 +702,16 @@ void GLRenderer::SmoothEdges(int widthPx, int heightPx) {
     const float sx = 2.0f / static_cast<float>(widthPx);
     const float sy = 2.0f / static_cast<float>(heightPx);
     glUniform2i(edgeOriginLoc_, all.x0, all.y0);
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, all.x0, all.y0, copyW, copyH);
+    if (edgeCopyThroughMemory_) {
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glReadPixels(all.x0, all.y0, copyW, copyH, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
+                     edgePixels_.data());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, copyW, copyH, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
+                        edgePixels_.data());
+    } else {
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, all.x0, all.y0, copyW, copyH);
+    }
     for (const PixelRect& r : edgeRects_) {
         // The outer band only feeds the filter; the inner part is rewritten.
         const PixelRect inner{r.x0 + kEdgePad / 2, r.y0 + kEdgePad / 2, r.x1 - kEdgePad / 2,

@@ -92,6 +92,10 @@ private:
     GLint edgeFrameLoc_ = -1, edgeRectLoc_ = -1, edgeOriginLoc_ = -1;
     GLuint edgeTexture_ = 0;
     int edgeTextureW_ = 0, edgeTextureH_ = 0;
+    // The frame reaches the filter's texture through edgePixels_ (software drivers) rather
+    // than a copy within the driver.
+    bool edgeCopyThroughMemory_ = false;
+    std::vector<std::uint8_t> edgePixels_;
     bool edgeSmoothing_ = false;
     std::vector<PixelRect> edgeRects_;
     GLuint emptyVao_ = 0;

@@ -46,8 +46,8 @@ void main() {
 
 // Output is premultiplied. Distances are in window pixels, so every edge gets the same one-pixel
 // anti-aliasing ramp whatever the scale. Built once for each kind of quad (UI_MODE 0 panels, 1
-// images, 2 glyphs), so that no pixel pays for the others' work: a software rasterizer runs both
-// sides of a branch.
+// images, 2 glyphs, 3 the flat inside of a panel), so that no pixel pays for the others' work: a
+// software rasterizer runs both sides of a branch.
 const char* kFragmentBody = R"(
 precision highp float;
 in vec2 vUV;
@@ -66,7 +66,9 @@ void main() {
     float outlineWidth = vParams.y;
     vec4 fill = vec4(vColor.rgb * vColor.a, vColor.a);
     vec4 edge = vec4(vOutline.rgb * vOutline.a, vOutline.a);
-#if UI_MODE == 2
+#if UI_MODE == 3
+    outColor = fill;
+#elif UI_MODE == 2
     float texel = texture(uTexture, vUV).r;
     float dist = (texel * 255.0 - 128.0) / 16.0 * vParams.w;
     float inside = clamp(dist + 0.5, 0.0, 1.0);
@@ -110,6 +112,9 @@ void main() { outColor = uColor; }
 constexpr float kModePanel = 0.0f;
 constexpr float kModeImage = 1.0f;
 constexpr float kModeGlyph = 2.0f;
+// Panels whose flat inside is smaller than this (pixels) are drawn whole: the split saves less
+// than its extra quads cost.
+constexpr float kFlatPanelMinArea = 4096.0f;
 
 Color WithAlpha(Color c, float alpha) {
     c.a *= alpha;
@@ -129,7 +134,7 @@ GLUIPass::~GLUIPass() {
 }
 
 bool GLUIPass::Init() {
-    static const char* const kLabels[kQuadKinds] = {"UIPanel", "UIImage", "UIGlyph"};
+    static const char* const kLabels[kQuadKinds] = {"UIPanel", "UIImage", "UIGlyph", "UIFlat"};
     for (int kind = 0; kind < kQuadKinds; ++kind) {
         const std::string fragment = "#version 300 es\n#define UI_MODE " +
                                      std::to_string(kind) + "\n" + kFragmentBody;
@@ -278,10 +283,34 @@ void GLUIPass::AddPanel(const UIDrawItem& item, GLuint texture) {
         AddFill(WithAlpha(image.color, item.alpha));
         return;
     }
+    const Color fill = WithAlpha(image.color, item.alpha);
+    const Color edge = WithAlpha(image.outlineColor, item.alpha);
+    const glm::vec2 lo = item.min;
+    const glm::vec2 hi = item.min + item.size;
+    const glm::vec2 centre = item.min + half;
+    if (texture == 0) {
+        // Between the rounded ends and a pixel (and the outline) inside the straight edges, every
+        // pixel is the plain fill: that band is drawn flat, and only the frame round it works
+        // out the rounded outline. The parts meet edge to edge, so no pixel is drawn twice.
+        const float inset = outline + 1.0f;
+        const glm::vec2 a(lo.x + std::max(radius, inset), lo.y + inset);
+        const glm::vec2 b(hi.x - std::max(radius, inset), hi.y - inset);
+        if ((b.x - a.x) * (b.y - a.y) >= kFlatPanelMinArea) {
+            UseTexture(0, kKindFlat);
+            Quad(a, b, {0.0f, 0.0f}, {1.0f, 1.0f}, fill, centre, half, radius, outline,
+                 kModePanel, 0.0f, edge);
+            UseTexture(0, kKindPanel);
+            const glm::vec2 frame[4][2] = {
+                {lo, {hi.x, a.y}}, {{lo.x, b.y}, hi}, {{lo.x, a.y}, {a.x, b.y}}, {{b.x, a.y}, {hi.x, b.y}}};
+            for (const auto& [from, to] : frame)
+                Quad(from, to, {0.0f, 0.0f}, {1.0f, 1.0f}, fill, centre, half, radius, outline,
+                     kModePanel, 0.0f, edge);
+            return;
+        }
+    }
     UseTexture(texture, texture ? kKindImage : kKindPanel);
-    Quad(item.min, item.min + item.size, {0.0f, 0.0f}, {1.0f, 1.0f},
-         WithAlpha(image.color, item.alpha), item.min + half, half, radius, outline,
-         texture ? kModeImage : kModePanel, 0.0f, WithAlpha(image.outlineColor, item.alpha));
+    Quad(lo, hi, {0.0f, 0.0f}, {1.0f, 1.0f}, fill, centre, half, radius, outline,
+         texture ? kModeImage : kModePanel, 0.0f, edge);
 }
 
 void GLUIPass::AddText(const UIDrawItem& item) {

@@ -59,7 +59,8 @@ private:
               glm::vec2 centre, glm::vec2 half, float radius, float outline, float mode,
               float texelScale, const Color& outlineColor);
     // Kinds of quad, each drawn by its own program.
-    static constexpr int kKindPanel = 0, kKindImage = 1, kKindGlyph = 2, kQuadKinds = 3;
+    static constexpr int kKindPanel = 0, kKindImage = 1, kKindGlyph = 2, kKindFlat = 3,
+                         kQuadKinds = 4;
     // Starts a new draw when the quad that follows needs another texture (0: needs none) or
     // another kind of quad.
     void UseTexture(GLuint texture, int kind);
