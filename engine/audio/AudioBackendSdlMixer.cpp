@@ -404,6 +404,12 @@ std::unique_ptr<AudioBackend> OpenSdlMixerBackend(std::string* error) {
     Uint16 format = 0;
     int channels = 0;
     Mix_QuerySpec(&frequency, &format, &channels);
+    // SDL picks its sample converters on the first conversion, without a lock; once the device
+    // is handed over, the effect decoders and the music streams all start converting at once.
+    // Picking them here, before any of those threads exists, keeps them from racing for it.
+    SDL_AudioCVT warmUp;
+    SDL_BuildAudioCVT(&warmUp, AUDIO_S16SYS, 2, 44100, format, static_cast<Uint8>(channels),
+                      frequency);
     Mix_AllocateChannels(kSourceVoices + kOneShotVoices);
     Mix_ReserveChannels(kSourceVoices);
     const char* driver = SDL_GetCurrentAudioDriver();
