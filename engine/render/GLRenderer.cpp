@@ -81,26 +81,26 @@ out vec4 outColor;
 void main() { outColor = vColor; }
 )";
 
-// A triangle that covers the screen; t runs 0 at the bottom edge to 1 at the top.
+// A triangle that covers the screen.
 const char* kGradientVertex = R"(#version 300 es
-out float vT;
 void main() {
     vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-    vT = p.y * 0.5 + 0.5;
     // On the far plane: drawn after the opaque scene, it fills only what the scene left empty.
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
-// A little noise below one step of 8 bits keeps the long soft gradient from banding.
+// Bottom to top by the pixel's own row, with no value to interpolate (a software rasterizer
+// pays for each one at every pixel). A little noise below one step of 8 bits keeps the long
+// soft gradient from banding.
 const char* kGradientFragment = R"(#version 300 es
 precision highp float;
-in float vT;
 uniform vec4 uTop;
 uniform vec4 uBottom;
+uniform float uInvHeight;
 out vec4 outColor;
 void main() {
-    vec3 c = mix(uBottom.rgb, uTop.rgb, clamp(vT, 0.0, 1.0));
+    vec3 c = mix(uBottom.rgb, uTop.rgb, clamp(gl_FragCoord.y * uInvHeight, 0.0, 1.0));
     float n = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
     outColor = vec4(c + (n - 0.5) / 255.0, 1.0);
 }
@@ -238,6 +238,7 @@ bool GLRenderer::Init() {
     edgeOriginLoc_ = edgeProgram_.Uniform("uOrigin");
     edgeRects_.reserve(kMaxEdgeRects + 1);
     gradient_.bottom = gradient_.program.Uniform("uBottom");
+    gradient_.invHeight = gradient_.program.Uniform("uInvHeight");
     glGenVertexArrays(1, &emptyVao_);
     ui_ = std::make_unique<GLUIPass>();
     if (!ui_->Init()) return false;
@@ -340,6 +341,7 @@ void GLRenderer::DrawGradient(const Material& material) {
     glUseProgram(gradient_.program.id());
     SetColor(gradient_.top, FindColor(material, "_TopColor", Color::White(), nullptr));
     SetColor(gradient_.bottom, FindColor(material, "_BottomColor", Color::White(), nullptr));
+    glUniform1f(gradient_.invHeight, height_ > 0 ? 1.0f / static_cast<float>(height_) : 0.0f);
     glBindVertexArray(emptyVao_);
     // Depth-tested against the cleared far plane: pixels the opaque scene covers are skipped.
     glEnable(GL_DEPTH_TEST);

@@ -63,7 +63,7 @@ private:
     };
     struct GradientProgram {
         GLProgram program;
-        GLint top = -1, bottom = -1;
+        GLint top = -1, bottom = -1, invHeight = -1;
     };
     struct DrawEntry {
         const MeshRenderer* renderer;
