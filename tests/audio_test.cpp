@@ -3,10 +3,14 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/AudioManager.h"
@@ -50,6 +54,10 @@ protected:
     }
 
     void TearDown() override {
+        // A device still opening is let go before Shutdown waits for it.
+        ReleaseDevice();
+        Audio::Shutdown();
+        Audio::SetDeviceOpener({});
         ResetProcessStateForTests();
         engine::SetLogSink(nullptr);
         Resources::SetAssetRoot(QUADRELLE_ASSET_DIR);
@@ -70,6 +78,39 @@ protected:
         Preferences::Unload();
     }
 
+    // Updates as the frames would until the device opening has finished (a few seconds at most).
+    static void FinishOpening() {
+        for (int i = 0; i < 5000 && Audio::opening(); ++i) {
+            Audio::Update();
+            if (Audio::opening()) SDL_Delay(1);
+        }
+    }
+
+    // Opens SDL2_mixer on the named SDL driver and waits for it ("dummy" needs no sound card).
+    static void OpenDevice(const char* driver) {
+        ::setenv("SDL_AUDIODRIVER", driver, 1);
+        Audio::Init(true);
+        FinishOpening();
+        ::unsetenv("SDL_AUDIODRIVER");
+    }
+
+    // Makes the device opener wait until ReleaseDevice, then hand back `device` (nullptr: the
+    // opening fails with `error`).
+    void OpenSlowly(std::unique_ptr<engine::AudioBackend> device, std::string error = "") {
+        auto made = std::make_shared<std::unique_ptr<engine::AudioBackend>>(std::move(device));
+        std::shared_future<void> released = release_.get_future().share();
+        Audio::SetDeviceOpener([made, released, error](std::string* why) {
+            released.wait();
+            if (!*made) *why = error;
+            return std::move(*made);
+        });
+    }
+    void ReleaseDevice() {
+        if (released_) return;
+        released_ = true;
+        release_.set_value();
+    }
+
     void CaptureWarnings() {
         warnings_.clear();
         engine::SetLogSink([this](engine::LogLevel level, const std::string& line) {
@@ -79,6 +120,59 @@ protected:
 
     fs::path dir_;
     std::vector<std::string> warnings_;
+    std::promise<void> release_;
+    bool released_ = false;
+};
+
+// A device stand-in: plays like the null backend and writes down what it is asked to do.
+class RecordingDevice final : public engine::AudioBackend {
+public:
+    struct Record {
+        std::vector<std::string> calls;
+        std::vector<std::string> loaded;
+        std::thread::id closedOn;
+    };
+    explicit RecordingDevice(std::shared_ptr<Record> record)
+        : record_(std::move(record)), null_(engine::CreateNullBackend()) {}
+    ~RecordingDevice() override { record_->closedOn = std::this_thread::get_id(); }
+
+    const char* name() const override { return "recording"; }
+    bool LoadClip(const std::string& path, std::uint32_t* handle, float* length,
+                  std::string* error) override {
+        if (!null_->LoadClip(path, handle, length, error)) return false;
+        record_->loaded.resize(*handle + 1);
+        record_->loaded[*handle] = fs::path(path).stem().string();
+        return true;
+    }
+    void FreeClip(std::uint32_t handle) override { null_->FreeClip(handle); }
+    int AcquireVoice() override { return null_->AcquireVoice(); }
+    void ReleaseVoice(int voice) override { null_->ReleaseVoice(voice); }
+    bool Play(int voice, std::uint32_t clip, bool loop, float volume) override {
+        char line[96];
+        std::snprintf(line, sizeof line, "play %s%s at %.2f",
+                      clip < record_->loaded.size() ? record_->loaded[clip].c_str() : "?",
+                      loop ? " looping" : "", volume);
+        record_->calls.push_back(line);
+        return null_->Play(voice, clip, loop, volume);
+    }
+    void Pause(int voice) override {
+        record_->calls.push_back("pause");
+        null_->Pause(voice);
+    }
+    void Resume(int voice) override {
+        record_->calls.push_back("resume");
+        null_->Resume(voice);
+    }
+    void Stop(int voice) override { null_->Stop(voice); }
+    void SetVolume(int voice, float volume) override { null_->SetVolume(voice, volume); }
+    bool IsPlaying(int voice) const override { return null_->IsPlaying(voice); }
+    bool PlayOneShot(int voice, std::uint32_t clip, float volume) override {
+        return null_->PlayOneShot(voice, clip, volume);
+    }
+
+private:
+    std::shared_ptr<Record> record_;
+    std::unique_ptr<engine::AudioBackend> null_;
 };
 
 TEST_F(AudioTest, SwitchesAreOnOnlyWhenStoredAsOne) {
@@ -413,10 +507,8 @@ TEST_F(AudioTest, MenuTrackFadesWhileTheGameTrackStarts) {
 // On a device the long tracks stream from their files: two play at once, and what the backend
 // holds decoded stays far below one track's samples (144 s of 44.1 kHz stereo is 25 MB).
 TEST_F(AudioTest, DeviceStreamsTheLongTracksTwoAtOnce) {
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const bool opened = Audio::Init(true);
-    ::unsetenv("SDL_AUDIODRIVER");
-    ASSERT_TRUE(opened);
+    OpenDevice("dummy");
+    ASSERT_TRUE(Audio::deviceOpen());
     AudioManager* audio = AudioManager::Instance();
     AudioSource* menu = audio->audioSources[5];
     AudioSource* game = audio->audioSources[0];
@@ -456,23 +548,25 @@ TEST_F(AudioTest, DeviceBackendPlaysAndFallsBackWithOneLine) {
     std::vector<std::string> lines;
     engine::SetLogSink([&](engine::LogLevel, const std::string& line) { lines.push_back(line); });
 
-    ::setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
-    EXPECT_FALSE(Audio::Init(true));
+    OpenDevice("no_such_driver");
+    EXPECT_FALSE(Audio::deviceOpen());
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("no sound device ("), std::string::npos);
     EXPECT_NE(lines[0].find("); running silent"), std::string::npos);
     EXPECT_STREQ(Audio::backendName(), "null");
 
     lines.clear();
-    EXPECT_FALSE(Audio::Init(false));
+    Audio::Init(false);
+    EXPECT_FALSE(Audio::opening());
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("running silent"), std::string::npos);
 
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const bool opened = Audio::Init(true);
-    ::unsetenv("SDL_AUDIODRIVER");
-    ASSERT_TRUE(opened) << (lines.empty() ? "" : lines.back());
+    lines.clear();
+    OpenDevice("dummy");
+    ASSERT_TRUE(Audio::deviceOpen()) << (lines.empty() ? "" : lines.back());
     EXPECT_STREQ(Audio::backendName(), "SDL2_mixer");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("sound device open: "), std::string::npos);
 
     auto clip = Resources::LoadAudioClip("Sound/FailLevel");
     ASSERT_NE(clip, nullptr);
@@ -505,6 +599,100 @@ TEST_F(AudioTest, DeviceBackendPlaysAndFallsBackWithOneLine) {
     source->Play();
     EXPECT_TRUE(source->isPlaying());
     EXPECT_STREQ(Audio::backendName(), "null");
+}
+
+// While the device opens the game plays on: the menu track loops, the game track is paused and
+// a click was stopped. The hand-over starts on the device what still plays, as it was.
+TEST_F(AudioTest, DeviceTakesOverWhatPlaysWhileItOpened) {
+    auto record = std::make_shared<RecordingDevice::Record>();
+    OpenSlowly(std::make_unique<RecordingDevice>(record));
+    Audio::Init(true);
+    AudioManager* audio = AudioManager::Instance();
+    AudioSource* menu = audio->Source(AudioRole::MENU_MUSIC);
+    AudioSource* game = audio->Source(AudioRole::GAME_MUSIC);
+    AudioSource* click = audio->Source(AudioRole::BUTTON_CLICK);
+    audio->PlayMenuMusic();
+    menu->SetVolume(0.4f);
+    audio->PlayGameMusic();
+    audio->PauseGameMusic();
+    audio->PlayButtonClick();
+    click->Stop();
+    Frame(1.0f / 60, 1.0 / 60);
+    Audio::Update();
+    EXPECT_TRUE(Audio::opening());
+    EXPECT_FALSE(Audio::deviceOpen());
+    EXPECT_STREQ(Audio::backendName(), "null");
+    EXPECT_TRUE(menu->isPlaying());
+
+    ReleaseDevice();
+    FinishOpening();
+    ASSERT_TRUE(Audio::deviceOpen());
+    EXPECT_STREQ(Audio::backendName(), "recording");
+    // Every clip loaded so far is on the device; only the two tracks started there.
+    EXPECT_EQ(record->loaded.size(), 7u);
+    EXPECT_EQ(record->calls, (std::vector<std::string>{"play Intro looping at 0.40",
+                                                       "play Gameplay looping at 0.80", "pause"}));
+    EXPECT_TRUE(menu->isPlaying());
+    EXPECT_TRUE(game->isPaused());
+    EXPECT_FALSE(game->isPlaying());
+    EXPECT_FALSE(click->isPlaying());
+
+    // From now on the sources play on the device, with the handles they had.
+    record->calls.clear();
+    audio->PlayGameMusic();
+    EXPECT_TRUE(game->isPlaying());
+    audio->PlayButtonClick();
+    EXPECT_TRUE(click->isPlaying());
+    EXPECT_EQ(record->calls, (std::vector<std::string>{"resume", "play clickmenus at 1.00"}));
+}
+
+// A device that fails to open changes nothing: the null backend plays on and one warning, logged
+// on the main thread, says so.
+TEST_F(AudioTest, ADeviceThatFailsToOpenLeavesTheGameSilentWithOneLine) {
+    std::vector<std::string> lines;
+    std::vector<std::thread::id> threads;
+    engine::SetLogSink([&](engine::LogLevel level, const std::string& line) {
+        if (level == engine::LogLevel::Info) return;
+        lines.push_back(line);
+        threads.push_back(std::this_thread::get_id());
+    });
+    OpenSlowly(nullptr, "no card here");
+    Audio::Init(true);
+    AudioManager* audio = AudioManager::Instance();
+    AudioSource* menu = audio->Source(AudioRole::MENU_MUSIC);
+    audio->PlayMenuMusic();
+    ReleaseDevice();
+    FinishOpening();
+    for (int f = 0; f < 3; ++f) Audio::Update();
+
+    ASSERT_EQ(lines, (std::vector<std::string>{"no sound device (no card here); running silent"}));
+    EXPECT_EQ(threads[0], std::this_thread::get_id());
+    EXPECT_FALSE(Audio::deviceOpen());
+    EXPECT_STREQ(Audio::backendName(), "null");
+    EXPECT_TRUE(menu->isPlaying());
+    audio->PlayButtonClick();
+    EXPECT_TRUE(audio->Source(AudioRole::BUTTON_CLICK)->isPlaying());
+}
+
+// Shutting down while the device still opens waits for it and closes it on this thread; what the
+// game held goes stale as after any shutdown.
+TEST_F(AudioTest, ShutdownWhileTheDeviceOpensClosesIt) {
+    auto record = std::make_shared<RecordingDevice::Record>();
+    OpenSlowly(std::make_unique<RecordingDevice>(record));
+    Audio::Init(true);
+    AudioManager* audio = AudioManager::Instance();
+    audio->PlayMenuMusic();
+    std::thread releaser([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        ReleaseDevice();
+    });
+    Audio::Shutdown();
+    releaser.join();
+    EXPECT_EQ(record->closedOn, std::this_thread::get_id());
+    EXPECT_TRUE(record->calls.empty());
+    EXPECT_FALSE(Audio::opening());
+    EXPECT_FALSE(Audio::deviceOpen());
+    EXPECT_FALSE(audio->Source(AudioRole::MENU_MUSIC)->isPlaying());
 }
 
 }  // namespace

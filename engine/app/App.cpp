@@ -321,7 +321,8 @@ bool App::StartPlatform() {
     // Pads wherever there is video: windowed runs, and headless ones that tests drive.
     if (SDL_WasInit(SDL_INIT_VIDEO)) Gamepads::Init();
 
-    // Sound: the device only in windowed runs; headless runs keep the null backend's state.
+    // Sound: the device only in windowed runs, opening in the background while the first frames
+    // are drawn; headless runs keep the null backend's state.
     Audio::Init(!options_.headless);
     audioStarted_ = true;
     return true;
@@ -627,6 +628,8 @@ int App::Run() {
         // The frame's key and pointer flags last until a step has seen them.
         if (stepped) Input::BeginEvents();
         if (!PollEvents()) break;
+        // The sound device, once open, takes over before the frame's steps play anything.
+        Audio::Update();
         stepped = steps > 0;
 
         bool drawn = false;

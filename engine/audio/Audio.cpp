@@ -1,20 +1,36 @@
 #include "engine/audio/Audio.h"
 
-#include <memory>
+#include <SDL.h>
+
+#include <chrono>
+#include <future>
 #include <string>
+#include <system_error>
+#include <utility>
 
 #include "engine/audio/AudioBackend.h"
+#include "engine/audio/AudioBackendHandover.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
 
 namespace engine {
 
 namespace {
+// What the worker hands back: the open device, or why there is none.
+struct Opened {
+    std::unique_ptr<AudioBackend> backend;
+    std::string error;
+};
+
 struct State {
     std::unique_ptr<AudioBackend> backend;
+    // While the device opens: the backend above, which takes it over.
+    HandoverBackend* handover = nullptr;
+    std::future<Opened> opening;
     bool device = false;
     // Starts at 1 so that 0 never names a live backend.
     std::uint32_t generation = 1;
+    Audio::DeviceOpener opener;
 };
 
 // Never destroyed: clips held by other statics may be released during exit and still ask it.
@@ -24,24 +40,59 @@ State& S() {
 }
 }  // namespace
 
-bool Audio::Init(bool allowDevice) {
+void Audio::Init(bool allowDevice) {
     Shutdown();
     State& s = S();
-    std::string error = "not requested";
-    if (allowDevice) s.backend = OpenSdlMixerBackend(&error);
-    s.device = s.backend != nullptr;
-    if (!s.backend) {
-        if (allowDevice)
-            QLOG_WARN("no sound device (%s); running silent", error.c_str());
-        else
-            QLOG_INFO("no sound device (%s); running silent", error.c_str());
+    if (!allowDevice) {
+        QLOG_INFO("no sound device (not requested); running silent");
         s.backend = CreateNullBackend();
+        return;
     }
-    return s.device;
+    auto handover = std::make_unique<HandoverBackend>();
+    s.handover = handover.get();
+    s.backend = std::move(handover);
+    auto open = [opener = s.opener ? s.opener : DeviceOpener(OpenSdlMixerBackend)] {
+        Opened opened;
+        opened.backend = opener(&opened.error);
+        return opened;
+    };
+    try {
+        s.opening = std::async(std::launch::async, [open] {
+            Opened opened = open();
+            // SDL keeps data for each thread that calls it (its error text) and frees it by
+            // itself only on threads of its own making.
+            SDL_TLSCleanup();
+            return opened;
+        });
+    } catch (const std::system_error&) {
+        // No thread to spare: open here, as the wait is better than silence.
+        std::promise<Opened> now;
+        now.set_value(open());
+        s.opening = now.get_future();
+    }
+}
+
+void Audio::Update() {
+    State& s = S();
+    if (!s.opening.valid() ||
+        s.opening.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
+    Opened opened = s.opening.get();
+    if (opened.backend) {
+        QLOG_INFO("sound device open: %s", opened.backend->Describe().c_str());
+        s.handover->Adopt(std::move(opened.backend));
+        s.device = true;
+    } else {
+        QLOG_WARN("no sound device (%s); running silent", opened.error.c_str());
+    }
+    s.handover = nullptr;
 }
 
 void Audio::Shutdown() {
     State& s = S();
+    // The device may still be opening: wait for it, and close what it opened here.
+    if (s.opening.valid()) s.opening.get();
+    s.handover = nullptr;
     if (!s.backend) return;
     // Clips and voices still held by sources name the old session and are ignored from now on.
     ++s.generation;
@@ -51,6 +102,10 @@ void Audio::Shutdown() {
 
 bool Audio::deviceOpen() {
     return S().device;
+}
+
+bool Audio::opening() {
+    return S().opening.valid();
 }
 
 const char* Audio::backendName() {
@@ -65,6 +120,10 @@ AudioBackend& Audio::Backend() {
 
 std::uint32_t Audio::generation() {
     return S().generation;
+}
+
+void Audio::SetDeviceOpener(DeviceOpener opener) {
+    S().opener = std::move(opener);
 }
 
 AudioClip::~AudioClip() {

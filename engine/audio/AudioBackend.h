@@ -9,6 +9,7 @@
 // Two implementations: SDL2_mixer on a real device, and a null one that plays nothing but keeps
 // the same state (a voice plays until stopped or, without looping, until its clip's length has
 // passed in frame time), so game logic and tests behave alike with or without a sound card.
+// While the device opens, a handover backend stands in front of them (AudioBackendHandover.h).
 #pragma once
 
 #include <cstddef>
@@ -23,6 +24,8 @@ public:
     virtual ~AudioBackend() = default;
 
     virtual const char* name() const = 0;
+    // What it plays on, for the log ("44100 Hz, 2 channels (driver pulseaudio)").
+    virtual std::string Describe() const { return name(); }
 
     // Decodes the file. On success sets handle and length (seconds); otherwise sets error.
     virtual bool LoadClip(const std::string& path, std::uint32_t* handle, float* length,
@@ -56,7 +59,9 @@ public:
 // Clips longer than this stream from their file while they play instead of being decoded whole.
 constexpr double kStreamClipsLongerThanSeconds = 8.0;
 
-// Opens the default sound device at 44.1 kHz stereo; nullptr with error set when it cannot.
+// Opens the default sound device at 44.1 kHz stereo; nullptr with error set when it cannot. It
+// may run on a thread of its own while nothing else touches SDL_mixer: the device opens, and
+// the backend is made, there whole. It logs nothing: its caller reports the outcome.
 std::unique_ptr<AudioBackend> OpenSdlMixerBackend(std::string* error);
 std::unique_ptr<AudioBackend> CreateNullBackend();
 

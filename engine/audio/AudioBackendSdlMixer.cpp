@@ -21,6 +21,8 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/audio/AudioBackend.h"
@@ -85,8 +87,8 @@ struct StreamSlot {
 
 class SdlMixerBackend final : public AudioBackend {
 public:
-    SdlMixerBackend(int frequency, SDL_AudioFormat format, int channels)
-        : frequency_(frequency), format_(format), channels_(channels) {
+    SdlMixerBackend(int frequency, SDL_AudioFormat format, int channels, std::string driver)
+        : frequency_(frequency), format_(format), channels_(channels), driver_(std::move(driver)) {
         voiceInUse_.assign(kSourceVoices, false);
         frameBytes_ = SDL_AUDIO_BITSIZE(format) / 8 * channels;
         if (frameBytes_ <= 0) frameBytes_ = 4;
@@ -112,6 +114,10 @@ public:
     }
 
     const char* name() const override { return "SDL2_mixer"; }
+    std::string Describe() const override {
+        return std::to_string(frequency_) + " Hz, " + std::to_string(channels_) +
+               " channels (driver " + driver_ + ")";
+    }
 
     bool LoadClip(const std::string& path, std::uint32_t* handle, float* length,
                   std::string* error) override {
@@ -125,9 +131,13 @@ public:
             clip.info = info;
             *length = static_cast<float>(info.seconds());
         } else if (wav) {
-            // Decoded off the main thread; the header already told the length.
-            clip.decoding = std::async(std::launch::async,
-                                       [path] { return Mix_LoadWAV(path.c_str()); });
+            // Decoded off the main thread; the header already told the length. What SDL keeps
+            // for the decoding thread (an error text) is freed before it ends.
+            clip.decoding = std::async(std::launch::async, [path] {
+                Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+                SDL_TLSCleanup();
+                return chunk;
+            });
             *length = static_cast<float>(info.seconds());
         } else {
             // Not a WAV the header reader knows (an Ogg file, say): the mixer's own decoders
@@ -362,6 +372,7 @@ private:
     int frequency_;
     SDL_AudioFormat format_;
     int channels_;
+    std::string driver_;
     int frameBytes_ = 4;
     std::vector<Clip> clips_;
     std::vector<bool> voiceInUse_;
@@ -393,12 +404,16 @@ std::unique_ptr<AudioBackend> OpenSdlMixerBackend(std::string* error) {
     Uint16 format = 0;
     int channels = 0;
     Mix_QuerySpec(&frequency, &format, &channels);
+    // SDL picks its sample converters on the first conversion, without a lock; once the device
+    // is handed over, the effect decoders and the music streams all start converting at once.
+    // Picking them here, before any of those threads exists, keeps them from racing for it.
+    SDL_AudioCVT warmUp;
+    SDL_BuildAudioCVT(&warmUp, AUDIO_S16SYS, 2, 44100, format, static_cast<Uint8>(channels),
+                      frequency);
     Mix_AllocateChannels(kSourceVoices + kOneShotVoices);
     Mix_ReserveChannels(kSourceVoices);
     const char* driver = SDL_GetCurrentAudioDriver();
-    QLOG_INFO("sound device open: %d Hz, %d channels (driver %s)", frequency, channels,
-              driver ? driver : "?");
-    return std::make_unique<SdlMixerBackend>(frequency, format, channels);
+    return std::make_unique<SdlMixerBackend>(frequency, format, channels, driver ? driver : "?");
 }
 
 }  // namespace engine
