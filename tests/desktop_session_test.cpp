@@ -1,6 +1,7 @@
 // The desktop shell with real SDL events on the offscreen video driver: a windowed session
 // (fixed steps, real-time pacing) recorded with --record and replayed headless, focus loss,
 // fullscreen and the remembered window placement.
+#include <GLES3/gl3.h>
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -17,6 +18,8 @@
 #include "engine/platform/Gamepad.h"
 #include "engine/platform/Preferences.h"
 #include "engine/platform/Window.h"
+#include "engine/render/RenderQuality.h"
+#include "engine/render/Renderer.h"
 #include "headless/GameRun.h"
 #include "headless/InputRecorder.h"
 #include "scenes/ProcessState.h"
@@ -266,6 +269,25 @@ TEST_F(DesktopSession, FocusLossAndMinimisingPauseAndFocusGainDoesNotResume) {
     EXPECT_TRUE(stoppedAt[25]) << "focus gain resumed the game";
     EXPECT_FALSE(stoppedAt[35]) << "the back key did not resume";
     EXPECT_TRUE(stoppedAt[45]) << "minimising did not pause";
+}
+
+TEST_F(DesktopSession, ASoftwareDrivenWindowSmoothsEdgesFromItsSecondFrame) {
+    std::vector<bool> smoothed;
+    bool software = false;
+    ASSERT_EQ(RunSession({"--mode", "standard", "--frames", "6", "--data-dir", dir},
+                         [&](long long) {
+                             const engine::Renderer* r = engine::App::current()->renderer();
+                             smoothed.push_back(r && r->edgeSmoothing());
+                             const auto* name =
+                                 reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+                             software = name && engine::RenderQuality::IsSoftware(name);
+                         }),
+              0);
+    if (!software) GTEST_SKIP() << "not on a software GL driver";
+    ASSERT_EQ(smoothed.size(), 6u);
+    EXPECT_FALSE(smoothed[0]) << "the first frame waited for the edge filter";
+    for (std::size_t step = 1; step < smoothed.size(); ++step)
+        EXPECT_TRUE(smoothed[step]) << "no edge filter at step " << step;
 }
 
 TEST_F(DesktopSession, APadFindsItsWayFromTheMenuIntoAGameAndReplays) {

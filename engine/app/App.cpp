@@ -300,8 +300,15 @@ bool App::StartPlatform() {
             }
         }
         if (open) renderer_ = CreateGLRenderer();
-        // Left without multisampling by the driver's choice, edges are smoothed another way.
-        if (renderer_ && probe && window_->samples() == 0) renderer_->SetEdgeSmoothing(true);
+        // Left without multisampling by the driver's choice, edges are smoothed another way. A
+        // window's first frame goes without: the filter waits for the frame drawn so far, which
+        // would hold the first picture back; it starts with the second frame.
+        if (renderer_ && probe && window_->samples() == 0) {
+            if (options_.headless)
+                renderer_->SetEdgeSmoothing(true);
+            else
+                smoothEdgesFromSecondFrame_ = true;
+        }
         if (!renderer_) {
             window_.reset();
             if (!options_.headless) {
@@ -315,7 +322,7 @@ bool App::StartPlatform() {
     if (!options_.headless && window_) {
         QLOG_INFO("video %s, %s on %s, %d samples per pixel%s", SDL_GetCurrentVideoDriver(),
                   renderer_->name(), reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
-                  window_->samples(), renderer_->edgeSmoothing() ? ", edges smoothed" : "");
+                  window_->samples(), renderer_->edgeSmoothing() || smoothEdgesFromSecondFrame_ ? ", edges smoothed" : "");
     }
 
     // Pads wherever there is video: windowed runs, and headless ones that tests drive.
@@ -662,6 +669,10 @@ int App::Run() {
         if (!drawn) Draw();
         if (window_) window_->Swap();
         pacing.Frame(Clock::now());
+        if (smoothEdgesFromSecondFrame_) {
+            renderer_->SetEdgeSmoothing(true);
+            smoothEdgesFromSecondFrame_ = false;
+        }
 
         // Our own pacing: vsync may do nothing (offscreen, some drivers) or pace differently.
         if (running && !options_.headless && Application::targetFrameRate > 0) {

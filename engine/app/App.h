@@ -136,6 +136,8 @@ private:
     std::unique_ptr<Renderer> renderer_;
     // The fonts, loading (or baking their atlases, on a first launch) while the window opens.
     std::future<void> fontsLoading_;
+    // Set when the window's edge filter starts after its first frame is shown.
+    bool smoothEdgesFromSecondFrame_ = false;
     bool sdlStarted_ = false;
     bool audioStarted_ = false;
     bool paused_ = false;
