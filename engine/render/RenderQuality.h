@@ -31,11 +31,11 @@ public:
     // Worker threads for Mesa's llvmpipe. By default it starts one per core and splits every
     // frame into tiles among them; a frame of this game is small enough that waking and
     // joining that many threads 60 times a second costs more CPU than the shading they share.
-    // One worker rasterizes a frame while the game's thread prepares the next. Measured
-    // windowed at 720 x 1280 on a 15-core machine, 3 threads cost 14.9 CPU-s per 15 s in the
-    // menu and 10.0 in play, 1 thread 11.2 and 7.9, both at 60 fps with no late frame. Other
-    // drivers do not read the variable.
-    static constexpr int kSoftwareThreads = 1;
+    // Measured windowed at 720 x 1280 on a 15-core machine: with one thread the menu fell to
+    // 48 fps (the edge filter waits for the first half of the frame to be rasterized, and so
+    // does the game's thread); two hold 60 fps at 11.9 CPU-s per 15 s in the menu and 8.1 in
+    // play, where three spent about a quarter more. Other drivers do not read the variable.
+    static constexpr int kSoftwareThreads = 2;
     static constexpr const char* kSoftwareThreadsVariable = "LP_NUM_THREADS";
     // The value to give the variable, or nullptr to leave it: a user's own setting (even an
     // empty one) always stands, and multisampling asked for on a software driver (`samples`
