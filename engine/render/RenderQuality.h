@@ -34,7 +34,7 @@ public:
     // Measured windowed at 720 x 1280 on a 15-core machine: with one thread the menu fell to
     // 48 fps (the edge filter waits for the first half of the frame to be rasterized, and so
     // does the game's thread); two hold 60 fps at 11.9 CPU-s per 15 s in the menu and 8.1 in
-    // play, where three spent about a quarter more. Other drivers do not read the variable.
+    // play, where three spent 12.8 and 9.1. Other drivers do not read the variable.
     static constexpr int kSoftwareThreads = 2;
     static constexpr const char* kSoftwareThreadsVariable = "LP_NUM_THREADS";
     // The value to give the variable, or nullptr to leave it: a user's own setting (even an
