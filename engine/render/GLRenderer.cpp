@@ -151,6 +151,9 @@ constexpr int kEdgeMergeGap = 24;
 // The filter reads the next pixel: rectangles grow by this before the frame is copied.
 constexpr int kEdgePad = 4;
 constexpr std::size_t kMaxEdgeRects = 4;
+// The frame goes to the filter's texture through a buffer of this size (bytes), a band of rows
+// at a time: a few rows of the window (and never less than one).
+constexpr std::size_t kEdgeCopyBandBytes = 256 * 1024;
 
 Color FindColor(const Material& material, std::string_view name, Color fallback, bool* found) {
     for (const auto& [key, value] : material.colors()) {
@@ -682,7 +685,7 @@ void GLRenderer::SmoothEdges(int widthPx, int heightPx) {
             // In the window's own byte order, so that neither copy converts.
             glTexImage2D(GL_TEXTURE_2D, 0, GL_BGRA_EXT, w, h, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
                          nullptr);
-            edgePixels_.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u);
+            edgePixels_.resize(std::max(kEdgeCopyBandBytes, static_cast<std::size_t>(w) * 4u));
         } else {
             glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, w, h);
         }
@@ -707,10 +710,16 @@ void GLRenderer::SmoothEdges(int widthPx, int heightPx) {
     if (edgeCopyThroughMemory_) {
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glReadPixels(all.x0, all.y0, copyW, copyH, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
-                     edgePixels_.data());
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, copyW, copyH, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
-                        edgePixels_.data());
+        // In bands of rows through one small buffer rather than the whole rectangle at once.
+        const int band = std::max(
+            1, static_cast<int>(edgePixels_.size() / (static_cast<std::size_t>(copyW) * 4u)));
+        for (int y = 0; y < copyH; y += band) {
+            const int rows = std::min(band, copyH - y);
+            glReadPixels(all.x0, all.y0 + y, copyW, rows, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
+                         edgePixels_.data());
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, copyW, rows, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
+                            edgePixels_.data());
+        }
     } else {
         glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, all.x0, all.y0, copyW, copyH);
     }
