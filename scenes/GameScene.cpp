@@ -147,13 +147,12 @@ void BuildGameScene() {
     GameObject* player = GameObject::Create("CurrentPlayerStepContainer", world);
     player->SetLocalPosition(glm::vec3(0.0f, Layout::playerPiecesSpawnPosition, 0.0f));
 
-    // The danger line: a faint ring at the lower face of the resting piece. The game ends when
-    // the tower's top line touches it.
+    // The danger line: a faint band round the tower at the lower face of the resting piece,
+    // which the camera sees nearly edge-on. The game ends when the tower's top line touches it.
     const float limitHeight =
         Layout::playerPiecesSpawnPosition + Layout::playerPiecesPosition - Layout::pieceHeight;
-    GameObject* limits =
-        MakeRendered("PlayerLimits", nullptr,
-                     Mesh::Ring(towerRadius + 0.12f, towerRadius + 0.2f, 64), marker, 5);
+    GameObject* limits = MakeRendered("PlayerLimits", nullptr,
+                                      Mesh::Band(towerRadius + 0.16f, 0.05f, 64), marker, 5);
     limits->SetPosition(glm::vec3(0.0f, limitHeight + Layout::pieceHeight * 0.5f, 0.0f));
 
     // The preview, a quarter of the board's spacing, turned to show its depth.

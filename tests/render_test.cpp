@@ -479,6 +479,7 @@ TEST(MeshBuilders, WindingAgreesWithNormals) {
         {"ArchQuarter small radius",
          [] { return engine::Mesh::ArchQuarter(1.0f, 1.0f, 0.2f, 0.0f); }},
         {"Ring", [] { return engine::Mesh::Ring(0.5f, 1.0f, 24); }},
+        {"Band", [] { return engine::Mesh::Band(1.2f, 0.05f, 24); }},
         {"Quad", [] { return engine::Mesh::Quad(); }},
     };
     for (const MeshCase& c : cases) {

@@ -359,6 +359,24 @@ std::shared_ptr<Mesh> Mesh::Ring(float innerRadius, float outerRadius, int segme
     return mesh;
 }
 
+std::shared_ptr<Mesh> Mesh::Band(float radius, float height, int segments) {
+    segments = std::max(segments, 3);
+    auto mesh = std::make_shared<Mesh>();
+    const float half = 0.5f * std::max(height, 0.0f);
+    for (int i = 0; i <= segments; ++i) {
+        const float a = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(segments);
+        const glm::vec3 dir(std::cos(a), 0.0f, std::sin(a));
+        mesh->vertices.push_back({dir * radius + glm::vec3(0.0f, -half, 0.0f), dir, Color::White()});
+        mesh->vertices.push_back({dir * radius + glm::vec3(0.0f, half, 0.0f), dir, Color::White()});
+    }
+    for (int i = 0; i < segments; ++i) {
+        const auto v = static_cast<std::uint32_t>(2 * i);
+        // Seen from outside, the angle rises to the left: wind to face outwards.
+        mesh->indices.insert(mesh->indices.end(), {v, v + 1, v + 3, v, v + 3, v + 2});
+    }
+    return mesh;
+}
+
 std::shared_ptr<Mesh> Mesh::Quad() {
     auto mesh = std::make_shared<Mesh>();
     const glm::vec3 n(0, 0, 1);

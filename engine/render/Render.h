@@ -60,6 +60,9 @@ public:
     static std::shared_ptr<Mesh> ArchQuarter(float size, float height, float radius, float gap);
     // A flat ring in the XZ plane (normal +Y).
     static std::shared_ptr<Mesh> Ring(float innerRadius, float outerRadius, int segments);
+    // The wall of a short cylinder about +Y, centred on the origin (normals outward): a ring
+    // that reads as a line from any height, where a flat one seen edge-on breaks into specks.
+    static std::shared_ptr<Mesh> Band(float radius, float height, int segments);
     // A unit quad in the XY plane centred on the origin (normal +Z).
     static std::shared_ptr<Mesh> Quad();
 };
