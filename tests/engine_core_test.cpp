@@ -402,6 +402,27 @@ TEST_F(WorldTest, PoolToItsLimitAndBackWithStaleState) {
     EXPECT_EQ(pool.created(), 4);
 }
 
+// A clone used again and again under a scaled parent (the preview beside the NEXT caption on
+// a window of another shape) keeps its own scale.
+TEST_F(WorldTest, PoolClonesUnderAScaledParentKeepTheirScale) {
+    engine::ObjectPool pool(
+        "cubes",
+        [] {
+            GameObject* g = GameObject::Create("cube");
+            g->SetLocalScale(glm::vec3(0.25f));
+            return g;
+        },
+        1);
+    GameObject* parent = GameObject::Create("parent");
+    parent->SetLocalScale(glm::vec3(0.8f));
+    for (int use = 0; use < 5; ++use) {
+        GameObject* g = pool.Get();
+        g->SetParent(parent, false);
+        ExpectVecNear(g->lossyScale(), glm::vec3(0.2f));
+        pool.Return(g);
+    }
+}
+
 TEST_F(WorldTest, PoolRefusesACloneReturnedTwice) {
     engine::ObjectPool pool("cubes", [] { return GameObject::Create("cube"); }, 2);
     std::vector<std::string> lines;

@@ -54,7 +54,10 @@ void ObjectPool::Return(GameObject* clone) {
         return;
     }
     clone->SetActive(false);
-    clone->SetParent(nullptr, true);
+    // Detached as it stands in its parent: keeping its place in the world would fold a scaled
+    // parent's scale into its own, and a clone handed out under that parent again would shrink
+    // (or grow) with every use. Get places it anew.
+    clone->SetParent(nullptr, false);
     free_.push_back(clone);
 }
 

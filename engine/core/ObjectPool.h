@@ -1,7 +1,8 @@
 // A pool of clones of one template. The template is a function that builds a fresh clone; the
 // pool builds its clones up front (Prewarm) so that play never allocates. Get hands a clone out
 // active, without a parent, at a position and orientation; Return takes it back inactive and
-// detached. A clone keeps the state of its last use: its user cleans it.
+// detached, with the local scale it had under its parent. A clone keeps the state of its last
+// use: its user cleans it.
 #pragma once
 
 #include <functional>
