@@ -322,7 +322,9 @@ bool App::StartPlatform() {
     if (!options_.headless && window_) {
         QLOG_INFO("video %s, %s on %s, %d samples per pixel%s", SDL_GetCurrentVideoDriver(),
                   renderer_->name(), reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
-                  window_->samples(), renderer_->edgeSmoothing() || smoothEdgesFromSecondFrame_ ? ", edges smoothed" : "");
+                  window_->samples(),
+                  renderer_->edgeSmoothing() || smoothEdgesFromSecondFrame_ ? ", edges smoothed"
+                                                                            : "");
     }
 
     // Pads wherever there is video: windowed runs, and headless ones that tests drive.

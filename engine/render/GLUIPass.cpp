@@ -300,8 +300,10 @@ void GLUIPass::AddPanel(const UIDrawItem& item, GLuint texture) {
             Quad(a, b, {0.0f, 0.0f}, {1.0f, 1.0f}, fill, centre, half, radius, outline,
                  kModePanel, 0.0f, edge);
             UseTexture(0, kKindPanel);
-            const glm::vec2 frame[4][2] = {
-                {lo, {hi.x, a.y}}, {{lo.x, b.y}, hi}, {{lo.x, a.y}, {a.x, b.y}}, {{b.x, a.y}, {hi.x, b.y}}};
+            const glm::vec2 frame[4][2] = {{lo, {hi.x, a.y}},
+                                           {{lo.x, b.y}, hi},
+                                           {{lo.x, a.y}, {a.x, b.y}},
+                                           {{b.x, a.y}, {hi.x, b.y}}};
             for (const auto& [from, to] : frame)
                 Quad(from, to, {0.0f, 0.0f}, {1.0f, 1.0f}, fill, centre, half, radius, outline,
                      kModePanel, 0.0f, edge);

@@ -366,8 +366,9 @@ std::shared_ptr<Mesh> Mesh::Band(float radius, float height, int segments) {
     for (int i = 0; i <= segments; ++i) {
         const float a = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(segments);
         const glm::vec3 dir(std::cos(a), 0.0f, std::sin(a));
-        mesh->vertices.push_back({dir * radius + glm::vec3(0.0f, -half, 0.0f), dir, Color::White()});
-        mesh->vertices.push_back({dir * radius + glm::vec3(0.0f, half, 0.0f), dir, Color::White()});
+        const glm::vec3 p = dir * radius;
+        mesh->vertices.push_back({p + glm::vec3(0.0f, -half, 0.0f), dir, Color::White()});
+        mesh->vertices.push_back({p + glm::vec3(0.0f, half, 0.0f), dir, Color::White()});
     }
     for (int i = 0; i < segments; ++i) {
         const auto v = static_cast<std::uint32_t>(2 * i);
