@@ -11,45 +11,14 @@
 #include "TestWorld.h"
 #include "engine/app/App.h"
 #include "engine/input/Input.h"
+#include "tests/SdlEvents.h"
 
 namespace {
 
-void PushMouseButton(Uint32 type, Uint32 which, int x, int y) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.which = which;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.button.x = x;
-    e.button.y = y;
-    SDL_PushEvent(&e);
-}
-
-void PushMouseMotion(Uint32 which, int x, int y) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.which = which;
-    e.motion.x = x;
-    e.motion.y = y;
-    SDL_PushEvent(&e);
-}
-
-void PushFinger(Uint32 type, SDL_FingerID finger, float x, float y) {
-    SDL_Event e{};
-    e.type = type;
-    e.tfinger.fingerId = finger;
-    e.tfinger.x = x;
-    e.tfinger.y = y;
-    SDL_PushEvent(&e);
-}
-
-void PushKey(SDL_Keycode key) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.state = SDL_PRESSED;
-    e.key.keysym.sym = key;
-    SDL_PushEvent(&e);
-}
+using testing_support::PushFinger;
+using testing_support::PushKey;
+using testing_support::PushMouseButton;
+using testing_support::PushMouseMotion;
 
 class AppInputTest : public testing_support::WorldTest {};
 

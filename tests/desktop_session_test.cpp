@@ -25,6 +25,7 @@
 #include "scenes/ProcessState.h"
 #include "scenes/Scenes.h"
 #include "services/DesktopServices.h"
+#include "tests/SdlEvents.h"
 #include "tests/VirtualPad.h"
 
 namespace {
@@ -68,34 +69,10 @@ int RunSession(std::vector<std::string> words, const std::function<void(long lon
     return code != 0 ? code : run.exitCode();
 }
 
-void PushKey(SDL_Keycode key, Uint16 mod = KMOD_NONE) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.sym = key;
-    e.key.keysym.mod = mod;
-    SDL_PushEvent(&e);
-}
-
-void PushMouse(Uint32 type, int x, int y) {
-    SDL_Event e{};
-    e.type = type;
-    if (type == SDL_MOUSEMOTION) {
-        e.motion.x = x;
-        e.motion.y = y;
-    } else {
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.x = x;
-        e.button.y = y;
-    }
-    SDL_PushEvent(&e);
-}
-
-void PushWindowEvent(Uint8 event) {
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = event;
-    SDL_PushEvent(&e);
-}
+using testing_support::PushKey;
+using testing_support::PushMouseButton;
+using testing_support::PushMouseMotion;
+using testing_support::PushWindowEvent;
 
 // Replays a recorded script headless with the seed from its comment line, as a player would,
 // and returns the summary and the trace; the replay is recorded again into dir/again.txt.
@@ -167,9 +144,9 @@ TEST_F(DesktopSession, RecordedWindowedSessionReplaysHeadlessToTheSameGame) {
         [](long long step) {
             switch (step) {
                 case 10: PushKey(SDLK_LEFT); break;
-                case 20: PushMouse(SDL_MOUSEBUTTONDOWN, 270, 500); break;
-                case 22: PushMouse(SDL_MOUSEMOTION, 272, 600); break;
-                case 24: PushMouse(SDL_MOUSEBUTTONUP, 275, 700); break;
+                case 20: PushMouseButton(SDL_MOUSEBUTTONDOWN, 0, 270, 500); break;
+                case 22: PushMouseMotion(0, 272, 600); break;
+                case 24: PushMouseButton(SDL_MOUSEBUTTONUP, 0, 275, 700); break;
                 case 70: PushKey(SDLK_UP); break;
                 case 100: PushKey(SDLK_ESCAPE); break;
                 case 110: PushKey(SDLK_ESCAPE); break;
