@@ -567,6 +567,7 @@ TEST_F(AudioTest, DeviceBackendPlaysAndFallsBackWithOneLine) {
     EXPECT_STREQ(Audio::backendName(), "SDL2_mixer");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("sound device open: "), std::string::npos);
+    EXPECT_NE(lines[0].find(engine::kSdlMixerLibrary), std::string::npos) << lines[0];
 
     auto clip = Resources::LoadAudioClip("Sound/FailLevel");
     ASSERT_NE(clip, nullptr);
@@ -599,6 +600,30 @@ TEST_F(AudioTest, DeviceBackendPlaysAndFallsBackWithOneLine) {
     source->Play();
     EXPECT_TRUE(source->isPlaying());
     EXPECT_STREQ(Audio::backendName(), "null");
+}
+
+// The mixer library is loaded by name when the device opens. One that is missing, or that lacks
+// a function the backend calls, is refused with an error naming it, and stays refused.
+TEST(SdlMixerLibraryTest, LoadsOnlyWhenWholeAndNamesWhatIsMissing) {
+    struct Case {
+        const char* library;
+        bool loads;
+        const char* error;
+    };
+    const Case cases[] = {
+        {engine::kSdlMixerLibrary, true, ""},
+        {"libquadrelle-no-such-mixer.so.0", false,
+         "libquadrelle-no-such-mixer.so.0 could not be loaded: "},
+        // SDL itself loads, but has none of the mixer's functions.
+        {"libSDL2-2.0.so.0", false, "libSDL2-2.0.so.0 has no Mix_"},
+    };
+    for (const Case& c : cases) {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            std::string error;
+            EXPECT_EQ(engine::LoadSdlMixer(c.library, &error), c.loads) << c.library;
+            EXPECT_EQ(error.substr(0, std::string(c.error).size()), c.error);
+        }
+    }
 }
 
 // While the device opens the game plays on: the menu track loops, the game track is paused and

@@ -59,9 +59,19 @@ public:
 // Clips longer than this stream from their file while they play instead of being decoded whole.
 constexpr double kStreamClipsLongerThanSeconds = 8.0;
 
-// Opens the default sound device at 44.1 kHz stereo; nullptr with error set when it cannot. It
-// may run on a thread of its own while nothing else touches SDL_mixer: the device opens, and
-// the backend is made, there whole. It logs nothing: its caller reports the outcome.
+// The SDL2_mixer library the device backend calls into. It is not linked but loaded when the
+// device opens, so that mapping it and the codec libraries behind it never delays start-up.
+inline constexpr const char* kSdlMixerLibrary = "libSDL2_mixer-2.0.so.0";
+
+// Loads the named mixer library and finds every function the backend calls, once per name for
+// the whole run: later calls give the first outcome. False with error naming the library, and
+// the function it lacks if that was the fault, when it cannot serve. Safe on any thread.
+bool LoadSdlMixer(const char* library, std::string* error);
+
+// Loads kSdlMixerLibrary and opens the default sound device at 44.1 kHz stereo; nullptr with
+// error set when either fails. It may run on a thread of its own while nothing else touches
+// SDL_mixer: the library loads, the device opens, and the backend is made, there whole. It logs
+// nothing: its caller reports the outcome.
 std::unique_ptr<AudioBackend> OpenSdlMixerBackend(std::string* error);
 std::unique_ptr<AudioBackend> CreateNullBackend();
 

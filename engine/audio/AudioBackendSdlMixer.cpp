@@ -12,16 +12,24 @@
 // play at once, so the menu track can fade out while the game track starts. The slots are shared
 // with the audio thread under one lock, held only for the few steps that touch them; opening and
 // closing files happens outside it.
+//
+// The mixer library is not linked: it is loaded by name when the device first opens, on the
+// thread that opens it. It and the codec libraries it pulls in (with their start-up work) then
+// cost the main thread nothing before the first frame. The header still gives its types and
+// constants; its functions are called through a table filled from the loaded library.
 #include <SDL.h>
+#include <SDL_loadso.h>
 #include <SDL_mixer.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -32,6 +40,104 @@
 namespace engine {
 
 namespace {
+
+// The SDL2_mixer functions the backend calls, as found in the loaded library.
+struct MixerApi {
+    decltype(&Mix_Linked_Version) Linked_Version;
+    decltype(&Mix_Init) Init;
+    decltype(&Mix_Quit) Quit;
+    decltype(&Mix_OpenAudio) OpenAudio;
+    decltype(&Mix_QuerySpec) QuerySpec;
+    decltype(&Mix_CloseAudio) CloseAudio;
+    decltype(&Mix_AllocateChannels) AllocateChannels;
+    decltype(&Mix_ReserveChannels) ReserveChannels;
+    decltype(&Mix_HookMusic) HookMusic;
+    decltype(&Mix_LoadWAV_RW) LoadWAV_RW;
+    decltype(&Mix_FreeChunk) FreeChunk;
+    decltype(&Mix_PlayChannel) PlayChannel;
+    decltype(&Mix_Volume) Volume;
+    decltype(&Mix_Pause) Pause;
+    decltype(&Mix_Resume) Resume;
+    decltype(&Mix_HaltChannel) HaltChannel;
+    decltype(&Mix_HaltGroup) HaltGroup;
+    decltype(&Mix_GroupChannel) GroupChannel;
+    decltype(&Mix_Playing) Playing;
+};
+
+// Loads the library and fills the table; false with error set, and nothing left loaded, when
+// the library is missing or lacks one of the functions.
+bool LoadMixerApi(const char* libraryName, MixerApi* api, std::string* error) {
+    void* library = SDL_LoadObject(libraryName);
+    if (!library) {
+        *error = std::string(libraryName) + " could not be loaded: " + SDL_GetError();
+        return false;
+    }
+    bool found = true;
+    // The first function missing is the one the error names.
+    auto find = [&](const char* symbol, auto* function) {
+        if (!found) return;
+        using Function = std::remove_pointer_t<decltype(function)>;
+        *function = reinterpret_cast<Function>(SDL_LoadFunction(library, symbol));
+        if (*function) return;
+        found = false;
+        *error = std::string(libraryName) + " has no " + symbol;
+    };
+    find("Mix_Linked_Version", &api->Linked_Version);
+    find("Mix_Init", &api->Init);
+    find("Mix_Quit", &api->Quit);
+    find("Mix_OpenAudio", &api->OpenAudio);
+    find("Mix_QuerySpec", &api->QuerySpec);
+    find("Mix_CloseAudio", &api->CloseAudio);
+    find("Mix_AllocateChannels", &api->AllocateChannels);
+    find("Mix_ReserveChannels", &api->ReserveChannels);
+    find("Mix_HookMusic", &api->HookMusic);
+    find("Mix_LoadWAV_RW", &api->LoadWAV_RW);
+    find("Mix_FreeChunk", &api->FreeChunk);
+    find("Mix_PlayChannel", &api->PlayChannel);
+    find("Mix_Volume", &api->Volume);
+    find("Mix_Pause", &api->Pause);
+    find("Mix_Resume", &api->Resume);
+    find("Mix_HaltChannel", &api->HaltChannel);
+    find("Mix_HaltGroup", &api->HaltGroup);
+    find("Mix_GroupChannel", &api->GroupChannel);
+    find("Mix_Playing", &api->Playing);
+    if (!found) {
+        SDL_UnloadObject(library);
+        *api = MixerApi{};
+    }
+    // A library that served stays loaded to the end: the mixer may still be called during exit.
+    return found;
+}
+
+// The table of the named library, loaded on the first call for that name; every later call
+// returns the same table, or the same error. Safe to call from any thread.
+const MixerApi* Mixer(const char* libraryName, std::string* error) {
+    struct Loaded {
+        MixerApi api{};
+        bool ok = false;
+        std::string error;
+    };
+    struct Libraries {
+        std::mutex lock;
+        std::map<std::string, Loaded> loaded;
+    };
+    // Never destroyed: a backend still open during exit keeps calling through its table.
+    static Libraries* libraries = new Libraries();
+    std::lock_guard<std::mutex> guard(libraries->lock);
+    auto [it, first] = libraries->loaded.try_emplace(libraryName);
+    Loaded& library = it->second;
+    if (first) library.ok = LoadMixerApi(libraryName, &library.api, &library.error);
+    if (!library.ok) {
+        *error = library.error;
+        return nullptr;
+    }
+    return &library.api;
+}
+
+// What the header's Mix_LoadWAV does, through the table.
+Mix_Chunk* LoadWav(const MixerApi& mix, const std::string& path) {
+    return mix.LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1);
+}
 
 constexpr int kSourceVoices = 16;
 constexpr int kOneShotVoices = 8;
@@ -87,8 +193,13 @@ struct StreamSlot {
 
 class SdlMixerBackend final : public AudioBackend {
 public:
-    SdlMixerBackend(int frequency, SDL_AudioFormat format, int channels, std::string driver)
-        : frequency_(frequency), format_(format), channels_(channels), driver_(std::move(driver)) {
+    SdlMixerBackend(const MixerApi& mix, int frequency, SDL_AudioFormat format, int channels,
+                    std::string driver)
+        : mix_(mix),
+          frequency_(frequency),
+          format_(format),
+          channels_(channels),
+          driver_(std::move(driver)) {
         voiceInUse_.assign(kSourceVoices, false);
         frameBytes_ = SDL_AUDIO_BITSIZE(format) / 8 * channels;
         if (frameBytes_ <= 0) frameBytes_ = 4;
@@ -97,26 +208,29 @@ public:
         // The audio thread allocates nothing: its buffers are made here for a generous period.
         mixBuffer_.resize(16384);
         finished_.reserve(kSourceVoices);
-        Mix_HookMusic(&SdlMixerBackend::MixStreams, this);
+        mix_.HookMusic(&SdlMixerBackend::MixStreams, this);
     }
 
     ~SdlMixerBackend() override {
-        Mix_HookMusic(nullptr, nullptr);
-        Mix_HaltChannel(-1);
+        mix_.HookMusic(nullptr, nullptr);
+        mix_.HaltChannel(-1);
         {
             std::lock_guard<std::mutex> guard(lock_);
             for (StreamSlot& slot : slots_) slot.stream.reset();
         }
         for (Clip& clip : clips_) Release(clip);
-        Mix_CloseAudio();
-        Mix_Quit();
+        mix_.CloseAudio();
+        mix_.Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
     const char* name() const override { return "SDL2_mixer"; }
     std::string Describe() const override {
+        const SDL_version* version = mix_.Linked_Version();
         return std::to_string(frequency_) + " Hz, " + std::to_string(channels_) +
-               " channels (driver " + driver_ + ")";
+               " channels (driver " + driver_ + ", " + kSdlMixerLibrary + " " +
+               std::to_string(version->major) + "." + std::to_string(version->minor) + "." +
+               std::to_string(version->patch) + ")";
     }
 
     bool LoadClip(const std::string& path, std::uint32_t* handle, float* length,
@@ -133,8 +247,8 @@ public:
         } else if (wav) {
             // Decoded off the main thread; the header already told the length. What SDL keeps
             // for the decoding thread (an error text) is freed before it ends.
-            clip.decoding = std::async(std::launch::async, [path] {
-                Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+            clip.decoding = std::async(std::launch::async, [&mix = mix_, path] {
+                Mix_Chunk* chunk = LoadWav(mix, path);
                 SDL_TLSCleanup();
                 return chunk;
             });
@@ -142,7 +256,7 @@ public:
         } else {
             // Not a WAV the header reader knows (an Ogg file, say): the mixer's own decoders
             // decide, here and now.
-            clip.chunk = Mix_LoadWAV(path.c_str());
+            clip.chunk = LoadWav(mix_, path);
             if (!clip.chunk) {
                 *error = Mix_GetError();
                 return false;
@@ -196,47 +310,47 @@ public:
     bool Play(int voice, std::uint32_t handle, bool loop, float volume) override {
         if (!Valid(voice) || handle >= clips_.size() || !clips_[handle].live) return false;
         // A new clip replaces the voice's own; its one-shots play on.
-        Mix_HaltChannel(voice);
+        mix_.HaltChannel(voice);
         StopStream(voice);
         Clip& clip = clips_[handle];
         if (clip.streamed) return PlayStream(voice, handle, clip, loop, volume);
         Mix_Chunk* chunk = Chunk(handle);
         if (!chunk) return false;
-        Mix_Volume(voice, MixVolume(volume));
-        return Mix_PlayChannel(voice, chunk, loop ? -1 : 0) >= 0;
+        mix_.Volume(voice, MixVolume(volume));
+        return mix_.PlayChannel(voice, chunk, loop ? -1 : 0) >= 0;
     }
 
     void Pause(int voice) override {
         if (!Valid(voice)) return;
-        Mix_Pause(voice);
+        mix_.Pause(voice);
         std::lock_guard<std::mutex> guard(lock_);
         slots_[static_cast<std::size_t>(voice)].paused = true;
     }
 
     void Resume(int voice) override {
         if (!Valid(voice)) return;
-        Mix_Resume(voice);
+        mix_.Resume(voice);
         std::lock_guard<std::mutex> guard(lock_);
         slots_[static_cast<std::size_t>(voice)].paused = false;
     }
 
     void Stop(int voice) override {
         if (!Valid(voice)) return;
-        Mix_HaltChannel(voice);
-        Mix_HaltGroup(voice);
+        mix_.HaltChannel(voice);
+        mix_.HaltGroup(voice);
         StopStream(voice);
     }
 
     void SetVolume(int voice, float volume) override {
         if (!Valid(voice)) return;
-        Mix_Volume(voice, MixVolume(volume));
+        mix_.Volume(voice, MixVolume(volume));
         std::lock_guard<std::mutex> guard(lock_);
         slots_[static_cast<std::size_t>(voice)].volume = MixVolume(volume);
     }
 
     bool IsPlaying(int voice) const override {
         if (!Valid(voice)) return false;
-        if (Mix_Playing(voice) != 0) return true;
+        if (mix_.Playing(voice) != 0) return true;
         std::lock_guard<std::mutex> guard(lock_);
         return slots_[static_cast<std::size_t>(voice)].stream != nullptr;
     }
@@ -247,10 +361,10 @@ public:
         if (!chunk) return false;
         // The first free spare channel; when all are busy the one-shot is dropped.
         for (int ch = kSourceVoices; ch < kSourceVoices + kOneShotVoices; ++ch) {
-            if (Mix_Playing(ch)) continue;
-            Mix_GroupChannel(ch, voice);
-            Mix_Volume(ch, MixVolume(volume));
-            return Mix_PlayChannel(ch, chunk, 0) >= 0;
+            if (mix_.Playing(ch)) continue;
+            mix_.GroupChannel(ch, voice);
+            mix_.Volume(ch, MixVolume(volume));
+            return mix_.PlayChannel(ch, chunk, 0) >= 0;
         }
         return false;
     }
@@ -287,7 +401,7 @@ private:
     void Release(Clip& clip) {
         if (clip.decoding.valid()) clip.chunk = clip.decoding.get();
         // Mix_FreeChunk halts the channels still playing it.
-        if (clip.chunk) Mix_FreeChunk(clip.chunk);
+        if (clip.chunk) mix_.FreeChunk(clip.chunk);
         clip = Clip{};
     }
 
@@ -369,6 +483,8 @@ private:
         finished_.clear();
     }
 
+    // The loaded library's table, which outlives every backend.
+    const MixerApi& mix_;
     int frequency_;
     SDL_AudioFormat format_;
     int channels_;
@@ -387,33 +503,41 @@ private:
 
 }  // namespace
 
+bool LoadSdlMixer(const char* library, std::string* error) {
+    return Mixer(library, error) != nullptr;
+}
+
 std::unique_ptr<AudioBackend> OpenSdlMixerBackend(std::string* error) {
+    const MixerApi* mixer = Mixer(kSdlMixerLibrary, error);
+    if (!mixer) return nullptr;
+    const MixerApi& mix = *mixer;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) {
         *error = SDL_GetError();
         return nullptr;
     }
     // Without the Ogg decoder .wav clips still load; an .ogg then fails as not audio.
-    Mix_Init(MIX_INIT_OGG);
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) < 0) {
+    mix.Init(MIX_INIT_OGG);
+    if (mix.OpenAudio(44100, AUDIO_S16SYS, 2, 1024) < 0) {
         *error = Mix_GetError();
-        Mix_Quit();
+        mix.Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
     int frequency = 0;
     Uint16 format = 0;
     int channels = 0;
-    Mix_QuerySpec(&frequency, &format, &channels);
+    mix.QuerySpec(&frequency, &format, &channels);
     // SDL picks its sample converters on the first conversion, without a lock; once the device
     // is handed over, the effect decoders and the music streams all start converting at once.
     // Picking them here, before any of those threads exists, keeps them from racing for it.
     SDL_AudioCVT warmUp;
     SDL_BuildAudioCVT(&warmUp, AUDIO_S16SYS, 2, 44100, format, static_cast<Uint8>(channels),
                       frequency);
-    Mix_AllocateChannels(kSourceVoices + kOneShotVoices);
-    Mix_ReserveChannels(kSourceVoices);
+    mix.AllocateChannels(kSourceVoices + kOneShotVoices);
+    mix.ReserveChannels(kSourceVoices);
     const char* driver = SDL_GetCurrentAudioDriver();
-    return std::make_unique<SdlMixerBackend>(frequency, format, channels, driver ? driver : "?");
+    return std::make_unique<SdlMixerBackend>(mix, frequency, format, channels,
+                                             driver ? driver : "?");
 }
 
 }  // namespace engine
