@@ -4,9 +4,11 @@
 # bench adds a virtual X server for the windowed benchmark (tools/perf-bench.py).
 set -euo pipefail
 
+# The game loads SDL2_mixer when the sound device opens rather than linking it: the -dev package
+# gives the build its header, libsdl2-mixer-2.0-0 the library the game loads at run time.
 packages=(build-essential cmake pkg-config
-          libsdl2-dev libsdl2-mixer-dev libglm-dev libstb-dev libsqlite3-dev libgles-dev libegl-dev
-          libegl-mesa0 libgl1-mesa-dri)
+          libsdl2-dev libsdl2-mixer-dev libsdl2-mixer-2.0-0 libglm-dev libstb-dev libsqlite3-dev
+          libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri)
 if [ "${1:-build}" = "test" ]; then
     # appstream and desktop-file-utils check the installed desktop entry and metadata.
     packages+=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
