@@ -553,6 +553,10 @@ void GLRenderer::Render(World& /*world*/, int widthPx, int heightPx) {
     glDepthMask(GL_TRUE);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
+    // The scene goes to the driver before the UI is batched: a software rasterizer draws it on
+    // its own threads while this one lays out the UI (and, in the first frame, builds the UI's
+    // shader variants), instead of all of it after the last draw.
+    glFlush();
     const RenderStats ui = ui_->Draw(UISystem::drawList(), widthPx, heightPx);
     stats_.drawCalls += ui.drawCalls;
     stats_.triangles += ui.triangles;
