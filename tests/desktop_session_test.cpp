@@ -229,6 +229,25 @@ TEST_F(DesktopSession, APadPluggedInMidGamePlaysPausesAndReplays) {
     EXPECT_EQ(trace, liveTrace);
 }
 
+TEST_F(DesktopSession, APadPluggedInBeforeTheWindowStartsItsControllersIsOpened) {
+    // The window starts the game controllers once its first frame is shown; a pad already
+    // there by then arrives as an event like one plugged in later.
+    VirtualPad pad;
+    std::vector<int> padsAt(20, -1);
+    const int code = RunSession({"--mode", "standard", "--frames", "20", "--data-dir", dir},
+                                [&](long long step) {
+                                    if (step == 0) {
+                                        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0);
+                                        pad.Plug();
+                                    }
+                                    padsAt[static_cast<std::size_t>(step)] =
+                                        engine::Gamepads::count();
+                                });
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(padsAt[0], 0) << "the controllers started before the first frame was shown";
+    EXPECT_EQ(padsAt[10], 1) << "the pad plugged in at the start was not opened";
+}
+
 TEST_F(DesktopSession, FocusLossAndMinimisingPauseAndFocusGainDoesNotResume) {
     std::vector<bool> stoppedAt(60, false);
     const int code = RunSession({"--mode", "standard", "--frames", "60", "--data-dir", dir},

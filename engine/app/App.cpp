@@ -327,8 +327,15 @@ bool App::StartPlatform() {
                                                                             : "");
     }
 
-    // Pads wherever there is video: windowed runs, and headless ones that tests drive.
-    if (SDL_WasInit(SDL_INIT_VIDEO)) Gamepads::Init();
+    // Pads wherever there is video: windowed runs, and headless ones that tests drive. A window
+    // starts them once its first frame is shown (about a millisecond that picture need not
+    // wait for); pads already plugged in then arrive as events like any other.
+    if (SDL_WasInit(SDL_INIT_VIDEO)) {
+        if (options_.headless)
+            Gamepads::Init();
+        else
+            padsAfterFirstFrame_ = true;
+    }
 
     // Sound: the device only in windowed runs, opening in the background while the first frames
     // are drawn; headless runs keep the null backend's state.
@@ -674,6 +681,10 @@ int App::Run() {
         if (smoothEdgesFromSecondFrame_) {
             renderer_->SetEdgeSmoothing(true);
             smoothEdgesFromSecondFrame_ = false;
+        }
+        if (padsAfterFirstFrame_) {
+            Gamepads::Init();
+            padsAfterFirstFrame_ = false;
         }
 
         // Our own pacing: vsync may do nothing (offscreen, some drivers) or pace differently.

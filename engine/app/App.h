@@ -138,6 +138,8 @@ private:
     std::future<void> fontsLoading_;
     // Set when the window's edge filter starts after its first frame is shown.
     bool smoothEdgesFromSecondFrame_ = false;
+    // Set when a window starts the game controllers after its first frame is shown.
+    bool padsAfterFirstFrame_ = false;
     bool sdlStarted_ = false;
     bool audioStarted_ = false;
     bool paused_ = false;

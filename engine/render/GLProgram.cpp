@@ -31,7 +31,14 @@ GLProgram::~GLProgram() {
     if (program_) glDeleteProgram(program_);
 }
 
+bool GLProgram::BuildOnce(const char* label, const char* vertexSource,
+                          const char* fragmentSource) {
+    if (!tried_) Build(label, vertexSource, fragmentSource);
+    return program_ != 0;
+}
+
 bool GLProgram::Build(const char* label, const char* vertexSource, const char* fragmentSource) {
+    tried_ = true;
     GLuint vs = Compile(label, GL_VERTEX_SHADER, vertexSource);
     GLuint fs = Compile(label, GL_FRAGMENT_SHADER, fragmentSource);
     if (!vs || !fs) {

@@ -235,10 +235,8 @@ bool GLRenderer::Init() {
     lit_.Locate();
     unlit_.Locate();
     gradient_.top = gradient_.program.Uniform("uTop");
-    if (!edgeProgram_.Build("EdgeSmoothing", kEdgeVertex, kEdgeFragment)) return false;
-    edgeFrameLoc_ = edgeProgram_.Uniform("uFrame");
-    edgeRectLoc_ = edgeProgram_.Uniform("uRect");
-    edgeOriginLoc_ = edgeProgram_.Uniform("uOrigin");
+    // The edge filter's program is built when it first runs: a window's first frame goes
+    // without it, and with multisampling it never runs.
     edgeRects_.reserve(kMaxEdgeRects + 1);
     gradient_.bottom = gradient_.program.Uniform("uBottom");
     gradient_.invHeight = gradient_.program.Uniform("uInvHeight");
@@ -553,6 +551,10 @@ void GLRenderer::Render(World& /*world*/, int widthPx, int heightPx) {
     glDepthMask(GL_TRUE);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
+    // The scene goes to the driver before the UI is batched: a software rasterizer draws it on
+    // its own threads while this one lays out the UI (and, in the first frame, builds the UI's
+    // shader variants), instead of all of it after the last draw.
+    glFlush();
     const RenderStats ui = ui_->Draw(UISystem::drawList(), widthPx, heightPx);
     stats_.drawCalls += ui.drawCalls;
     stats_.triangles += ui.triangles;
@@ -663,6 +665,12 @@ void GLRenderer::CollectEdgeRects(const glm::mat4& viewProj, int widthPx, int he
 
 void GLRenderer::SmoothEdges(int widthPx, int heightPx) {
     if (edgeRects_.empty()) return;
+    if (!edgeProgram_.id()) {
+        if (!edgeProgram_.BuildOnce("EdgeSmoothing", kEdgeVertex, kEdgeFragment)) return;
+        edgeFrameLoc_ = edgeProgram_.Uniform("uFrame");
+        edgeRectLoc_ = edgeProgram_.Uniform("uRect");
+        edgeOriginLoc_ = edgeProgram_.Uniform("uOrigin");
+    }
     // One copy of the rectangles' bounds: each copy makes the driver finish the frame so far,
     // which costs more than copying the pixels between the rectangles.
     PixelRect all = edgeRects_.front();

@@ -4,10 +4,10 @@
 // behind them (the last in sortOrder of the camera's background and the renderers with Gradient
 // materials: each covers the whole screen); Unlit (alpha blended, depth written when the
 // material says so), Additive (never writes depth) and LitFogged without depth writes in
-// sortOrder, then creation order; last the UI (GLUIPass); then a flush. Only renderers that
-// are enabled on objects active in the hierarchy draw. Meshes are uploaded on first use and again
-// when their version changes; per-frame work reuses its buffers, so a steady frame allocates
-// nothing.
+// sortOrder, then creation order; a flush; last the UI (GLUIPass); then a flush. Only renderers
+// that are enabled on objects active in the hierarchy draw. Meshes are uploaded on first use and
+// again when their version changes; per-frame work reuses its buffers, so a steady frame
+// allocates nothing.
 #pragma once
 
 #include <GLES3/gl3.h>

@@ -143,8 +143,7 @@ bool GLUIPass::Init() {
         quad.screen = quad.program.Uniform("uScreen");
         quad.texture = quad.program.Uniform("uTexture");
     }
-    if (!fillProgram_.Build("UIFill", kFillVertex, kFillFragment)) return false;
-    fillColorLoc_ = fillProgram_.Uniform("uColor");
+    // The full-window fill (backdrops behind cards and menus) is built when first drawn.
     glGenVertexArrays(1, &fillVao_);
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
@@ -427,6 +426,10 @@ RenderStats GLUIPass::Draw(const std::vector<UIDrawItem>& items, int widthPx, in
     for (const Batch& batch : batches_) {
         if (batch.fill) {
             if (batch.fillColor[3] <= 0.0f) continue;
+            if (!fillProgram_.id()) {
+                if (!fillProgram_.BuildOnce("UIFill", kFillVertex, kFillFragment)) continue;
+                fillColorLoc_ = fillProgram_.Uniform("uColor");
+            }
             glUseProgram(fillProgram_.id());
             glUniform4fv(fillColorLoc_, 1, batch.fillColor);
             glBindVertexArray(fillVao_);
