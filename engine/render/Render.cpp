@@ -318,7 +318,10 @@ std::shared_ptr<Mesh> Mesh::ArchQuarter(float size, float height, float radius, 
     const glm::vec2 c(hi - r, hi - r);
     std::vector<OutlinePoint> outline;
     AddCutCorner(outline, {lo, hi}, {lo, lo}, {hi, lo}, bevel);
-    const int segments = std::max(3, static_cast<int>(std::ceil(16.0f * r / size)));
+    // Eight segments for a full quarter circle: at the tower's size on screen the arc then
+    // strays from a true circle by under half a pixel, and a software rasterizer sets up half
+    // the triangles that sixteen would cost.
+    const int segments = std::max(3, static_cast<int>(std::ceil(8.0f * r / size)));
     if (r <= 0.0f) {
         AddCutCorner(outline, {lo, lo}, {hi, lo}, {hi, hi}, bevel);
         AddCutCorner(outline, {hi, lo}, {hi, hi}, {lo, hi}, bevel);
