@@ -367,6 +367,20 @@ TEST_F(DesktopSession, TheRememberedPlacementOpensTheWindow) {
     EXPECT_EQ(height, 700);
 }
 
+TEST_F(DesktopSession, AWindowSkipsTheComposeTableUnlessThePlayerChoseOne) {
+    // Keys only, no typed text: X11 need not parse the locale's compose table at start.
+    const auto composeFileAfterARun = [&] {
+        EXPECT_EQ(RunSession({"--frames", "2", "--data-dir", dir}, [](long long) {}), 0);
+        const char* file = std::getenv("XCOMPOSEFILE");
+        return std::string(file ? file : "(unset)");
+    };
+    unsetenv("XCOMPOSEFILE");
+    EXPECT_EQ(composeFileAfterARun(), "/dev/null");
+    setenv("XCOMPOSEFILE", "/home/player/.XCompose", 1);
+    EXPECT_EQ(composeFileAfterARun(), "/home/player/.XCompose");
+    unsetenv("XCOMPOSEFILE");
+}
+
 TEST(WindowPlacement, DamagedValuesGiveDefaultsAndOffscreenPositionsAreDropped) {
     const std::string dir = testing_support::MakeTempDir("placement");
     engine::DataPath::SetPersistentDataPath(dir);

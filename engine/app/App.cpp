@@ -239,6 +239,10 @@ bool App::StartPlatform() {
     const bool wantGL = !options_.nullRenderer;
     // Headless runs draw into an offscreen EGL surface: no display server needed.
     if (options_.headless && wantGL) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    // The game reads keys, never typed text, so X11's input method need not parse the locale's
+    // compose table when SDL starts (thousands of lines read a character at a time: about 10 ms
+    // before the window opens). A compose file the player has chosen is kept.
+    if (!options_.headless) setenv("XCOMPOSEFILE", "/dev/null", 0);
     const Uint32 systems = wantGL ? SDL_INIT_VIDEO | SDL_INIT_EVENTS : SDL_INIT_EVENTS;
     if (SDL_Init(systems) != 0) {
         if (!options_.headless || !wantGL) {
