@@ -292,6 +292,39 @@ TEST_F(GLRenderTest, StackedFullScreenShadesComposeAndPanelsDrawAbove) {
     EXPECT_TRUE(Near(At(image, kWidth / 2, kHeight / 2), card));
 }
 
+// A panel of the same shape right over another (a shade on a card) is composed into the one
+// under it: one blended pass of the composed colour, no quads of its own.
+TEST_F(GLRenderTest, AShadeOverAPanelOfItsShapeComposesIntoIt) {
+    const auto panel = [](Color color, glm::vec2 size, float radius) {
+        GameObject* object = GameObject::Create("Panel");
+        auto* rect = object->AddComponent<engine::UIRect>();
+        rect->anchorMin = rect->anchorMax = {0.5f, 0.5f};
+        rect->size = size;
+        auto* image = object->AddComponent<engine::UIImage>();
+        image->color = color;
+        image->cornerRadius = radius;
+        return image;
+    };
+    const Color card(0.2f, 0.7f, 0.3f, 0.9f);
+    const Color shade(0.0f, 0.0f, 0.1f, 0.25f);
+    // Reference pixels are six window pixels here: 360 x 300 is 60 x 50 of the 90 x 160.
+    panel(card, {360, 300}, 24.0f);
+    engine::UIImage* over = panel(shade, {360, 300}, 24.0f);
+    const engine::Image composed = Frame();
+    const int composedTriangles = renderer_->stats().triangles;
+
+    Color expected = GradientAt(kHeight / 2);
+    for (const Color& layer : {card, shade})
+        expected = engine::LerpUnclamped(expected, Color(layer.r, layer.g, layer.b), layer.a);
+    EXPECT_TRUE(Near(At(composed, kWidth / 2, kHeight / 2), expected, 2));
+
+    // Shifted by a pixel it is drawn on its own: the same inside, and quads of its own.
+    over->gameObject()->GetComponent<engine::UIRect>()->anchoredPosition = {6.0f, 0.0f};
+    const engine::Image separate = Frame();
+    EXPECT_TRUE(Near(At(separate, kWidth / 2, kHeight / 2), expected, 2));
+    EXPECT_GT(renderer_->stats().triangles, composedTriangles);
+}
+
 // The UI pass draws a panel and a text inside the rectangles the layout gives them, and leaves
 // the background alone around them.
 TEST_F(GLRenderTest, ThePanelAndTheTextAreDrawnWhereTheLayoutPutsThem) {

@@ -287,6 +287,19 @@ void GLUIPass::AddPanel(const UIDrawItem& item, GLuint texture) {
     const glm::vec2 lo = item.min;
     const glm::vec2 hi = item.min + item.size;
     const glm::vec2 centre = item.min + half;
+    const bool plain = texture == 0 && outline <= 0.0f;
+    if (plain && lastPlain_.valid && lastPlain_.endVertex == vertices_.size() &&
+        lastPlain_.batches == batches_.size() && lastPlain_.min == item.min &&
+        lastPlain_.size == item.size && lastPlain_.radius == radius) {
+        ComposeOver(lastPlain_.firstVertex, fill);
+        return;
+    }
+    const std::size_t firstVertex = vertices_.size();
+    // Set once this panel's quads are in: only a plain one can take another over it.
+    const auto remember = [&] {
+        lastPlain_ = {plain,          item.min,         item.size, radius,
+                      firstVertex,    vertices_.size(), batches_.size()};
+    };
     if (texture == 0) {
         // Between the rounded ends and a pixel (and the outline) inside the straight edges, every
         // pixel is the plain fill: that band is drawn flat, and only the frame round it works
@@ -306,12 +319,31 @@ void GLUIPass::AddPanel(const UIDrawItem& item, GLuint texture) {
             for (const auto& [from, to] : frame)
                 Quad(from, to, {0.0f, 0.0f}, {1.0f, 1.0f}, fill, centre, half, radius, outline,
                      kModePanel, 0.0f, edge);
+            remember();
             return;
         }
     }
     UseTexture(texture, texture ? kKindImage : kKindPanel);
     Quad(lo, hi, {0.0f, 0.0f}, {1.0f, 1.0f}, fill, centre, half, radius, outline,
          texture ? kModeImage : kModePanel, 0.0f, edge);
+    remember();
+}
+
+void GLUIPass::ComposeOver(std::size_t first, const Color& top) {
+    const float a = std::clamp(top.a, 0.0f, 1.0f);
+    for (std::size_t i = first; i < vertices_.size(); ++i) {
+        UIVertex& v = vertices_[i];
+        // Premultiplied: top + (1 - top alpha) * under, then straight again.
+        const float under = std::clamp(v.a, 0.0f, 1.0f) * (1.0f - a);
+        const float alpha = a + under;
+        const float r = top.r * a + v.r * under;
+        const float g = top.g * a + v.g * under;
+        const float b = top.b * a + v.b * under;
+        v.a = alpha;
+        v.r = alpha > 0.0f ? r / alpha : 0.0f;
+        v.g = alpha > 0.0f ? g / alpha : 0.0f;
+        v.b = alpha > 0.0f ? b / alpha : 0.0f;
+    }
 }
 
 void GLUIPass::AddText(const UIDrawItem& item) {
@@ -375,6 +407,7 @@ RenderStats GLUIPass::Draw(const std::vector<UIDrawItem>& items, int widthPx, in
     stats_ = {};
     vertices_.clear();
     batches_.clear();
+    lastPlain_ = {};
     widthPx_ = widthPx;
     heightPx_ = heightPx;
     for (const UIDrawItem& item : items) {

@@ -77,6 +77,19 @@ private:
     // Whether a panel is a plain square covering the whole window.
     bool CoversWindow(const UIDrawItem& item, float radius, float outline) const;
     void AddFill(const Color& straight);
+    // Lays the straight colour `top` over the fill of the quads from vertex `first` on (a
+    // panel's), as one blended pass of the composed colour draws both.
+    void ComposeOver(std::size_t first, const Color& top);
+
+    // The last plain panel (no texture, no outline) while its quads still end the list: a
+    // panel of the same shape right over it (a shade on a card) is composed into them.
+    struct PlainPanel {
+        bool valid = false;
+        glm::vec2 min{0.0f}, size{0.0f};
+        float radius = 0.0f;
+        std::size_t firstVertex = 0, endVertex = 0, batches = 0;
+    };
+    PlainPanel lastPlain_;
 
     struct QuadProgram {
         GLProgram program;
