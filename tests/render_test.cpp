@@ -401,6 +401,31 @@ TEST_F(GLRenderNoMultisamplingTest, EdgeSmoothingBlendsSilhouettesOnly) {
     EXPECT_TRUE(Near(At(soft, 2, 2), Color::White(), 1));
 }
 
+// Under a UI panel that lets almost nothing through a stair step is not seen: the filter leaves
+// out the rows such a panel covers right across, and keeps those above and below.
+TEST_F(GLRenderNoMultisamplingTest, EdgeSmoothingLeavesOutRowsANearlyOpaquePanelCovers) {
+    Cube({0.0f, 0.0f, 0.0f}, 1.5f, Color(0.1f, 0.1f, 0.1f))
+        ->gameObject()
+        ->SetLocalEulerAngles({0.0f, 0.0f, 20.0f});
+    GameObject* band = GameObject::Create("Band");
+    auto* rect = band->AddComponent<engine::UIRect>();
+    rect->anchorMin = {0.0f, 0.5f};
+    rect->anchorMax = {1.0f, 0.5f};
+    rect->size = {0.0f, 120.0f};  // 20 of the window's 160 rows, across the cube's middle
+    auto* panel = band->AddComponent<engine::UIImage>();
+    const auto filterDraws = [&](float alpha) {
+        panel->color = Color(1.0f, 1.0f, 1.0f, alpha);
+        renderer_->SetEdgeSmoothing(true);
+        Frame();
+        const int withFilter = renderer_->stats().drawCalls;
+        renderer_->SetEdgeSmoothing(false);
+        Frame();
+        return withFilter - renderer_->stats().drawCalls;
+    };
+    EXPECT_EQ(filterDraws(0.5f), 1) << "a see-through panel leaves the cube's one rectangle";
+    EXPECT_EQ(filterDraws(0.95f), 2) << "the covered rows split it in two";
+}
+
 // ---------------------------------------------------------------------------------------------
 
 struct RendererNameCase {

@@ -13,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/GLUIPass.h"
 #include "engine/render/RenderQuality.h"
+#include "engine/ui/UI.h"
 #include "engine/ui/UISystem.h"
 
 namespace engine {
@@ -237,7 +238,8 @@ bool GLRenderer::Init() {
     gradient_.top = gradient_.program.Uniform("uTop");
     // The edge filter's program is built when it first runs: a window's first frame goes
     // without it, and with multisampling it never runs.
-    edgeRects_.reserve(kMaxEdgeRects + 1);
+    edgeRects_.reserve(2 * kMaxEdgeRects + 2);
+    edgeSplit_.reserve(2 * kMaxEdgeRects + 2);
     gradient_.bottom = gradient_.program.Uniform("uBottom");
     gradient_.invHeight = gradient_.program.Uniform("uInvHeight");
     glGenVertexArrays(1, &emptyVao_);
@@ -661,6 +663,37 @@ void GLRenderer::CollectEdgeRects(const glm::mat4& viewProj, int widthPx, int he
             }
         }
     }
+    LeaveOutCoveredRows(heightPx);
+}
+
+void GLRenderer::LeaveOutCoveredRows(int heightPx) {
+    // A panel that lets less than this through hides a stair step under it.
+    constexpr float kCoveringAlpha = 0.9f;
+    for (const UIDrawItem& item : UISystem::drawList()) {
+        // Each panel at most doubles the rectangles: past a few, the lists would have to grow.
+        if (edgeRects_.size() > kMaxEdgeRects) break;
+        if (item.kind != UIDrawItem::Kind::Panel || !item.image) continue;
+        if (item.alpha * item.image->color.a < kCoveringAlpha) continue;
+        // Inside the rounded corners only, in window rows counted from the bottom.
+        const float radius = std::max(item.image->cornerRadius * item.pixelScale, 0.0f);
+        const float left = item.min.x + radius, right = item.min.x + item.size.x - radius;
+        const int bottom = heightPx - static_cast<int>(std::floor(item.min.y + item.size.y - radius));
+        const int top = heightPx - static_cast<int>(std::ceil(item.min.y + radius));
+        // The rows next to the cut keep what the filter reads.
+        const int from = bottom + kEdgePad, to = top - kEdgePad;
+        if (to <= from) continue;
+        edgeSplit_.clear();
+        for (const PixelRect& r : edgeRects_) {
+            const bool across = left <= static_cast<float>(r.x0) && right >= static_cast<float>(r.x1);
+            if (!across || from >= r.y1 || to <= r.y0) {
+                edgeSplit_.push_back(r);
+                continue;
+            }
+            if (from > r.y0) edgeSplit_.push_back({r.x0, r.y0, r.x1, from});
+            if (to < r.y1) edgeSplit_.push_back({r.x0, to, r.x1, r.y1});
+        }
+        edgeRects_.swap(edgeSplit_);
+    }
 }
 
 void GLRenderer::SmoothEdges(int widthPx, int heightPx) {
@@ -671,8 +704,9 @@ void GLRenderer::SmoothEdges(int widthPx, int heightPx) {
         edgeRectLoc_ = edgeProgram_.Uniform("uRect");
         edgeOriginLoc_ = edgeProgram_.Uniform("uOrigin");
     }
-    // One copy of the rectangles' bounds: each copy makes the driver finish the frame so far,
-    // which costs more than copying the pixels between the rectangles.
+    // The texture holds the rectangles' bounds. Within a driver each copy makes it finish the
+    // frame so far, which costs more than copying the pixels between the rectangles: one copy
+    // of the bounds. Through memory only the first read waits: one read of each rectangle.
     PixelRect all = edgeRects_.front();
     for (const PixelRect& r : edgeRects_)
         all = {std::min(all.x0, r.x0), std::min(all.y0, r.y0), std::max(all.x1, r.x1),
@@ -718,15 +752,18 @@ void GLRenderer::SmoothEdges(int widthPx, int heightPx) {
     if (edgeCopyThroughMemory_) {
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        // In bands of rows through one small buffer rather than the whole rectangle at once.
-        const int band = std::max(
-            1, static_cast<int>(edgePixels_.size() / (static_cast<std::size_t>(copyW) * 4u)));
-        for (int y = 0; y < copyH; y += band) {
-            const int rows = std::min(band, copyH - y);
-            glReadPixels(all.x0, all.y0 + y, copyW, rows, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
-                         edgePixels_.data());
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, copyW, rows, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
-                            edgePixels_.data());
+        // Only the rectangles (the first read waits for the frame, the others need not), in
+        // bands of rows through one small buffer rather than a whole rectangle at once.
+        for (const PixelRect& r : edgeRects_) {
+            const int w = r.x1 - r.x0;
+            const int band = std::max(
+                1, static_cast<int>(edgePixels_.size() / (static_cast<std::size_t>(w) * 4u)));
+            for (int y = r.y0; y < r.y1; y += band) {
+                const int rows = std::min(band, r.y1 - y);
+                glReadPixels(r.x0, y, w, rows, GL_BGRA_EXT, GL_UNSIGNED_BYTE, edgePixels_.data());
+                glTexSubImage2D(GL_TEXTURE_2D, 0, r.x0 - all.x0, y - all.y0, w, rows, GL_BGRA_EXT,
+                                GL_UNSIGNED_BYTE, edgePixels_.data());
+            }
         }
     } else {
         glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, all.x0, all.y0, copyW, copyH);

@@ -81,8 +81,10 @@ private:
     // outside the view: its vertices need not be shaded.
     bool OutsideView(const Mesh& mesh, const glm::mat4& clip) const;
     void DrawList(std::vector<DrawEntry>& list, const glm::mat4& view, const glm::mat4& proj);
-    // Collects into edgeRects_ a few rectangles that hold every opaque piece on screen.
+    // Collects into edgeRects_ a few rectangles that hold every opaque piece on screen, less
+    // the rows of them that a nearly opaque UI panel covers right across.
     void CollectEdgeRects(const glm::mat4& viewProj, int widthPx, int heightPx);
+    void LeaveOutCoveredRows(int heightPx);
     void SmoothEdges(int widthPx, int heightPx);
 
     MeshProgram lit_;
@@ -98,6 +100,7 @@ private:
     std::vector<std::uint8_t> edgePixels_;
     bool edgeSmoothing_ = false;
     std::vector<PixelRect> edgeRects_;
+    std::vector<PixelRect> edgeSplit_;
     GLuint emptyVao_ = 0;
     std::vector<GpuMesh> meshes_;
     std::vector<std::uint32_t> freeSlots_;
