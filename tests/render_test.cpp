@@ -126,6 +126,20 @@ protected:
         return image;
     }
 
+    // A plain UI panel of `size` reference pixels between the anchors.
+    static engine::UIImage* Panel(Color color, glm::vec2 anchorMin, glm::vec2 anchorMax,
+                                  glm::vec2 size, float radius = 0.0f) {
+        GameObject* object = GameObject::Create("Panel");
+        auto* rect = object->AddComponent<engine::UIRect>();
+        rect->anchorMin = anchorMin;
+        rect->anchorMax = anchorMax;
+        rect->size = size;
+        auto* image = object->AddComponent<engine::UIImage>();
+        image->color = color;
+        image->cornerRadius = radius;
+        return image;
+    }
+
     Color GradientAt(int row) const {
         const float t = (static_cast<float>(kHeight - 1 - row) + 0.5f) / kHeight;
         return engine::LerpUnclamped(kBottom, kTop, t);
@@ -264,24 +278,12 @@ TEST_F(GLRenderTest, PiecesWithoutDepthWritesStayInFrontOfTheBackground) {
 // Full-screen shades stacked over the scene draw as one pass of their composed colour; the
 // result is what drawing each over the other gives, and a rounded panel above still draws.
 TEST_F(GLRenderTest, StackedFullScreenShadesComposeAndPanelsDrawAbove) {
-    const auto panel = [](Color color, glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 size,
-                          float radius) {
-        GameObject* object = GameObject::Create("Panel");
-        auto* rect = object->AddComponent<engine::UIRect>();
-        rect->anchorMin = anchorMin;
-        rect->anchorMax = anchorMax;
-        rect->size = size;
-        auto* image = object->AddComponent<engine::UIImage>();
-        image->color = color;
-        image->cornerRadius = radius;
-        return object;
-    };
     const Color backdrop(0.1f, 0.12f, 0.2f, 0.86f);
     const Color dim(0.0f, 0.0f, 0.0f, 0.18f);
-    panel(backdrop, {0, 0}, {1, 1}, {0, 0}, 0.0f);
-    panel(dim, {0, 0}, {1, 1}, {0, 0}, 0.0f);
+    Panel(backdrop, {0, 0}, {1, 1}, {0, 0});
+    Panel(dim, {0, 0}, {1, 1}, {0, 0});
     const Color card(1.0f, 1.0f, 1.0f, 1.0f);
-    panel(card, {0.5f, 0.5f}, {0.5f, 0.5f}, {40, 40}, 6.0f);
+    Panel(card, {0.5f, 0.5f}, {0.5f, 0.5f}, {40, 40}, 6.0f);
     const engine::Image image = Frame();
 
     const int row = 5;
@@ -295,21 +297,12 @@ TEST_F(GLRenderTest, StackedFullScreenShadesComposeAndPanelsDrawAbove) {
 // A panel of the same shape right over another (a shade on a card) is composed into the one
 // under it: one blended pass of the composed colour, no quads of its own.
 TEST_F(GLRenderTest, AShadeOverAPanelOfItsShapeComposesIntoIt) {
-    const auto panel = [](Color color, glm::vec2 size, float radius) {
-        GameObject* object = GameObject::Create("Panel");
-        auto* rect = object->AddComponent<engine::UIRect>();
-        rect->anchorMin = rect->anchorMax = {0.5f, 0.5f};
-        rect->size = size;
-        auto* image = object->AddComponent<engine::UIImage>();
-        image->color = color;
-        image->cornerRadius = radius;
-        return image;
-    };
     const Color card(0.2f, 0.7f, 0.3f, 0.9f);
     const Color shade(0.0f, 0.0f, 0.1f, 0.25f);
     // Reference pixels are six window pixels here: 360 x 300 is 60 x 50 of the 90 x 160.
-    panel(card, {360, 300}, 24.0f);
-    engine::UIImage* over = panel(shade, {360, 300}, 24.0f);
+    const glm::vec2 middle(0.5f, 0.5f);
+    Panel(card, middle, middle, {360, 300}, 24.0f);
+    engine::UIImage* over = Panel(shade, middle, middle, {360, 300}, 24.0f);
     const engine::Image composed = Frame();
     const int composedTriangles = renderer_->stats().triangles;
 
@@ -407,12 +400,8 @@ TEST_F(GLRenderNoMultisamplingTest, EdgeSmoothingLeavesOutRowsANearlyOpaquePanel
     Cube({0.0f, 0.0f, 0.0f}, 1.5f, Color(0.1f, 0.1f, 0.1f))
         ->gameObject()
         ->SetLocalEulerAngles({0.0f, 0.0f, 20.0f});
-    GameObject* band = GameObject::Create("Band");
-    auto* rect = band->AddComponent<engine::UIRect>();
-    rect->anchorMin = {0.0f, 0.5f};
-    rect->anchorMax = {1.0f, 0.5f};
-    rect->size = {0.0f, 120.0f};  // 20 of the window's 160 rows, across the cube's middle
-    auto* panel = band->AddComponent<engine::UIImage>();
+    // 20 of the window's 160 rows, across the cube's middle.
+    engine::UIImage* panel = Panel(Color::White(), {0.0f, 0.5f}, {1.0f, 0.5f}, {0.0f, 120.0f});
     const auto filterDraws = [&](float alpha) {
         panel->color = Color(1.0f, 1.0f, 1.0f, alpha);
         renderer_->SetEdgeSmoothing(true);
