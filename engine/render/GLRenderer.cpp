@@ -677,14 +677,16 @@ void GLRenderer::LeaveOutCoveredRows(int heightPx) {
         // Inside the rounded corners only, in window rows counted from the bottom.
         const float radius = std::max(item.image->cornerRadius * item.pixelScale, 0.0f);
         const float left = item.min.x + radius, right = item.min.x + item.size.x - radius;
-        const int bottom = heightPx - static_cast<int>(std::floor(item.min.y + item.size.y - radius));
+        const float lowest = item.min.y + item.size.y - radius;
+        const int bottom = heightPx - static_cast<int>(std::floor(lowest));
         const int top = heightPx - static_cast<int>(std::ceil(item.min.y + radius));
         // The rows next to the cut keep what the filter reads.
         const int from = bottom + kEdgePad, to = top - kEdgePad;
         if (to <= from) continue;
         edgeSplit_.clear();
         for (const PixelRect& r : edgeRects_) {
-            const bool across = left <= static_cast<float>(r.x0) && right >= static_cast<float>(r.x1);
+            const bool across =
+                left <= static_cast<float>(r.x0) && right >= static_cast<float>(r.x1);
             if (!across || from >= r.y1 || to <= r.y0) {
                 edgeSplit_.push_back(r);
                 continue;

@@ -297,8 +297,8 @@ void GLUIPass::AddPanel(const UIDrawItem& item, GLuint texture) {
     const std::size_t firstVertex = vertices_.size();
     // Set once this panel's quads are in: only a plain one can take another over it.
     const auto remember = [&] {
-        lastPlain_ = {plain,          item.min,         item.size, radius,
-                      firstVertex,    vertices_.size(), batches_.size()};
+        lastPlain_ = {plain,       item.min,         item.size,      radius,
+                      firstVertex, vertices_.size(), batches_.size()};
     };
     if (texture == 0) {
         // Between the rounded ends and a pixel (and the outline) inside the straight edges, every
