@@ -74,6 +74,8 @@ TEST(Install, AMovedInstallStartsAndItsDesktopFilesValidate) {
     const std::string root = dir + "/moved";
     for (const char* file :
          {"bin/quadrelle", "share/quadrelle/fonts/Quicksand-Regular.ttf",
+          "share/quadrelle/fonts/Quicksand-Regular.atlas",
+          "share/quadrelle/fonts/Quicksand-Bold.atlas",
           "share/applications/org.quadrelle.Quadrelle.desktop",
           "share/metainfo/org.quadrelle.Quadrelle.metainfo.xml",
           "share/icons/hicolor/48x48/apps/org.quadrelle.Quadrelle.png",
@@ -87,6 +89,8 @@ TEST(Install, AMovedInstallStartsAndItsDesktopFilesValidate) {
               0)
         << ReadText(dir + "/log.txt");
     EXPECT_TRUE(fs::is_regular_file(dir + "/shot.png"));
+    // The fonts came baked with the install: a first start bakes none into the data folder.
+    EXPECT_FALSE(fs::exists(dir + "/data/font-Quicksand-Regular.cache"));
 
     // A folder named by --assets that holds none: one line saying where, and exit code 2.
     EXPECT_EQ(ExitCode(run + " --frames 3 --assets '" + dir + "/nowhere' 2>'" + dir + "/err.txt'"),

@@ -263,8 +263,15 @@ TEST(FontTest, MeasuresLinesAtAnySize) {
 // not belong to the font file or the baker, or is damaged, is baked anew and rewritten.
 class FontCacheTest : public testing_support::WorldTest {
 protected:
-    static std::string FontFile(const char* name) {
-        return engine::Resources::assetRoot() + "/fonts/" + name;
+    // A copy of the asset font in the test's own folder, where no shipped bake lies beside it
+    // unless the test writes one.
+    std::string FontFile(const char* name) const {
+        const std::filesystem::path folder = std::filesystem::path(dataDir) / "fonts";
+        std::filesystem::create_directories(folder);
+        const std::filesystem::path copy = folder / name;
+        if (!std::filesystem::exists(copy))
+            std::filesystem::copy_file(engine::Resources::assetRoot() + "/fonts/" + name, copy);
+        return copy.string();
     }
     static void ExpectSameFont(const engine::Font& a, const engine::Font& b) {
         ASSERT_TRUE(a.loaded());
@@ -295,6 +302,38 @@ TEST_F(FontCacheTest, SecondLoadReadsTheBakeBack) {
     const auto cached = engine::Font::Load(file);
     EXPECT_TRUE(cached->fromCache());
     ExpectSameFont(*baked, *cached);
+}
+
+// The build's bake beside the font file is read before the data folder's cache, which then is
+// not written; one that does not check out is passed over for the cache or a bake.
+TEST_F(FontCacheTest, AShippedBakeIsReadFirstAndABadOneIsPassedOver) {
+    const std::string file = FontFile("Quicksand-Bold.ttf");
+    const std::string cache = engine::Font::CachePath(file);
+    const std::string shipped = engine::Font::ShippedBakePath(file);
+    EXPECT_EQ(std::filesystem::path(shipped).filename(), "Quicksand-Bold.atlas");
+    const auto reference = engine::Font::Load(file);
+    ASSERT_FALSE(reference->fromCache());
+    std::filesystem::remove(cache);
+
+    ASSERT_TRUE(engine::Font::WriteBake(file, shipped));
+    const auto fromShipped = engine::Font::Load(file);
+    EXPECT_TRUE(fromShipped->fromCache());
+    EXPECT_FALSE(std::filesystem::exists(cache));
+    ExpectSameFont(*reference, *fromShipped);
+
+    {
+        std::fstream bake(shipped, std::ios::binary | std::ios::in | std::ios::out);
+        bake.seekp(-300, std::ios::end);
+        bake.put('\x5a');
+    }
+    const auto rebaked = engine::Font::Load(file);
+    EXPECT_FALSE(rebaked->fromCache());
+    ExpectSameFont(*reference, *rebaked);
+    EXPECT_TRUE(std::filesystem::exists(cache));
+    EXPECT_TRUE(engine::Font::Load(file)->fromCache());
+
+    EXPECT_FALSE(engine::Font::WriteBake(dataDir + "/missing.ttf", dataDir + "/missing.atlas"));
+    EXPECT_FALSE(engine::Font::WriteBake(file, dataDir + "/no-such-folder/x.atlas"));
 }
 
 // The atlas is dropped once uploaded; a later upload (a new renderer) gets it back whole, from

@@ -199,6 +199,24 @@ std::string Font::CachePath(const std::string& path) {
            ".cache";
 }
 
+std::string Font::ShippedBakePath(const std::string& path) {
+    return std::filesystem::path(path).replace_extension(".atlas").string();
+}
+
+bool Font::WriteBake(const std::string& path, const std::string& out) {
+    const auto bytes = ReadFileBytes(path);
+    if (!bytes) {
+        QLOG_ERROR("font '%s' could not be read", path.c_str());
+        return false;
+    }
+    Font font(path, kNoCaches);
+    if (!font.Bake(*bytes)) {
+        QLOG_ERROR("font '%s' could not be baked", path.c_str());
+        return false;
+    }
+    return font.WriteCache(out, Fnv1a(bytes->data(), bytes->size()), bytes->size());
+}
+
 void Font::ReleaseAtlas() {
     std::vector<std::uint8_t>().swap(atlas_);
 }
@@ -213,8 +231,11 @@ bool Font::EnsureAtlas() {
     return true;
 }
 
-Font::Font(const std::string& path) : path_(path) {
+Font::Font(const std::string& path, NoCaches) : path_(path) {
     std::fill(std::begin(latin_), std::end(latin_), -1);
+}
+
+Font::Font(const std::string& path) : Font(path, kNoCaches) {
     auto bytes = ReadFileBytes(path);
     if (!bytes) {
         QLOG_ERROR("font '%s' could not be loaded; text will not draw", path.c_str());
@@ -223,7 +244,8 @@ Font::Font(const std::string& path) : path_(path) {
     }
     const std::uint64_t hash = Fnv1a(bytes->data(), bytes->size());
     const std::string cache = CachePath(path);
-    if (ReadCache(cache, hash, bytes->size())) {
+    if (ReadCache(ShippedBakePath(path), hash, bytes->size()) ||
+        ReadCache(cache, hash, bytes->size())) {
         loaded_ = fromCache_ = true;
         return;
     }
@@ -242,7 +264,7 @@ bool Font::ReadCache(const std::string& file, std::uint64_t sourceHash, std::uin
     if (!std::filesystem::exists(file, ec)) return false;
     const auto bytes = ReadFileBytes(file);
     const auto refuse = [&](const char* why) {
-        QLOG_WARN("font cache %s %s; baking the font again", file.c_str(), why);
+        QLOG_WARN("font cache %s %s; not used", file.c_str(), why);
         return false;
     };
     CacheHeader h{};
@@ -293,7 +315,7 @@ bool Font::ReadCache(const std::string& file, std::uint64_t sourceHash, std::uin
     return true;
 }
 
-void Font::WriteCache(const std::string& file, std::uint64_t sourceHash,
+bool Font::WriteCache(const std::string& file, std::uint64_t sourceHash,
                       std::uint64_t sourceSize) const {
     CacheHeader h{};
     std::memcpy(h.magic, kCacheMagic, 4);
@@ -321,9 +343,10 @@ void Font::WriteCache(const std::string& file, std::uint64_t sourceHash,
     h.payloadHash = Fnv1a(out.data() + sizeof h, out.size() - sizeof h);
     std::memcpy(out.data(), &h, sizeof h);
     std::string error;
-    if (!WriteFileAtomic(file, out.data(), out.size(), &error))
-        QLOG_WARN("font cache %s not written (%s); the font is baked again next start",
-                  file.c_str(), error.c_str());
+    if (WriteFileAtomic(file, out.data(), out.size(), &error)) return true;
+    QLOG_WARN("font cache %s not written (%s); the font is baked again next start", file.c_str(),
+              error.c_str());
+    return false;
 }
 
 bool Font::Bake(const std::vector<std::uint8_t>& ttf) {

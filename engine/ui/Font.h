@@ -1,8 +1,10 @@
 // The UI's fonts: Quicksand Regular and Bold, baked into signed-distance atlases (one 8-bit
 // channel) so that one atlas draws crisp text at every size, with outlines. Baking takes a good
-// share of start-up, so the first bake is kept in the persistent data folder
-// ("font-<name>.cache") and read back on later starts; a cache made from another font file or
-// by another baker, or damaged, is ignored (one log line) and baked and written anew. Glyph
+// share of start-up, so the build bakes each font beside its file ("<name>.atlas" in the asset
+// folder, by quadrelle_bake_fonts), and without one the first bake is kept in the persistent
+// data folder ("font-<name>.cache") and read back on later starts. Both are the same format; one
+// made from another font file or by another baker, or damaged, is ignored (one log line), and
+// the font is read from the other or baked (and the data folder's written) anew. Glyph
 // metrics and kerning are kept in bake pixels; the measuring helpers scale them to a font size in
 // reference pixels. Text is UTF-8; code points without a glyph draw as '?'.
 #pragma once
@@ -44,9 +46,14 @@ public:
     static std::unique_ptr<Font> Load(const std::string& path);
     // The cache file for a TrueType file.
     static std::string CachePath(const std::string& path);
+    // The bake shipped beside a TrueType file.
+    static std::string ShippedBakePath(const std::string& path);
+    // Bakes a TrueType file into `out` (the build's step); false, with a log line, when either
+    // file fails.
+    static bool WriteBake(const std::string& path, const std::string& out);
 
     bool loaded() const { return loaded_; }
-    // Whether the atlas came from the cache rather than a bake.
+    // Whether the atlas came from the shipped bake or the cache rather than a bake.
     bool fromCache() const { return fromCache_; }
     const Glyph& Find(std::uint32_t codepoint) const;
     // Extra advance between two code points, bake pixels.
@@ -71,9 +78,12 @@ public:
 
 private:
     explicit Font(const std::string& path);
+    // An empty font for `path`, before any file is read.
+    enum NoCaches { kNoCaches };
+    Font(const std::string& path, NoCaches);
     bool Bake(const std::vector<std::uint8_t>& ttf);
     bool ReadCache(const std::string& file, std::uint64_t sourceHash, std::uint64_t sourceSize);
-    void WriteCache(const std::string& file, std::uint64_t sourceHash,
+    bool WriteCache(const std::string& file, std::uint64_t sourceHash,
                     std::uint64_t sourceSize) const;
 
     std::string path_;
