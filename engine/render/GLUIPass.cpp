@@ -45,9 +45,12 @@ void main() {
 )";
 
 // Output is premultiplied. Distances are in window pixels, so every edge gets the same one-pixel
-// anti-aliasing ramp whatever the scale. Built once for each kind of quad (UI_MODE 0 panels, 1
-// images, 2 glyphs, 3 the flat inside of a panel), so that no pixel pays for the others' work: a
-// software rasterizer runs both sides of a branch.
+// anti-aliasing ramp whatever the scale. Built once for each kind of quad (UI_MODE 0 rounded
+// rectangles: images, and panels through a white texel; 1 glyphs; 2 the flat inside of a panel),
+// so that no pixel pays for the others' work: a software rasterizer runs both sides of a branch.
+// Panels share the images' program because such a rasterizer builds each program's code at its
+// first draw, a few milliseconds of the first frame each, and a texel costs a panel's few edge
+// pixels far less.
 const char* kFragmentBody = R"(
 precision highp float;
 in vec2 vUV;
@@ -66,9 +69,9 @@ void main() {
     float outlineWidth = vParams.y;
     vec4 fill = vec4(vColor.rgb * vColor.a, vColor.a);
     vec4 edge = vec4(vOutline.rgb * vOutline.a, vOutline.a);
-#if UI_MODE == 3
+#if UI_MODE == 2
     outColor = fill;
-#elif UI_MODE == 2
+#elif UI_MODE == 1
     float texel = texture(uTexture, vUV).r;
     float dist = (texel * 255.0 - 128.0) / 16.0 * vParams.w;
     float inside = clamp(dist + 0.5, 0.0, 1.0);
@@ -79,9 +82,7 @@ void main() {
         outColor = fill * inside;
     }
 #else
-#if UI_MODE == 1
     fill *= texture(uTexture, vUV);
-#endif
     float d = roundBox(vLocal, vHalf, vParams.x);
     float cover = clamp(0.5 - d, 0.0, 1.0);
     if (outlineWidth > 0.0) {
@@ -127,6 +128,7 @@ GLUIPass::~GLUIPass() {
     for (auto& [path, texture] : images_)
         if (texture.id) glDeleteTextures(1, &texture.id);
     for (auto& [font, id] : fontTextures_) glDeleteTextures(1, &id);
+    if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
     if (fillVao_) glDeleteVertexArrays(1, &fillVao_);
     if (vbo_) glDeleteBuffers(1, &vbo_);
@@ -134,7 +136,7 @@ GLUIPass::~GLUIPass() {
 }
 
 bool GLUIPass::Init() {
-    static const char* const kLabels[kQuadKinds] = {"UIPanel", "UIImage", "UIGlyph", "UIFlat"};
+    static const char* const kLabels[kQuadKinds] = {"UIRoundedRect", "UIGlyph", "UIFlat"};
     for (int kind = 0; kind < kQuadKinds; ++kind) {
         const std::string fragment = "#version 300 es\n#define UI_MODE " +
                                      std::to_string(kind) + "\n" + kFragmentBody;
@@ -142,6 +144,19 @@ bool GLUIPass::Init() {
         if (!quad.program.Build(kLabels[kind], kVertex, fragment.c_str())) return false;
         quad.screen = quad.program.Uniform("uScreen");
         quad.texture = quad.program.Uniform("uTexture");
+    }
+    // A panel's texel: in the images' format and with their sampling, so that the program meets
+    // the same state for both.
+    {
+        const std::uint8_t white[4] = {255, 255, 255, 255};
+        glGenTextures(1, &whiteTexture_);
+        glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
     // The full-window fill (backdrops behind cards and menus) is built when first drawn.
     glGenVertexArrays(1, &fillVao_);
@@ -311,7 +326,7 @@ void GLUIPass::AddPanel(const UIDrawItem& item, GLuint texture) {
             UseTexture(0, kKindFlat);
             Quad(a, b, {0.0f, 0.0f}, {1.0f, 1.0f}, fill, centre, half, radius, outline,
                  kModePanel, 0.0f, edge);
-            UseTexture(0, kKindPanel);
+            UseTexture(whiteTexture_, kKindRounded);
             const glm::vec2 frame[4][2] = {{lo, {hi.x, a.y}},
                                            {{lo.x, b.y}, hi},
                                            {{lo.x, a.y}, {a.x, b.y}},
@@ -323,7 +338,7 @@ void GLUIPass::AddPanel(const UIDrawItem& item, GLuint texture) {
             return;
         }
     }
-    UseTexture(texture, texture ? kKindImage : kKindPanel);
+    UseTexture(texture ? texture : whiteTexture_, kKindRounded);
     Quad(lo, hi, {0.0f, 0.0f}, {1.0f, 1.0f}, fill, centre, half, radius, outline,
          texture ? kModeImage : kModePanel, 0.0f, edge);
     remember();

@@ -1,7 +1,7 @@
 // Draws the UI's draw list with GL ES 3.0: every panel, image and glyph is one quad of a single
 // batched vertex stream, cut into draws only where the texture changes. One shader covers all:
 // panels and images are masked by a rounded-rectangle distance function (anti-aliased corners,
-// optional outline), glyphs are read from the font's distance-field atlas (sharp at any size,
+// optional outline; panels read a white texel, so that both are one program), glyphs are read from the font's distance-field atlas (sharp at any size,
 // optional outline). Blending is premultiplied; PNG images are premultiplied on load.
 // Plain square panels that cover the whole window (backdrops, shades) skip that shader: each run
 // of them is composed into one colour and drawn as one flat full-screen pass.
@@ -58,9 +58,9 @@ private:
     void Quad(glm::vec2 min, glm::vec2 max, glm::vec2 uvMin, glm::vec2 uvMax, const Color& color,
               glm::vec2 centre, glm::vec2 half, float radius, float outline, float mode,
               float texelScale, const Color& outlineColor);
-    // Kinds of quad, each drawn by its own program.
-    static constexpr int kKindPanel = 0, kKindImage = 1, kKindGlyph = 2, kKindFlat = 3,
-                         kQuadKinds = 4;
+    // Kinds of quad, each drawn by its own program: rounded rectangles (images, and panels with
+    // whiteTexture_), glyphs, and the flat inside of a large panel.
+    static constexpr int kKindRounded = 0, kKindGlyph = 1, kKindFlat = 2, kQuadKinds = 3;
     // Starts a new draw when the quad that follows needs another texture (0: needs none) or
     // another kind of quad.
     void UseTexture(GLuint texture, int kind);
@@ -69,7 +69,7 @@ private:
         GLuint texture;
         std::uint32_t firstQuad;
         std::uint32_t quadCount;
-        int kind = kKindPanel;
+        int kind = kKindRounded;
         // A full-screen flat fill instead of quads, premultiplied.
         bool fill = false;
         float fillColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -102,6 +102,8 @@ private:
     GLuint fillVao_ = 0;
     int widthPx_ = 0, heightPx_ = 0;
     GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
+    // One white texel, the texture of plain panels.
+    GLuint whiteTexture_ = 0;
     std::size_t vboCapacity_ = 0;
     std::size_t iboQuads_ = 0;
     std::vector<UIVertex> vertices_;
