@@ -278,8 +278,9 @@ TEST_F(GLRenderTest, PiecesWithoutDepthWritesStayInFrontOfTheBackground) {
 // Full-screen shades stacked over the scene draw as one pass of their composed colour; the
 // result is what drawing each over the other gives, and a rounded panel above still draws.
 TEST_F(GLRenderTest, StackedFullScreenShadesComposeAndPanelsDrawAbove) {
-    const Color backdrop(0.1f, 0.12f, 0.2f, 0.86f);
-    const Color dim(0.0f, 0.0f, 0.0f, 0.18f);
+    // Light enough that a slip between straight and premultiplied colour shows.
+    const Color backdrop(0.9f, 0.5f, 0.2f, 0.6f);
+    const Color dim(0.0f, 0.0f, 0.0f, 0.3f);
     Panel(backdrop, {0, 0}, {1, 1}, {0, 0});
     Panel(dim, {0, 0}, {1, 1}, {0, 0});
     const Color card(1.0f, 1.0f, 1.0f, 1.0f);

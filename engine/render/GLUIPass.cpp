@@ -95,21 +95,6 @@ void main() {
 }
 )";
 
-// One triangle over the window in one flat premultiplied colour.
-const char* kFillVertex = R"(#version 300 es
-void main() {
-    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-    gl_Position = vec4(p, 0.0, 1.0);
-}
-)";
-
-const char* kFillFragment = R"(#version 300 es
-precision mediump float;
-uniform vec4 uColor;
-out vec4 outColor;
-void main() { outColor = uColor; }
-)";
-
 constexpr float kModePanel = 0.0f;
 constexpr float kModeImage = 1.0f;
 constexpr float kModeGlyph = 2.0f;
@@ -130,7 +115,6 @@ GLUIPass::~GLUIPass() {
     for (auto& [font, id] : fontTextures_) glDeleteTextures(1, &id);
     if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
-    if (fillVao_) glDeleteVertexArrays(1, &fillVao_);
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (ibo_) glDeleteBuffers(1, &ibo_);
 }
@@ -158,8 +142,6 @@ bool GLUIPass::Init() {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
-    // The full-window fill (backdrops behind cards and menus) is built when first drawn.
-    glGenVertexArrays(1, &fillVao_);
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glGenBuffers(1, &ibo_);
@@ -263,6 +245,31 @@ void GLUIPass::Quad(glm::vec2 min, glm::vec2 max, glm::vec2 uvMin, glm::vec2 uvM
                              outlineColor.r, outlineColor.g, outlineColor.b, outlineColor.a});
     }
     batches_.back().quadCount += 1;
+}
+
+void GLUIPass::FillsToQuads() {
+    // Each run of full-window fills, composed into one colour, is one quad over the window for
+    // the flat inside's program: no program of its own to build for a first frame with a
+    // backdrop.
+    const glm::vec2 window(static_cast<float>(widthPx_), static_cast<float>(heightPx_));
+    for (Batch& batch : batches_) {
+        if (!batch.fill) continue;
+        batch.fill = false;
+        batch.kind = kKindFlat;
+        batch.texture = 0;
+        batch.firstQuad = static_cast<std::uint32_t>(vertices_.size() / 4);
+        const float a = batch.fillColor[3];
+        if (a <= 0.0f) continue;
+        // Straight colour on the vertices, as the program takes it.
+        const Color straight(batch.fillColor[0] / a, batch.fillColor[1] / a,
+                             batch.fillColor[2] / a, a);
+        const glm::vec2 corners[4] = {{0.0f, 0.0f}, {window.x, 0.0f}, window, {0.0f, window.y}};
+        for (const glm::vec2& c : corners)
+            vertices_.push_back({c.x, c.y, 0.0f, 0.0f, straight.r, straight.g, straight.b,
+                                 straight.a, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, kModePanel, 0.0f,
+                                 0.0f, 0.0f, 0.0f, 0.0f});
+        batch.quadCount = 1;
+    }
 }
 
 bool GLUIPass::CoversWindow(const UIDrawItem& item, float radius, float outline) const {
@@ -441,6 +448,7 @@ RenderStats GLUIPass::Draw(const std::vector<UIDrawItem>& items, int widthPx, in
         }
     }
     if (batches_.empty()) return stats_;
+    FillsToQuads();
 
     const std::size_t quads = vertices_.size() / 4;
     glBindVertexArray(vao_);
@@ -470,26 +478,10 @@ RenderStats GLUIPass::Draw(const std::vector<UIDrawItem>& items, int widthPx, in
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    int current = -1;  // the quad program in use; -1 after a fill or at the start
+    int current = -1;  // the quad program in use
     for (const Batch& batch : batches_) {
-        if (batch.fill) {
-            if (batch.fillColor[3] <= 0.0f) continue;
-            if (!fillProgram_.id()) {
-                if (!fillProgram_.BuildOnce("UIFill", kFillVertex, kFillFragment)) continue;
-                fillColorLoc_ = fillProgram_.Uniform("uColor");
-            }
-            glUseProgram(fillProgram_.id());
-            glUniform4fv(fillColorLoc_, 1, batch.fillColor);
-            glBindVertexArray(fillVao_);
-            glDrawArrays(GL_TRIANGLES, 0, 3);
-            current = -1;
-            ++stats_.drawCalls;
-            ++stats_.triangles;
-            continue;
-        }
         if (batch.quadCount == 0) continue;
         if (batch.kind != current) {
-            if (current < 0) glBindVertexArray(vao_);
             current = batch.kind;
             const QuadProgram& quad = programs_[current];
             glUseProgram(quad.program.id());

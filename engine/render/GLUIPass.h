@@ -1,10 +1,11 @@
 // Draws the UI's draw list with GL ES 3.0: every panel, image and glyph is one quad of a single
 // batched vertex stream, cut into draws only where the texture changes. One shader covers all:
 // panels and images are masked by a rounded-rectangle distance function (anti-aliased corners,
-// optional outline; panels read a white texel, so that both are one program), glyphs are read from the font's distance-field atlas (sharp at any size,
-// optional outline). Blending is premultiplied; PNG images are premultiplied on load.
-// Plain square panels that cover the whole window (backdrops, shades) skip that shader: each run
-// of them is composed into one colour and drawn as one flat full-screen pass.
+// optional outline; panels read a white texel, so that both are one program), glyphs are read
+// from the font's distance-field atlas (sharp at any size, optional outline). Blending is
+// premultiplied; PNG images are premultiplied on load. Plain square panels that cover the whole
+// window (backdrops, shades) skip that shader: each run of them is composed into one colour and
+// drawn as one flat quad over the window.
 #pragma once
 
 #include <GLES3/gl3.h>
@@ -70,13 +71,16 @@ private:
         std::uint32_t firstQuad;
         std::uint32_t quadCount;
         int kind = kKindRounded;
-        // A full-screen flat fill instead of quads, premultiplied.
+        // A full-window fill (premultiplied), until FillsToQuads makes it a quad of the flat
+        // kind.
         bool fill = false;
         float fillColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     };
     // Whether a panel is a plain square covering the whole window.
     bool CoversWindow(const UIDrawItem& item, float radius, float outline) const;
     void AddFill(const Color& straight);
+    // Turns the fills into quads of the flat kind, at the end of the vertex list.
+    void FillsToQuads();
     // Lays the straight colour `top` over the fill of the quads from vertex `first` on (a
     // panel's), as one blended pass of the composed colour draws both.
     void ComposeOver(std::size_t first, const Color& top);
@@ -97,9 +101,6 @@ private:
         GLint texture = -1;
     };
     QuadProgram programs_[kQuadKinds];
-    GLProgram fillProgram_;
-    GLint fillColorLoc_ = -1;
-    GLuint fillVao_ = 0;
     int widthPx_ = 0, heightPx_ = 0;
     GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
     // One white texel, the texture of plain panels.
