@@ -322,9 +322,12 @@ TEST_F(FontCacheTest, AShippedBakeIsReadFirstAndABadOneIsPassedOver) {
     ExpectSameFont(*reference, *fromShipped);
 
     {
+        // One byte of the atlas flipped.
         std::fstream bake(shipped, std::ios::binary | std::ios::in | std::ios::out);
+        bake.seekg(-300, std::ios::end);
+        const char byte = static_cast<char>(bake.get() ^ 0x40);
         bake.seekp(-300, std::ios::end);
-        bake.put('\x5a');
+        bake.put(byte);
     }
     const auto rebaked = engine::Font::Load(file);
     EXPECT_FALSE(rebaked->fromCache());
