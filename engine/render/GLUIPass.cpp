@@ -221,7 +221,7 @@ GLuint GLUIPass::FontTexture(Font& font) {
 
 void GLUIPass::UseTexture(GLuint texture, int kind) {
     const auto quad = static_cast<std::uint32_t>(vertices_.size() / 4);
-    if (!batches_.empty() && !batches_.back().fill) {
+    if (!batches_.empty()) {
         const Batch& last = batches_.back();
         if (last.kind == kind && last.texture == texture) return;
     }
@@ -247,31 +247,6 @@ void GLUIPass::Quad(glm::vec2 min, glm::vec2 max, glm::vec2 uvMin, glm::vec2 uvM
     batches_.back().quadCount += 1;
 }
 
-void GLUIPass::FillsToQuads() {
-    // Each run of full-window fills, composed into one colour, is one quad over the window for
-    // the flat inside's program: no program of its own to build for a first frame with a
-    // backdrop.
-    const glm::vec2 window(static_cast<float>(widthPx_), static_cast<float>(heightPx_));
-    for (Batch& batch : batches_) {
-        if (!batch.fill) continue;
-        batch.fill = false;
-        batch.kind = kKindFlat;
-        batch.texture = 0;
-        batch.firstQuad = static_cast<std::uint32_t>(vertices_.size() / 4);
-        const float a = batch.fillColor[3];
-        if (a <= 0.0f) continue;
-        // Straight colour on the vertices, as the program takes it.
-        const Color straight(batch.fillColor[0] / a, batch.fillColor[1] / a,
-                             batch.fillColor[2] / a, a);
-        const glm::vec2 corners[4] = {{0.0f, 0.0f}, {window.x, 0.0f}, window, {0.0f, window.y}};
-        for (const glm::vec2& c : corners)
-            vertices_.push_back({c.x, c.y, 0.0f, 0.0f, straight.r, straight.g, straight.b,
-                                 straight.a, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, kModePanel, 0.0f,
-                                 0.0f, 0.0f, 0.0f, 0.0f});
-        batch.quadCount = 1;
-    }
-}
-
 bool GLUIPass::CoversWindow(const UIDrawItem& item, float radius, float outline) const {
     return radius <= 0.0f && outline <= 0.0f && item.min.x <= 0.0f && item.min.y <= 0.0f &&
            item.min.x + item.size.x >= static_cast<float>(widthPx_) &&
@@ -279,18 +254,22 @@ bool GLUIPass::CoversWindow(const UIDrawItem& item, float radius, float outline)
 }
 
 void GLUIPass::AddFill(const Color& straight) {
-    const float a = std::clamp(straight.a, 0.0f, 1.0f);
-    const float top[4] = {straight.r * a, straight.g * a, straight.b * a, a};
-    if (!batches_.empty() && batches_.back().fill) {
-        // Over the fill just before it: one pass of the composed colour draws both.
-        float* under = batches_.back().fillColor;
-        for (int c = 0; c < 4; ++c) under[c] = top[c] + (1.0f - a) * under[c];
+    // Over the fill just before it: one pass of the composed colour draws both.
+    if (lastFill_ != kNoFill && lastFill_ + 4 == vertices_.size()) {
+        ComposeOver(lastFill_, straight);
         return;
     }
-    Batch batch{0, static_cast<std::uint32_t>(vertices_.size() / 4), 0};
-    batch.fill = true;
-    std::copy_n(top, 4, batch.fillColor);
-    batches_.push_back(batch);
+    Color top = straight;
+    top.a = std::clamp(top.a, 0.0f, 1.0f);
+    // Nothing to see, and a fill over it looks the same without it.
+    if (top.a <= 0.0f) return;
+    // One quad over the window for the flat inside's program: no program of its own to build
+    // for a first frame with a backdrop.
+    const glm::vec2 window(static_cast<float>(widthPx_), static_cast<float>(heightPx_));
+    lastFill_ = vertices_.size();
+    UseTexture(0, kKindFlat);
+    Quad({0.0f, 0.0f}, window, {0.0f, 0.0f}, {1.0f, 1.0f}, top, 0.5f * window, 0.5f * window,
+         0.0f, 0.0f, kModePanel, 0.0f, top);
 }
 
 void GLUIPass::AddPanel(const UIDrawItem& item, GLuint texture) {
@@ -430,6 +409,7 @@ RenderStats GLUIPass::Draw(const std::vector<UIDrawItem>& items, int widthPx, in
     vertices_.clear();
     batches_.clear();
     lastPlain_ = {};
+    lastFill_ = kNoFill;
     widthPx_ = widthPx;
     heightPx_ = heightPx;
     for (const UIDrawItem& item : items) {
@@ -448,7 +428,6 @@ RenderStats GLUIPass::Draw(const std::vector<UIDrawItem>& items, int widthPx, in
         }
     }
     if (batches_.empty()) return stats_;
-    FillsToQuads();
 
     const std::size_t quads = vertices_.size() / 4;
     glBindVertexArray(vao_);

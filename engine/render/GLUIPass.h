@@ -71,16 +71,11 @@ private:
         std::uint32_t firstQuad;
         std::uint32_t quadCount;
         int kind = kKindRounded;
-        // A full-window fill (premultiplied), until FillsToQuads makes it a quad of the flat
-        // kind.
-        bool fill = false;
-        float fillColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     };
     // Whether a panel is a plain square covering the whole window.
     bool CoversWindow(const UIDrawItem& item, float radius, float outline) const;
+    // A full-window quad of the flat kind, or the colour laid over the one that ends the list.
     void AddFill(const Color& straight);
-    // Turns the fills into quads of the flat kind, at the end of the vertex list.
-    void FillsToQuads();
     // Lays the straight colour `top` over the fill of the quads from vertex `first` on (a
     // panel's), as one blended pass of the composed colour draws both.
     void ComposeOver(std::size_t first, const Color& top);
@@ -94,6 +89,9 @@ private:
         std::size_t firstVertex = 0, endVertex = 0, batches = 0;
     };
     PlainPanel lastPlain_;
+    // First vertex of the last full-window fill's quad; kNoFill before the first.
+    static constexpr std::size_t kNoFill = static_cast<std::size_t>(-1);
+    std::size_t lastFill_ = kNoFill;
 
     struct QuadProgram {
         GLProgram program;
