@@ -14,18 +14,7 @@ ctest --preset dev -j"$jobs"
 
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j"$jobs"
-# LeakSanitizer's own stop-the-world tracer now and then crashes at a process's exit on a busy
-# machine ("Tracer caught signal 11"), after every test in it has passed. Only then are the
-# failed tests run once more, and a real failure among them fails again.
-sanitize_log="build/sanitize/ctest.log"
-if ! ctest --preset sanitize -j"$jobs" 2>&1 | tee "$sanitize_log"; then
-    if grep -q "LeakSanitizer has encountered a fatal error" "$sanitize_log"; then
-        echo "the leak checker's tracer crashed at exit; running the failed tests once more"
-        ctest --preset sanitize --rerun-failed
-    else
-        exit 1
-    fi
-fi
+ctest --preset sanitize -j"$jobs"
 
 tools/run_fuzz.sh "${QUADRELLE_FUZZ_SECONDS:-60}" save_file
 tools/run_fuzz.sh "${QUADRELLE_PARSER_FUZZ_SECONDS:-5}" preferences input_script
