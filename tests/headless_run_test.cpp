@@ -96,6 +96,54 @@ TEST(HeadlessRun, OptionsAreReadOrRefusedWithAReason) {
     }
 }
 
+// --help lists every option the README's command-line table documents and --version names the
+// newest release of the AppStream metadata; both answer on standard output with exit code 0
+// and start nothing, so no data folder is made.
+TEST(HeadlessRun, HelpListsEveryDocumentedOptionAndVersionTheNewestRelease) {
+    const std::string dir = testing_support::MakeTempDir("help");
+    const std::string dataDir = dir + "/data";
+    const auto answer = [&](const std::string& option, int* code) {
+        const std::string out = dir + "/out.txt";
+        const std::string command = std::string("'") + QUADRELLE_BINARY + "' --data-dir '" +
+                                    dataDir + "' " + option + " >'" + out + "' 2>&1";
+        const int status = std::system(command.c_str());
+        *code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return ReadText(out);
+    };
+
+    int code = -1;
+    const std::string help = answer("--help", &code);
+    EXPECT_EQ(code, 0) << help;
+    std::istringstream readme(ReadText(std::string(QUADRELLE_SOURCE_DIR) + "/README.md"));
+    int documented = 0;
+    for (std::string line; std::getline(readme, line);) {
+        if (line.rfind("| `--", 0) != 0) continue;
+        const std::string cell = line.substr(0, line.find(" |", 2));
+        for (std::size_t at = cell.find("--"); at != std::string::npos;
+             at = cell.find("--", at + 2)) {
+            std::size_t end = at + 2;
+            while (end < cell.size() &&
+                   (std::islower(static_cast<unsigned char>(cell[end])) || cell[end] == '-'))
+                ++end;
+            const std::string option = cell.substr(at, end - at);
+            ++documented;
+            EXPECT_NE(help.find(" " + option + " "), std::string::npos) << option;
+        }
+    }
+    EXPECT_GE(documented, 20) << "the README's table was not found";
+
+    const std::string metainfo = ReadText(std::string(QUADRELLE_SOURCE_DIR) +
+                                          "/dist/linux/org.quadrelle.Quadrelle.metainfo.xml");
+    const std::string tag = "<release version=\"";
+    const std::size_t at = metainfo.find(tag);
+    ASSERT_NE(at, std::string::npos);
+    const std::string release =
+        metainfo.substr(at + tag.size(), metainfo.find('"', at + tag.size()) - at - tag.size());
+    EXPECT_EQ(answer("--version", &code), "quadrelle " + release + "\n");
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(std::filesystem::exists(dataDir));
+}
+
 // A seeded bot game's summary counts agree with the events of its trace, and its seed comes back
 // in full. The seed is fixed so that the game is sure to hold a batch of several lines.
 TEST(HeadlessRun, TheSummaryAgreesWithTheTrace) {
