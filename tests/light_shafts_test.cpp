@@ -2,6 +2,7 @@
 // the shafts' own clips (dark at both ends of every loop, lit between, back at rest after one).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -11,6 +12,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/render/Render.h"
 #include "engine/ui/UI.h"
+#include "engine/ui/UISystem.h"
 #include "util/LightShaft.h"
 #include "util/LightShaftsSpawner.h"
 
@@ -117,6 +119,45 @@ TEST_F(LightShaftsTest, EveryClipLoopsFromDarkToDarkAndReturnsToRest) {
             EXPECT_NEAR(lastPosition.z, 3.0f, 1e-5f);
             EXPECT_LT(glm::length(glm::vec2(lastPosition) - glm::vec2(1, 2)), 2.0f);
         }
+    }
+}
+
+// On a window wider or narrower than the reference canvas the shafts keep their places across
+// the view, so they spread over a wide sky instead of gathering in its middle third, and the
+// beams keep their size and height.
+TEST_F(LightShaftsTest, ShaftsSpreadWithTheViewsWidthAndKeepTheirSize) {
+    GameObject* parent = GameObject::Create("Camera");
+    LightShaftsSpawner* spawner = AddLightShafts({parent, 45.0f, 14.0f, 25.0f});
+    // No clips start, so the beams' scales stay at rest.
+    spawner->SetEnabled(false);
+    std::vector<GameObject*> shafts = spawner->bigLightShafts;
+    shafts.insert(shafts.end(), spawner->smallLightShafts.begin(),
+                  spawner->smallLightShafts.end());
+    ASSERT_EQ(shafts.size(), 5u);
+    // Across the parent, without the shafts' own animated offsets.
+    const auto across = [](const GameObject* shaft) { return shaft->parent()->localPosition().x; };
+
+    engine::UISystem::Layout(540, 960);
+    testing_support::StepFrames(1);
+    std::vector<float> reference;
+    for (const GameObject* shaft : shafts) {
+        reference.push_back(across(shaft));
+        EXPECT_LE(std::abs(reference.back()), 14.0f);
+    }
+    const glm::vec3 scale = shafts[0]->localScale();
+
+    struct Shape {
+        int w, h;
+        float factor;
+    };
+    for (const Shape shape : {Shape{1280, 720, 1280.0f / 720.0f * 960.0f / 540.0f},
+                              Shape{720, 1600, 0.8f}, Shape{1080, 1920, 1.0f}}) {
+        SCOPED_TRACE(std::to_string(shape.w) + " x " + std::to_string(shape.h));
+        engine::UISystem::Layout(shape.w, shape.h);
+        testing_support::StepFrames(1);
+        for (std::size_t i = 0; i < shafts.size(); ++i)
+            EXPECT_NEAR(across(shafts[i]), reference[i] * shape.factor, 1e-4f);
+        EXPECT_EQ(shafts[0]->localScale(), scale);
     }
 }
 

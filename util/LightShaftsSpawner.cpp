@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/Render.h"
 #include "engine/ui/UI.h"
+#include "engine/ui/UISystem.h"
 #include "util/LightShaft.h"
 
 LightShaftsSpawner::LightShaftsSpawner() : random(engine::Random::Cosmetic().Next()) {}
@@ -29,6 +30,25 @@ engine::Routine LightShaftsSpawner::ShaftSequence(std::size_t index, bool small)
     else
         QLOG_WARN("light shaft '%s' has no animation controller", shaft->name().c_str());
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(position));
+}
+
+float LightShaftsSpread::WidthFactor(int w, int h) {
+    if (w <= 0 || h <= 0) return 1.0f;
+    return (static_cast<float>(w) / static_cast<float>(h)) /
+           (engine::UISystem::kReferenceWidth / engine::UISystem::kReferenceHeight);
+}
+
+void LightShaftsSpread::Start() { Place(); }
+
+void LightShaftsSpread::LateUpdate() { Place(); }
+
+void LightShaftsSpread::Place() {
+    const glm::ivec2 window = engine::UISystem::windowSize();
+    const float factor = WidthFactor(window.x, window.y);
+    if (factor == placedFactor_) return;
+    placedFactor_ = factor;
+    for (std::size_t i = 0; i < slots.size() && i < across.size(); ++i)
+        slots[i]->SetLocalPosition(glm::vec3(across[i] * factor, 0.0f, 0.0f));
 }
 
 LightShaftsSpawner* AddLightShafts(const LightShaftsFrame& frame) {
@@ -60,12 +80,16 @@ LightShaftsSpawner* AddLightShafts(const LightShaftsFrame& frame) {
     auto* spawner = root->AddComponent<LightShaftsSpawner>();
     for (const char* name : LightShaft::kBigTriggers) spawner->bigLineTriggers.emplace_back(name);
     for (const char* name : LightShaft::kSmallTriggers) spawner->smallLineTriggers.emplace_back(name);
+    auto* spread = root->AddComponent<LightShaftsSpread>();
     for (const Shaft& s : shafts) {
+        engine::GameObject* slot = engine::GameObject::Create("LightShaftSlot", root);
+        slot->SetLocalPosition(glm::vec3(s.across * frame.halfWidth, 0.0f, 0.0f));
+        spread->slots.push_back(slot);
+        spread->across.push_back(s.across * frame.halfWidth);
         engine::GameObject* object =
-            engine::GameObject::Create(s.big ? "BigLightShaft" : "SmallLightShaft", root);
+            engine::GameObject::Create(s.big ? "BigLightShaft" : "SmallLightShaft", slot);
         // The top sits just above the view, so the beam enters from beyond its edge.
-        object->SetLocalPosition(glm::vec3(s.across * frame.halfWidth, frame.halfHeight * 1.08f,
-                                           frame.depth));
+        object->SetLocalPosition(glm::vec3(0.0f, frame.halfHeight * 1.08f, frame.depth));
         object->SetLocalEulerAngles(glm::vec3(0.0f, 0.0f, s.tilt));
         object->SetLocalScale(glm::vec3(s.width * frame.halfWidth,
                                         s.length * 2.0f * frame.halfHeight, 1.0f));

@@ -44,6 +44,30 @@ private:
     engine::Routine ShaftSequence(std::size_t index, bool small);
 };
 
+// Keeps the shafts spread across the view whatever the window's shape. Each shaft hangs from a
+// slot under the spawner's object; at the reference canvas's shape a slot sits at its `across`
+// offset, and as the window grows wider or narrower than that the offsets follow the view's
+// width while the beams keep their size: a wide window shows the same beams farther apart, not
+// wider ones. The slots move only when the window's shape changes.
+class LightShaftsSpread : public engine::Component {
+public:
+    std::vector<engine::GameObject*> slots;
+    // Each slot's offset across at the reference shape, in the parent's units.
+    std::vector<float> across;
+
+    // How much wider the view is than at the reference shape, for a window of w x h pixels; 1
+    // before the first layout (0 x 0).
+    static float WidthFactor(int w, int h);
+
+protected:
+    void Start() override;
+    void LateUpdate() override;
+
+private:
+    void Place();
+    float placedFactor_ = 0.0f;
+};
+
 // Where the shafts go: a parent whose local +z looks into the scene (a camera), the distance in
 // front of it, and the half width and half height of the view at that distance.
 struct LightShaftsFrame {
@@ -55,7 +79,7 @@ struct LightShaftsFrame {
     int sortOrder = -20;
 };
 
-// Builds two big and three small shafts along the top of the view and their spawner (on its own
-// object under the parent). The shafts are additive and write no depth, so whatever stands in
-// front of them hides them.
+// Builds two big and three small shafts along the top of the view, their spawner and their
+// spread (on their own object under the parent). The shafts are additive and write no depth, so
+// whatever stands in front of them hides them.
 LightShaftsSpawner* AddLightShafts(const LightShaftsFrame& frame);

@@ -208,6 +208,10 @@ const std::vector<UIDrawItem>& UISystem::drawList() {
     return S().items;
 }
 
+glm::ivec2 UISystem::windowSize() {
+    return {S().windowWidth, S().windowHeight};
+}
+
 UIButton* UISystem::ButtonAt(glm::vec2 p) {
     const auto& targets = S().targets;
     for (auto it = targets.rbegin(); it != targets.rend(); ++it) {

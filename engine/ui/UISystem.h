@@ -48,6 +48,8 @@ public:
     // Lays out every rect for a window of widthPx x heightPx and rebuilds the draw list.
     static void Layout(int widthPx, int heightPx);
     static const std::vector<UIDrawItem>& drawList();
+    // The window size of the last layout in pixels; 0 x 0 before the first.
+    static glm::ivec2 windowSize();
 
     // Presses buttons from this frame's pointer flags (Input::GetPointerDown/GetPointerUp): a
     // press calls onPointerDown of the button under the pointer, a release over the same button
