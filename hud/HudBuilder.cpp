@@ -165,7 +165,10 @@ void GameOverScreen(GameObject* root, ScoreController* hud, SpawnController* boa
     GameObject* card =
         ui::Panel(screen, "Card", ui::kCenter, {0, 10}, {440, 640}, kCard, 32)->gameObject();
     card->AddComponent<engine::UIFocusScope>();
-    hud->gameOverBg1 = ui::Panel(card, "Band", ui::kTop, {0, 0}, {440, 110}, Color::White(), 32);
+    // The band reaches 2 px past the card's top and sides, its corners concentric with the
+    // card's: laid exactly on the card's edge, the card's half-covered rim pixels would show as a
+    // light line round the band's top corners.
+    hud->gameOverBg1 = ui::Panel(card, "Band", ui::kTop, {0, 2}, {444, 112}, Color::White(), 34);
     // The title's two effects: a soft shadow copy offset below it, and its own outline.
     engine::UIText* shadow = ui::Text(card, "TitleShadow", ui::kTop, {3, -30}, {420, 60},
                                       "GAME OVER", 46, Color{0.0f, 0.0f, 0.0f, 0.16f});

@@ -115,6 +115,25 @@ TEST_F(HudTest, GameOverStoresTheBestAndAnnouncesAnUnlockOnce) {
     EXPECT_EQ(DataManager::Instance()->CurrentScore(), 700.0f);
 }
 
+// The game-over card's coloured band reaches past the card's top edge and sides, so the white
+// card's anti-aliased rim does not show as a light line round the band's top corners.
+TEST_F(HudTest, TheGameOverBandCoversTheCardsTopRim) {
+    StartGame();
+    hud->ShowGameOver();
+    for (const glm::ivec2 window : {glm::ivec2{540, 960}, glm::ivec2{1280, 720}}) {
+        engine::UISystem::Layout(window.x, window.y);
+        const float k = engine::UISystem::ScaleFactor(window.x, window.y);
+        const auto* band = hud->gameOverBg1->gameObject()->GetComponent<engine::UIRect>();
+        const auto* card = hud->gameOverBg1->gameObject()->parent()->GetComponent<engine::UIRect>();
+        ASSERT_NE(card, nullptr);
+        SCOPED_TRACE(std::to_string(window.x) + " x " + std::to_string(window.y));
+        EXPECT_LE(band->screenMin.x, card->screenMin.x - 1.5f * k);
+        EXPECT_GE(band->screenMin.x + band->screenSize.x,
+                  card->screenMin.x + card->screenSize.x + 1.5f * k);
+        EXPECT_LE(band->screenMin.y, card->screenMin.y - 1.5f * k);
+    }
+}
+
 TEST_F(HudTest, AFailedSaveIsShownAndTheScoreKept) {
     StartGame();
     const std::string blocker = dataDir + "/info.dat.tmp." + std::to_string(::getpid());
