@@ -1,5 +1,6 @@
 #include "data/DataManager.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "data/Base64.h"
@@ -16,6 +17,31 @@ DataManager*& Slot() {
     static DataManager* instance = nullptr;
     return instance;
 }
+// How long a save waits for another instance's save of the same file. A save holds the lock for
+// one small write, so only a holder that hangs makes the wait run out.
+constexpr std::chrono::milliseconds kSaveLockWait{5000};
+
+float BestOf(const PlayerData& data, int mode) {
+    switch (mode) {
+        case 1: return data.topScoreSurvival;
+        case 2: return data.topScoreTimeChallenge;
+        case 3: return data.topScoreBrickPick;
+        default: return data.topScore;
+    }
+}
+
+// Reads the save file as it is now. Nothing when there is none or it is refused; then `error`
+// says why (empty for no file). A best score no game can make reads as 0 and is named in
+// `reset`.
+std::optional<PlayerData> ReadSaveFile(const std::string& path, std::string* error,
+                                       std::string* reset) {
+    auto bytes = engine::ReadFileBytes(path, kMaxSaveFileSize, error);
+    if (!bytes) return std::nullopt;
+    auto record = ReadPlayerData(*bytes, error);
+    if (record) *reset = ResetUnusableBestScores(*record);
+    return record;
+}
+
 // A preference integer standing for a boolean is true only when it is exactly 1.
 bool FlagSet(const std::string& key) { return engine::Preferences::GetInt(key, 0) == 1; }
 bool StoreAndSave(const std::string& key, int value) {
@@ -44,16 +70,14 @@ void DataManager::ResetForTests() {
 void DataManager::Initialize() {
     playerData = PlayerData{};
     fileKeyPath = engine::DataPath::persistentDataPath() + "/info.dat";
-    std::string error;
-    if (auto bytes = engine::ReadFileBytes(fileKeyPath, kMaxSaveFileSize, &error)) {
-        if (auto record = ReadPlayerData(*bytes, &error)) {
-            playerData = *record;
-        } else {
-            QLOG_WARN("save file %s ignored (%s); best scores start at 0", fileKeyPath.c_str(),
-                      error.c_str());
-        }
+    std::string error, reset;
+    if (auto record = ReadSaveFile(fileKeyPath, &error, &reset)) {
+        playerData = *record;
+        if (!reset.empty())
+            QLOG_WARN("save file %s: best score %s is no game's score; read as 0",
+                      fileKeyPath.c_str(), reset.c_str());
     } else if (!error.empty()) {
-        QLOG_WARN("save file %s not read (%s); best scores start at 0", fileKeyPath.c_str(),
+        QLOG_WARN("save file %s ignored (%s); best scores start at 0", fileKeyPath.c_str(),
                   error.c_str());
     }
     RemoveStaleTemporaryFiles();
@@ -74,14 +98,7 @@ void DataManager::RemoveOnSetupComplete(int id) {
     std::erase_if(onSetupComplete, [id](const Listener& l) { return l.id == id; });
 }
 
-float DataManager::GetTopScore(int index) const {
-    switch (index) {
-        case 1: return playerData.topScoreSurvival;
-        case 2: return playerData.topScoreTimeChallenge;
-        case 3: return playerData.topScoreBrickPick;
-        default: return playerData.topScore;
-    }
-}
+float DataManager::GetTopScore(int index) const { return BestOf(playerData, index); }
 
 void DataManager::SetTopScore(float value) {
     switch (static_cast<int>(currentSpawnControllerType)) {
@@ -94,12 +111,35 @@ void DataManager::SetTopScore(float value) {
 
 bool DataManager::SaveData() {
     if (fileKeyPath.empty()) fileKeyPath = engine::DataPath::persistentDataPath() + "/info.dat";
-    const std::vector<std::uint8_t> bytes = WritePlayerData(playerData);
+    // Other instances may share the data folder and save meanwhile. Under the lock, the file is
+    // read again and each mode keeps the higher of its two best scores, so that a game ending
+    // later never writes back the best it loaded at start. The last game's score is this one's.
+    std::string lockError;
+    const engine::FileLock lock(fileKeyPath, kSaveLockWait, &lockError);
+    if (lock.timedOut())
+        QLOG_WARN("%s; saving the best scores without waiting longer", lockError.c_str());
+    PlayerData merged = playerData;
+    std::string readError, reset;
+    const std::optional<PlayerData> onDisk = ReadSaveFile(fileKeyPath, &readError, &reset);
+    if (onDisk) {
+        for (float PlayerData::*best :
+             {&PlayerData::topScore, &PlayerData::topScoreSurvival,
+              &PlayerData::topScoreTimeChallenge, &PlayerData::topScoreBrickPick})
+            merged.*best = std::max(merged.*best, (*onDisk).*best);
+    }
+    const std::vector<std::uint8_t> bytes = WritePlayerData(merged);
     std::string error;
     if (!engine::WriteFileAtomic(fileKeyPath, bytes.data(), bytes.size(), &error)) {
         QLOG_ERROR("best scores not saved: %s", error.c_str());
         return false;
     }
+    // A lock file that could not be made did not stop the save; say so once it is done.
+    if (!lock.held() && !lock.timedOut())
+        QLOG_WARN("%s; best scores saved without it", lockError.c_str());
+    playerData = merged;
+    // A mode another instance opened opens here too, quietly: the announcement was theirs. One
+    // this game opens is left to CheckUnlockLevel, which announces it.
+    if (onDisk) OpenModesReachedBy(*onDisk);
     return true;
 }
 
@@ -115,9 +155,11 @@ std::optional<std::string> DataManager::GetPlayerDataToString() const {
     return Base64Encode(*bytes);
 }
 
-void DataManager::CheckMods() {
+void DataManager::CheckMods() { OpenModesReachedBy(playerData); }
+
+void DataManager::OpenModesReachedBy(const PlayerData& data) {
     for (int v = 1; v < static_cast<int>(modsScoresSteps.size()); ++v) {
-        if (GetTopScore(v - 1) >= static_cast<float>(modsScoresSteps[static_cast<std::size_t>(v)]))
+        if (BestOf(data, v - 1) >= static_cast<float>(modsScoresSteps[static_cast<std::size_t>(v)]))
             unlockedMods[static_cast<std::size_t>(v)] = true;
     }
 }

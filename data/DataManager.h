@@ -48,8 +48,11 @@ public:
     const PlayerData& GetPlayerData() const { return playerData; }
     void SetPlayerData(const PlayerData& data) { playerData = data; }
 
-    // Writes the record to the save file. False when the file could not be written; the record
-    // in memory is unchanged either way.
+    // Writes the record to the save file, merged with what another instance sharing the folder
+    // may have saved since: under a lock between processes the file is read again and each
+    // mode keeps the higher best score. Once written, the record in memory takes the merged
+    // best scores and the modes they open. False when the file could not be written; the
+    // record in memory is then unchanged.
     bool SaveData();
     bool InvalidateData() { return SaveData(); }
     std::optional<std::vector<std::uint8_t>> PlayerDataToBytes() const;
@@ -83,6 +86,8 @@ public:
 private:
     DataManager() = default;
     void RemoveStaleTemporaryFiles() const;
+    // Opens each mode whose threshold the previous mode's best score in `data` reaches.
+    void OpenModesReachedBy(const PlayerData& data);
 
     PlayerData playerData;
     bool initialized = false;

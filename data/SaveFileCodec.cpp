@@ -1,6 +1,8 @@
 #include "data/SaveFileCodec.h"
 
 #include <bit>
+#include <cmath>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string_view>
@@ -513,4 +515,22 @@ std::optional<PlayerData> ReadPlayerData(std::span<const std::uint8_t> bytes, st
     std::optional<PlayerData> playerData = decoder.Decode();
     if (!playerData && error != nullptr) *error = decoder.Error();
     return playerData;
+}
+
+std::string ResetUnusableBestScores(PlayerData& playerData) {
+    // float(INT32_MAX) rounds up to 2^31, the largest value an integer score stores as.
+    constexpr float kLargestScore = 2147483648.0f;
+    std::string reset;
+    for (const auto& member : SCORE_MEMBERS) {
+        if (member.field == &PlayerData::currentScore) continue;
+        float& best = playerData.*member.field;
+        // Written so that NaN, for which every comparison is false, fails the test too.
+        if (std::isfinite(best) && best >= 0.0f && best <= kLargestScore) continue;
+        char value[32];
+        std::snprintf(value, sizeof value, "%g", static_cast<double>(best));
+        if (!reset.empty()) reset += ", ";
+        reset += std::string(member.name) + " " + value;
+        best = 0.0f;
+    }
+    return reset;
 }

@@ -33,3 +33,10 @@ std::vector<std::uint8_t> WritePlayerData(const PlayerData& playerData);
 // message end are not looked at, as any reader of such a message would stop there.
 std::optional<PlayerData> ReadPlayerData(std::span<const std::uint8_t> bytes,
                                          std::string* error = nullptr);
+
+// A game's score is a 32-bit integer, so a best score that is not a number, infinite, negative
+// or above 2^31 cannot be one: a NaN would never be beaten and an infinite one would reach the
+// leaderboard as the largest integer. Sets each such best score to 0 and returns them as
+// "name value" items joined by ", " (empty when all are usable). The last game's score is left
+// alone: every game end replaces it.
+std::string ResetUnusableBestScores(PlayerData& playerData);

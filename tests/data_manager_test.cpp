@@ -174,7 +174,8 @@ TEST_F(DataManagerTest, KilledDuringASaveLoopNeverLeavesAPartialFile) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             DataManager* dm = DataManager::Instance();
-            for (int i = 1;; ++i) {
+            // Above every score of the rounds before, which a save keeps as the best.
+            for (int i = 1 + round * 100000;; ++i) {
                 dm->SetCurrentScore(static_cast<float>(i));
                 dm->SetTopScore(static_cast<float>(i));
                 dm->SaveData();

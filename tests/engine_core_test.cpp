@@ -548,9 +548,13 @@ TEST_F(WorldTest, PreferencesRoundTripAndDamagedFile) {
     EXPECT_EQ(engine::Preferences::GetInt("seenTutorial"), 3);
     EXPECT_FALSE(engine::Preferences::HasKey("absent"));
 
-    const char* damaged[] = {"music=1\nsound=x\n", "music\n", "=3\n", "music=99999999999\n",
-                             "\x01\x02\xff"};
-    for (const char* text : damaged) {
+    // A bad line is skipped with one warning; the good ones are kept.
+    const std::pair<const char*, int> damaged[] = {{"music=1\nsound=x\n", 1},
+                                                   {"music\n", 7},
+                                                   {"=3\n", 7},
+                                                   {"music=99999999999\n", 7},
+                                                   {"\x01\x02\xff", 7}};
+    for (const auto& [text, music] : damaged) {
         SCOPED_TRACE(text);
         std::ofstream(engine::Preferences::FilePath(), std::ios::binary) << text;
         int warnings = 0;
@@ -558,7 +562,7 @@ TEST_F(WorldTest, PreferencesRoundTripAndDamagedFile) {
         engine::Preferences::Load();
         engine::SetLogSink(nullptr);
         EXPECT_EQ(warnings, 1);
-        EXPECT_EQ(engine::Preferences::GetInt("music", 7), 7);  // all defaults
+        EXPECT_EQ(engine::Preferences::GetInt("music", 7), music);
     }
 
     // CR LF line ends read as the same values.

@@ -7,7 +7,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "engine/core/Log.h"
@@ -118,6 +120,48 @@ int RemoveStaleTemporaryFiles(const std::string& path) {
         if (std::filesystem::remove(entry.path(), removeError)) ++removed;
     }
     return removed;
+}
+
+FileLock::FileLock(const std::string& path, std::chrono::milliseconds maxWait,
+                   std::string* errorOut) {
+    if (errorOut) errorOut->clear();
+    const std::string lockPath = path + ".lock";
+    // O_NONBLOCK: a pipe put at the lock path must not hang the open.
+    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                          0644);
+    if (fd < 0) {
+        const int openErrno = errno;
+        if (errorOut) *errorOut = "cannot open " + lockPath + ": " + std::strerror(openErrno);
+        errno = openErrno;
+        return;
+    }
+    // flock belongs to the open file, not the process, and ends with the holder. A short poll
+    // rather than a blocking wait, so that a holder that hangs costs at most maxWait.
+    const auto deadline = std::chrono::steady_clock::now() + maxWait;
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            fd_ = fd;
+            return;
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            if (errorOut) *errorOut = "cannot lock " + lockPath + ": " + std::strerror(errno);
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            timedOut_ = true;
+            if (errorOut)
+                *errorOut = lockPath + " held by another process for over " +
+                            std::to_string(maxWait.count()) + " ms";
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ::close(fd);
+}
+
+FileLock::~FileLock() {
+    // Closing the only descriptor of the open file releases the lock.
+    if (fd_ >= 0) ::close(fd_);
 }
 
 namespace {
