@@ -526,8 +526,8 @@ std::string ResetUnusableBestScores(PlayerData& playerData) {
         float& best = playerData.*member.field;
         // Written so that NaN, for which every comparison is false, fails the test too.
         if (std::isfinite(best) && best >= 0.0f && best <= kLargestScore) continue;
-        char value[32];
-        std::snprintf(value, sizeof value, "%g", static_cast<double>(best));
+        char value[32] = "nan";  // whatever its sign and payload
+        if (!std::isnan(best)) std::snprintf(value, sizeof value, "%g", static_cast<double>(best));
         if (!reset.empty()) reset += ", ";
         reset += std::string(member.name) + " " + value;
         best = 0.0f;

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,8 +23,11 @@
 #include "services/GameService.h"
 #include "services/LeaderBoardHandler.h"
 #include "tests/FakeGameService.h"
+#include "tests/SaveFileTestStreams.h"
 
 namespace {
+
+using savefile_test::ScoreBits;
 
 class DataManagerTest : public testing_support::WorldTest {
 protected:
@@ -333,6 +341,148 @@ TEST_F(DataManagerTest, AFailedPreferenceSaveIsLoggedOnceAndReturned) {
     std::filesystem::remove(engine::Preferences::FilePath());
     EXPECT_TRUE(DataManager::SetRateFlag(true));
     EXPECT_TRUE(AudioManager::SetSound(true));
+}
+
+// Another instance sharing the folder saves between this one's start and its game's end. Each
+// mode keeps the higher of the two best scores, in the file and in memory; the last game's score
+// is this game's. A mode the other's best opens opens here quietly; one this game opens is still
+// announced. A damaged file or a best no game can make on disk takes nothing from this one.
+TEST_F(DataManagerTest, ASaveKeepsTheHigherBestOfWhatAnotherInstanceSaved) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        PlayerData loaded;  // standard, last, survival, time trial, brick pick
+        std::optional<PlayerData> other;  // nothing: a damaged file
+        SpawnControllerType mode;
+        float score;
+        PlayerData saved;
+        std::array<bool, 4> unlocked;
+        int announced;
+    };
+    const Case cases[] = {
+        {"the other's bests are higher", {0, 0, 0, 0, 0}, PlayerData{1792, 9, 0, 0, 30},
+         SpawnControllerType::BRICK_PICK, 15, {1792, 15, 0, 0, 30}, {true, true, false, false}, 0},
+        {"this game's best is higher", {1792, 0, 0, 0, 0}, PlayerData{524, 524, 0, 0, 0},
+         SpawnControllerType::STANDARD, 100, {1792, 100, 0, 0, 0}, {true, true, false, false}, 0},
+        {"each has one mode's best", {0, 0, 0, 0, 0}, PlayerData{0, 0, 1300, 0, 0},
+         SpawnControllerType::STANDARD, 1000, {1000, 1000, 1300, 0, 0}, {true, true, true, false},
+         1},
+        {"the file is damaged", {700, 0, 0, 0, 0}, std::nullopt, SpawnControllerType::STANDARD, 50,
+         {700, 50, 0, 0, 0}, {true, false, false, false}, 0},
+        {"the file holds NaN", {700, 0, 0, 0, 0}, PlayerData{nan, 0, -5, nan, 3e38f},
+         SpawnControllerType::SURVIVAL, 60, {700, 60, 60, 0, 0}, {true, false, false, false}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DataManager::ResetForTests();
+        WriteSave(c.loaded);
+        DataManager* dm = DataManager::Instance();
+        dm->Initialize();
+        if (c.other)
+            WriteSave(*c.other);
+        else
+            std::ofstream(SavePath(), std::ios::binary) << "not a save";
+        dm->SetCurrentSpawnControllerType(c.mode);
+        dm->SetCurrentScore(c.score);
+        ASSERT_TRUE(dm->CompleteLevel());
+        int announced = -1;
+        dm->CheckUnlockLevel(announced);
+        auto stored = ReadPlayerData(*engine::ReadFileBytes(SavePath()));
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(ScoreBits(*stored), ScoreBits(c.saved));
+        EXPECT_EQ(ScoreBits(dm->GetPlayerData()), ScoreBits(c.saved));
+        EXPECT_EQ(dm->unlockedMods, c.unlocked);
+        EXPECT_EQ(announced, c.announced);
+    }
+}
+
+// A best score no game can make reads as 0 with one line naming it; the rest of the file is
+// kept. A NaN standard best no longer keeps SURVIVAL shut for ever, and an infinite one is not
+// what the leaderboard gets.
+TEST_F(DataManagerTest, UnusableBestScoresInTheFileReadAsZero) {
+    const float inf = std::numeric_limits<float>::infinity();
+    WriteSave({std::numeric_limits<float>::quiet_NaN(), 321, -5, 1600, inf});
+    std::vector<std::string> lines;
+    engine::SetLogSink([&](engine::LogLevel, const std::string& line) { lines.push_back(line); });
+    DataManager* dm = DataManager::Instance();
+    dm->Initialize();
+    engine::SetLogSink(nullptr);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("topScore nan, topScoreSurvival -5, topScoreBrickPick inf"),
+              std::string::npos)
+        << lines[0];
+    EXPECT_EQ(ScoreBits(dm->GetPlayerData()), ScoreBits(PlayerData{0, 321, 0, 1600, 0}));
+    EXPECT_EQ(dm->unlockedMods, (std::array<bool, 4>{true, false, false, true}));
+
+    dm->SetCurrentScore(1000);
+    ASSERT_TRUE(dm->CompleteLevel());
+    int announced = 0;
+    EXPECT_TRUE(dm->CheckUnlockLevel(announced));
+    EXPECT_EQ(announced, 1);
+    dm->SetCurrentSpawnControllerType(SpawnControllerType::BRICK_PICK);
+    dm->SetCurrentScore(40);
+    service.requests.clear();
+    ASSERT_TRUE(dm->CompleteLevel());
+    ASSERT_EQ(service.requests.size(), 1u);
+    EXPECT_EQ(service.requests[0].score, 40);
+}
+
+// A writer that holds the lock and hangs (here a process stopped while holding it) delays a save
+// of the best scores or the preferences by the lock's wait, a few seconds, and no more: the save
+// then goes ahead, merged all the same, and says so in one line.
+TEST_F(DataManagerTest, ASaveWaitsForAHungLockHolderOnlySoLong) {
+    DataManager* dm = DataManager::Instance();
+    dm->Initialize();
+    engine::Preferences::Load();
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        const engine::FileLock save(SavePath(), std::chrono::milliseconds(0));
+        const engine::FileLock preferences(engine::Preferences::FilePath(),
+                                           std::chrono::milliseconds(0));
+        const char held = save.held() && preferences.held() ? 'y' : 'n';
+        (void)::write(ready[1], &held, 1);
+        for (;;) ::pause();
+    }
+    char held = 0;
+    ASSERT_EQ(::read(ready[0], &held, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ASSERT_EQ(held, 'y');
+    WriteSave({0, 0, 0, 0, 77});  // saved by the holder before it hung
+    std::ofstream(engine::Preferences::FilePath()) << "music=0\n";
+
+    std::mutex linesMutex;
+    std::vector<std::string> lines;
+    engine::SetLogSink([&](engine::LogLevel, const std::string& line) {
+        const std::lock_guard<std::mutex> hold(linesMutex);
+        lines.push_back(line);
+    });
+    // Both at once, so that the test waits out the lock only once.
+    bool saved = false, preferencesSaved = false;
+    std::thread preferencesSave([&] {
+        engine::Preferences::SetInt("sound", 0);
+        preferencesSaved = engine::Preferences::Save();
+    });
+    dm->SetCurrentScore(500);
+    saved = dm->CompleteLevel();
+    preferencesSave.join();
+    engine::SetLogSink(nullptr);
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(preferencesSaved);
+    ASSERT_EQ(lines.size(), 2u);
+    for (const std::string& line : lines)
+        EXPECT_NE(line.find("held by another process"), std::string::npos) << line;
+    EXPECT_EQ(ScoreBits(*ReadPlayerData(*engine::ReadFileBytes(SavePath()))),
+              ScoreBits(PlayerData{500, 500, 0, 0, 77}));
+    engine::Preferences::Unload();
+    EXPECT_EQ(engine::Preferences::GetInt("music", 7), 0);
+    EXPECT_EQ(engine::Preferences::GetInt("sound", 7), 0);
 }
 
 TEST_F(DataManagerTest, TopScoreFollowsTheMode) {

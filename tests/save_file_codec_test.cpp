@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -422,6 +423,52 @@ TEST(SaveFileCodec, RejectsOtherRootsAndMemberTypes) {
         {"null list of several members", adding({{"o", KIND_OBJECT, {}, {0x0D, 0x01}}})},
     };
     for (const auto& [label, bytes] : cases) ExpectRejected(bytes, label);
+}
+
+// A best score no game can make (a game's score is a 32-bit integer) reads as 0 and is named;
+// a usable one, the other members and the last game's score are left as they are.
+TEST(SaveFileCodec, BestScoresNoGameCanMakeAreResetAndNamed) {
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float value;
+        bool usable;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {std::numeric_limits<float>::quiet_NaN(), false, "nan"},
+        {std::bit_cast<float>(0xFFC12345u), false, "nan"},
+        {inf, false, "inf"},
+        {-inf, false, "-inf"},
+        {-1.0f, false, "-1"},
+        {-std::numeric_limits<float>::denorm_min(), false, "-1.4013e-45"},
+        {std::nextafter(2147483648.0f, inf), false, "2.14748e+09"},
+        {std::numeric_limits<float>::max(), false, "3.40282e+38"},
+        {-0.0f, true, ""},
+        {0.0f, true, ""},
+        {1792.0f, true, ""},
+        {static_cast<float>(INT_MAX), true, ""},
+    };
+    float PlayerData::* const bests[] = {&PlayerData::topScore, &PlayerData::topScoreSurvival,
+                                         &PlayerData::topScoreTimeChallenge,
+                                         &PlayerData::topScoreBrickPick};
+    const char* const names[] = {"topScore", "topScoreSurvival", "topScoreTimeChallenge",
+                                 "topScoreBrickPick"};
+    for (const Case& c : cases) {
+        for (std::size_t m = 0; m < std::size(bests); ++m) {
+            SCOPED_TRACE(std::string(names[m]) + " " + std::to_string(c.value));
+            PlayerData record{11, -inf, 33, 44, 55};
+            record.*bests[m] = c.value;
+            PlayerData expected = record;
+            if (!c.usable) expected.*bests[m] = 0.0f;
+            const std::string reset = ResetUnusableBestScores(record);
+            EXPECT_EQ(ScoreBits(record), ScoreBits(expected));
+            EXPECT_EQ(reset, c.usable ? "" : std::string(names[m]) + " " + c.shown);
+        }
+    }
+    PlayerData several{-2, 5, inf, 7, std::numeric_limits<float>::quiet_NaN()};
+    EXPECT_EQ(ResetUnusableBestScores(several),
+              "topScore -2, topScoreSurvival inf, topScoreBrickPick nan");
+    EXPECT_EQ(ScoreBits(several), ScoreBits(PlayerData{0, 5, 0, 7, 0}));
 }
 
 TEST(Base64, EncodesTheStandardAlphabetWithPadding) {
