@@ -15,6 +15,7 @@
 #include "services/GameService.h"
 #include "services/GameServiceCatalogue.h"
 #include "services/LeaderBoardHandler.h"
+#include "services/ServiceCallbacks.h"
 #include "util/SceneId.h"
 
 namespace {
@@ -152,6 +153,9 @@ bool GameRun::Begin() {
     if (!data->Initialized()) data->Initialize();
     loadedBestScores_ = BestScores();
     if (options_.mode) data->SetCurrentSpawnControllerType(*options_.mode);
+    // A headless run gives the same result on any machine: each step waits for the game
+    // service's answers to the requests of earlier steps. Windowed play never waits.
+    ServiceCallbacks::AwaitAnswers(app_.options().headless);
     // A run straight into a game skips the menu, whose first start signs in.
     if (options_.StartsInGame()) {
         if (LeaderBoardHandler* handler = LeaderBoardHandler::Instance()) handler->SignIn();

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // The client configuration, built with the defaults; the game asks for no extra options.
 struct GameServiceConfiguration {};
@@ -16,6 +17,9 @@ struct GameServiceConfiguration {};
 class GameService {
 public:
     using Completion = std::function<void(bool success)>;
+    // The identifiers of the achievements the service holds as unlocked.
+    using AchievementsLoaded =
+        std::function<void(bool success, const std::vector<std::string>& unlocked)>;
 
     virtual ~GameService() = default;
 
@@ -34,6 +38,9 @@ public:
     // progress in percent; 100.0 unlocks.
     virtual void ReportProgress(const std::string& achievementId, double progress,
                                 Completion done) = 0;
+    // Asks which achievements the service holds as unlocked; a service that cannot tell answers
+    // with failure.
+    virtual void LoadAchievements(AchievementsLoaded done);
 
     // The service in use; UnavailableGameService unless one has been installed.
     static GameService& Current();

@@ -131,7 +131,11 @@ void ServiceScreen::ShowTab(int index) {
         const std::string rank = std::to_string(r + 1);
         const std::string score = std::to_string(row.score);
         ui::Text(band, "Rank", ui::kCenter, {-160, 0}, {60, 30}, rank, 22, kSoftInk);
-        ui::Text(band, "Score", ui::kCenter, {-70, 0}, {150, 34}, score, 28, kInk, TextAlign::Right);
+        engine::UIText* value = ui::Text(band, "Score", ui::kCenter, {-70, 0}, {150, 34}, score, 28,
+                                         kInk, TextAlign::Right);
+        // A long number (up to 19 digits) is drawn smaller rather than across the date.
+        const float wide = value->PreferredWidth();
+        if (wide > 150.0f) value->fontSize *= 150.0f / wide;
         engine::UIText* date = ui::Text(band, "Date", ui::kCenter, {130, 0}, {150, 30},
                                         Day(row.at), 19, kSoftInk, TextAlign::Right);
         date->bold = false;

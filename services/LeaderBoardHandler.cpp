@@ -1,5 +1,6 @@
 #include "services/LeaderBoardHandler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -29,7 +30,35 @@ void LeaderBoardHandler::Awake() {
     service.Activate();
 }
 
-void LeaderBoardHandler::Update() { ServiceCallbacks::Deliver(engine::Time::frameCount); }
+void LeaderBoardHandler::Update() {
+    ServiceCallbacks::Deliver(engine::Time::frameCount);
+    // However the player came to be signed in (a sign-in asked for, or one that finished once
+    // the service could be reached), the records are brought together once.
+    const bool signedIn = IsLoggedIn();
+    if (signedIn && !signedInSeen_) Reconcile();
+    signedInSeen_ = signedIn;
+}
+
+void LeaderBoardHandler::Reconcile() {
+    Service().LoadAchievements([](bool success, const std::vector<std::string>& unlocked) {
+        LeaderBoardHandler* handler = Instance();
+        if (!success || !handler) return;
+        for (const std::string& id : handler->AllAchievements()) {
+            const bool held = std::find(unlocked.begin(), unlocked.end(), id) != unlocked.end();
+            if (held && !DataManager::HasAchievmentFlag(id)) {
+                DataManager::SetAchievmentFlag(id, true);
+            } else if (!held && DataManager::HasAchievmentFlag(id)) {
+                // Earned here before the service's records were lost: written again.
+                Service().ReportProgress(id, 100.0, [](bool) {});
+            }
+        }
+    });
+    DataManager* data = DataManager::Instance();
+    for (int mode = 0; mode < static_cast<int>(leaderboards.size()); ++mode) {
+        const float best = data->GetTopScore(mode);
+        if (best > 0.0f) ReportScore(best, mode);
+    }
+}
 
 bool LeaderBoardHandler::IsLoggedIn() const { return Service().IsAuthenticated(); }
 

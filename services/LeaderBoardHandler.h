@@ -6,6 +6,10 @@
 // and a later occasion makes it again. An achievement is confirmed on this device by the local
 // preference flag named by its identifier, set only when the service's callback reports success;
 // a confirmed achievement is never reported again.
+//
+// The flags and the service's own records are brought together at every sign-in (the database
+// may have been replaced meanwhile): an achievement the service holds sets its flag, a flagged
+// one the service does not hold is reported again, and every mode's best above 0 is submitted.
 #pragma once
 
 #include <array>
@@ -62,6 +66,11 @@ protected:
 private:
     // Reports progress 100 for id unless its flag is set; the flag follows a successful callback.
     void Unlock(const std::string& id);
+    // At sign-in: the flags and the service's achievements agree, and the bests are submitted.
+    void Reconcile();
+
+    // Whether the player was signed in at the last frame's delivery.
+    bool signedInSeen_ = false;
 };
 
 // The achievement kinds, as the board and the HUD name them.

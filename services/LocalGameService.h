@@ -7,8 +7,14 @@
 // The database lives on a worker thread: every request is queued there in order and its
 // completion comes back through ServiceCallbacks, so the game never waits for the disk. The
 // local player signs in once the database is open, a frame after asking at the earliest; with
-// `offline` set every sign-in fails. A damaged or unreadable database is moved aside (one log
-// line) and a fresh one started. SQL takes its values as bound parameters only.
+// `offline` set every sign-in fails. SQL takes its values as bound parameters only.
+//
+// Only a file that is not a database, is corrupt or holds tables of another shape is moved aside
+// (one log line; a unique name beside it) and a fresh one started. Any other failure (another
+// process holding a lock, a folder that cannot be written) touches nothing: the request fails
+// after a bounded wait and the worker tries again later. A sign-in that failed that way completes
+// by itself once the database opens, and a score or an unlock that could not be written is kept
+// on the worker and written at the next chance (the next request, the next retry, or the end).
 #pragma once
 
 #include <condition_variable>
@@ -60,6 +66,13 @@ public:
         std::vector<std::string> achievements;
         // The time stamps' clock (ISO 8601 text); the system clock in UTC when empty.
         std::function<std::string()> now;
+        // The stamp in the name of a file moved aside; the system clock in UTC to the
+        // microsecond when empty.
+        std::function<std::string()> asideStamp;
+        // How long one attempt waits for another process's lock, and how long the worker waits
+        // between attempts while something waits for the database.
+        int busyTimeoutMs = 2000;
+        int retryDelayMs = 1000;
     };
 
     explicit LocalGameService(Options options);
@@ -78,22 +91,46 @@ public:
     void ReportScore(std::int64_t score, const std::string& leaderboardId, Completion done) override;
     void ReportProgress(const std::string& achievementId, double progress,
                         Completion done) override;
+    void LoadAchievements(AchievementsLoaded done) override;
 
     void SetPresenter(GameServiceScreenPresenter* presenter) { presenter_ = presenter; }
     // Blocks until the worker has run every queued request (tests, shutdown).
     void WaitIdle();
 
     static std::string NowIso8601();
+    // "2026-12-24T10-00-11.123456Z": usable in a file name.
+    static std::string PreciseStamp();
 
 private:
     using Job = std::function<void()>;
+    // A score or an unlock to write.
+    struct Write {
+        bool isScore = true;
+        std::string id;
+        std::int64_t score = 0;
+        std::string at;
+    };
+    enum class Check { Open, Damaged, NotNow };
+
     void Enqueue(Job job);
     void Run();
     // Worker side.
     bool EnsureOpen();
-    bool OpenAndCheck(std::string* why);
-    void MoveAside(const std::string& why);
+    Check OpenAndCheck(std::string* why, bool* busy);
+    bool MoveAside(const std::string& why);
+    std::string AsideName() const;
+    void ReportUnavailable(const std::string& why, bool busy);
     void CloseDatabase();
+    // Writes w after everything kept from before; keeps it when the database is busy.
+    bool Store(Write w);
+    // Writes what was kept, oldest first, until one fails; false while some are left.
+    bool StoreKept();
+    int Execute(const Write& w);
+    // Logs a failed write once per reason; a damaged file is closed to be checked again.
+    void WriteFailed(int rc);
+    // A later attempt: stores what was kept and finishes a sign-in that waits.
+    void Retry();
+    bool HasDeferred() const { return !kept_.empty() || signInWaiting_; }
     std::vector<LeaderboardTable> ReadLeaderboards();
     std::vector<AchievementRow> ReadAchievements();
 
@@ -105,7 +142,12 @@ private:
 
     // Worker state.
     sqlite3* db_ = nullptr;
-    bool unusable_ = false;
+    // The last reason the database could not be used, logged once until it changes.
+    std::string unavailable_;
+    std::deque<Write> kept_;
+    // A sign-in failed for a reason that may pass; it completes once the database opens.
+    bool signInWaiting_ = false;
+    std::uint64_t signInFrame_ = 0;
 
     std::mutex lock_;
     std::condition_variable wake_;

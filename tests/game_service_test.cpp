@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
+#include <thread>
 
 #include "data/DataManager.h"
 #include "engine/core/Log.h"
@@ -15,7 +21,9 @@
 #include "services/LocalGameService.h"
 #include "services/ServiceCallbacks.h"
 #include "tests/FakeGameService.h"
+#include "services/GameServiceCatalogue.h"
 #include "tests/TestWorld.h"
+#include "tests/board_test_support.h"
 
 namespace {
 
@@ -221,6 +229,9 @@ protected:
         o.leaderboards = {"lb_a", "lb_b"};
         o.achievements = {"ach_a", "ach_b"};
         o.now = [this] { return "2026-12-24T10:00:" + std::to_string(10 + clock++) + "Z"; };
+        o.busyTimeoutMs = busyTimeoutMs;
+        o.retryDelayMs = retryDelayMs;
+        if (!asideStamp.empty()) o.asideStamp = [this] { return asideStamp; };
         auto s = std::make_unique<LocalGameService>(std::move(o));
         s->SetPresenter(&presenter);
         return s;
@@ -237,9 +248,51 @@ protected:
         Settle(s);
         return result;
     }
+    // Delivers frame after frame until pred holds (a retry on the worker runs on its own time).
+    bool DeliverUntil(const std::function<bool()>& pred) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            ++engine::Time::frameCount;
+            ServiceCallbacks::Deliver(engine::Time::frameCount);
+        }
+        return true;
+    }
+    std::vector<std::string> Asides() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dataDir)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("gameservice.db.damaged-", 0) == 0) names.push_back(name);
+        }
+        return names;
+    }
     std::string dbPath;
     int clock = 0;
+    int busyTimeoutMs = 2000;
+    int retryDelayMs = 1000;
+    std::string asideStamp;
     RecordingPresenter presenter;
+};
+
+// A second connection to the database, as another process would hold it.
+struct OtherConnection {
+    explicit OtherConnection(const std::string& path) { sqlite3_open(path.c_str(), &db); }
+    ~OtherConnection() { sqlite3_close(db); }
+    bool Exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+    // The write lock that keeps every other connection out, readers included.
+    bool Lock() { return Exec("BEGIN EXCLUSIVE"); }
+    bool Release() { return Exec("ROLLBACK"); }
+    std::int64_t Count(const char* sql) {
+        sqlite3_stmt* stmt = nullptr;
+        std::int64_t n = -1;
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW)
+            n = sqlite3_column_int64(stmt, 0);
+        sqlite3_finalize(stmt);
+        return n;
+    }
+    sqlite3* db = nullptr;
 };
 
 TEST_F(LocalGameServiceTest, SignsInAFrameLaterAndOfflineNever) {
@@ -373,24 +426,328 @@ TEST_F(LocalGameServiceTest, AForeignTableOfTheSameNameCountsAsDamaged) {
     EXPECT_EQ(warnings, 1);
 }
 
-TEST_F(LocalGameServiceTest, AnUnusableFolderMeansNoSignIn) {
-    // A folder where the database file should be: it can be neither opened nor moved into.
-    dbPath = dataDir + "/ro/gameservice.db";
-    std::filesystem::create_directories(dbPath);
-    std::filesystem::create_directories(dbPath + "/inner");
-    std::filesystem::permissions(dataDir + "/ro", std::filesystem::perms::owner_read |
-                                                      std::filesystem::perms::owner_exec);
+TEST_F(LocalGameServiceTest, AnUnusableFolderMeansNoSignInAndTouchesNothing) {
+    // A regular file where the database's folder should be: no user, root included, can create
+    // the database under it.
+    const std::string blocker = dataDir + "/folder";
+    std::ofstream(blocker) << "not a folder";
+    dbPath = blocker + "/gameservice.db";
     int errors = 0;
     engine::SetLogSink([&](engine::LogLevel level, const std::string&) {
         errors += level == engine::LogLevel::Error;
     });
     auto s = Make();
-    const bool signedIn = SignIn(*s);
+    s->SetDebugLogging(false);
+    EXPECT_FALSE(SignIn(*s));
+    // Asked again, it tries again, and says nothing new about the same reason.
+    EXPECT_FALSE(SignIn(*s));
     engine::SetLogSink(nullptr);
-    std::filesystem::permissions(dataDir + "/ro", std::filesystem::perms::owner_all);
-    if (::geteuid() != 0) {
-        EXPECT_FALSE(signedIn);
-        EXPECT_EQ(errors, 1);
+    EXPECT_FALSE(s->IsAuthenticated());
+    EXPECT_EQ(errors, 1);
+    std::ifstream in(blocker);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not a folder");
+    EXPECT_TRUE(Asides().empty());
+}
+
+TEST_F(LocalGameServiceTest, ALockedDatabaseIsLeftAloneAndSignsInOnceFree) {
+    {
+        auto s = Make();
+        ASSERT_TRUE(SignIn(*s));
+        s->ReportScore(100, "lb_a", nullptr);
+        s->ReportProgress("ach_a", 100.0, nullptr);
+        s->WaitIdle();
+    }
+    busyTimeoutMs = 20;
+    retryDelayMs = 10;
+    OtherConnection other(dbPath);
+    ASSERT_TRUE(other.Lock());
+    std::vector<std::string> warnings;
+    engine::SetLogSink([&](engine::LogLevel level, const std::string& line) {
+        if (level != engine::LogLevel::Info) warnings.push_back(line);
+    });
+    auto s = Make();
+    EXPECT_FALSE(SignIn(*s));
+    EXPECT_FALSE(s->IsAuthenticated());
+    ASSERT_TRUE(other.Release());
+    // Nobody asks again: the worker's retry signs the player in.
+    EXPECT_TRUE(DeliverUntil([&] { return s->IsAuthenticated(); }));
+    engine::SetLogSink(nullptr);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("busy"), std::string::npos) << warnings[0];
+    EXPECT_TRUE(Asides().empty());
+    EXPECT_EQ(other.Count("SELECT count(*) FROM scores WHERE score = 100"), 1);
+    EXPECT_EQ(other.Count("SELECT count(*) FROM achievements WHERE id = 'ach_a'"), 1);
+}
+
+TEST_F(LocalGameServiceTest, WhatCouldNotBeWrittenWhileLockedIsWrittenAtTheNextChance) {
+    enum class Chance { Retry, NextRequest, Shutdown };
+    for (Chance chance : {Chance::Retry, Chance::NextRequest, Chance::Shutdown}) {
+        std::filesystem::remove(dbPath);
+        busyTimeoutMs = 20;
+        // Only the retry case lets the worker try on its own.
+        retryDelayMs = chance == Chance::Retry ? 10 : 600000;
+        auto s = Make();
+        s->SetDebugLogging(false);
+        ASSERT_TRUE(SignIn(*s));
+        OtherConnection other(dbPath);
+        ASSERT_TRUE(other.Lock());
+        engine::SetLogSink([](engine::LogLevel, const std::string&) {});
+        int answers = 0, successes = 0;
+        auto count = [&](bool ok) {
+            ++answers;
+            successes += ok;
+        };
+        s->ReportScore(250, "lb_a", count);
+        s->ReportScore(260, "lb_a", count);
+        s->ReportProgress("ach_b", 100.0, count);
+        Settle(*s);
+        // Not written is not reported as written.
+        EXPECT_EQ(answers, 3);
+        EXPECT_EQ(successes, 0);
+        ASSERT_TRUE(other.Release());
+        const char* stored =
+            "SELECT (SELECT count(*) FROM scores WHERE score IN (250, 260)) + "
+            "(SELECT count(*) FROM achievements WHERE id = 'ach_b')";
+        switch (chance) {
+            case Chance::Retry:
+                EXPECT_TRUE(DeliverUntil([&] { return other.Count(stored) == 3; }));
+                break;
+            case Chance::NextRequest:
+                s->ReportScore(270, "lb_a", count);
+                Settle(*s);
+                EXPECT_EQ(successes, 1);
+                break;
+            case Chance::Shutdown:
+                s.reset();
+                break;
+        }
+        engine::SetLogSink(nullptr);
+        EXPECT_EQ(other.Count(stored), 3) << static_cast<int>(chance);
+        // In the order they were reported: the last one is the newest row.
+        EXPECT_EQ(other.Count("SELECT score FROM scores WHERE score IN (250, 260) "
+                              "ORDER BY rowid DESC LIMIT 1"),
+                  260);
+        EXPECT_TRUE(Asides().empty());
+    }
+}
+
+TEST_F(LocalGameServiceTest, TwoAsidesOfTheSameMomentAreBothKept) {
+    asideStamp = "2026-12-24T10-00-10.000000Z";
+    const std::string contents[] = {std::string(4096, 'a'), std::string(4096, 'b')};
+    for (const std::string& content : contents) {
+        std::ofstream(dbPath, std::ios::binary) << content;
+        engine::SetLogSink([](engine::LogLevel, const std::string&) {});
+        auto s = Make();
+        EXPECT_TRUE(SignIn(*s));
+        engine::SetLogSink(nullptr);
+    }
+    std::vector<std::string> asides = Asides();
+    ASSERT_EQ(asides.size(), 2u);
+    std::sort(asides.begin(), asides.end());
+    std::string kept;
+    for (const auto& name : asides) {
+        // The moment, then the process.
+        EXPECT_NE(name.find(asideStamp + "-" + std::to_string(::getpid())), std::string::npos)
+            << name;
+        std::ifstream in(dataDir + "/" + name, std::ios::binary);
+        kept += std::string(std::istreambuf_iterator<char>(in), {}).substr(0, 1);
+    }
+    EXPECT_EQ(kept, "ab");
+}
+
+TEST_F(LocalGameServiceTest, OnlyWholeNumbersAreListedAsScores) {
+    {
+        auto s = Make();
+        ASSERT_TRUE(SignIn(*s));
+        s->ReportScore(40, "lb_a", nullptr);
+        s->WaitIdle();
+    }
+    // Rows someone edited by hand.
+    OtherConnection other(dbPath);
+    ASSERT_TRUE(other.Exec(
+        "INSERT INTO scores VALUES ('lb_a', 'lots', 'x'), ('lb_a', x'00ff', 'x'), "
+        "('lb_a', 1e300, 'x'), ('lb_a', 12.5, 'x'), ('lb_a', NULL, 'x')"));
+    auto s = Make();
+    ASSERT_TRUE(SignIn(*s));
+    s->ShowLeaderboardUI();
+    Settle(*s);
+    ASSERT_EQ(presenter.tables.size(), 2u);
+    ASSERT_EQ(presenter.tables[0].top.size(), 1u);
+    EXPECT_EQ(presenter.tables[0].top[0].score, 40);
+    // The newest whole number is the newest row shown.
+    EXPECT_TRUE(presenter.tables[0].top[0].newest);
+}
+
+// ---- Completions in headless runs -----------------------------------------------------------
+
+class ServiceCallbacksTest : public testing_support::WorldTest {
+protected:
+    void TearDown() override {
+        ServiceCallbacks::Clear();
+        WorldTest::TearDown();
+    }
+};
+
+TEST_F(ServiceCallbacksTest, AwaitedAnswersComeAtTheNextFrameInRequestOrder) {
+    engine::Time::frameCount = 10;
+    ServiceCallbacks::AwaitAnswers(true);
+    std::vector<std::string> ran;
+    const ServiceCallbacks::Ticket ticket = ServiceCallbacks::Expect();
+    ServiceCallbacks::Complete([&](bool) { ran.push_back("immediate"); }, true);
+    // The worker answers late, after the later request's immediate answer.
+    std::thread worker([&ran, ticket] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ServiceCallbacks::Answer(ticket, [&ran] { ran.push_back("worker"); });
+    });
+    EXPECT_EQ(ServiceCallbacks::Deliver(10), 0);  // the asking frame: nothing runs, none waits
+    EXPECT_EQ(ServiceCallbacks::Deliver(11), 2);
+    worker.join();
+    EXPECT_EQ(ran, (Ids{"worker", "immediate"}));
+}
+
+TEST_F(ServiceCallbacksTest, WindowedDeliveryNeverWaitsForAnAnswer) {
+    engine::Time::frameCount = 10;
+    int ran = 0;
+    const ServiceCallbacks::Ticket ticket = ServiceCallbacks::Expect();
+    EXPECT_EQ(ServiceCallbacks::Deliver(11), 0);
+    ServiceCallbacks::Answer(ticket, [&] { ++ran; });
+    EXPECT_EQ(ServiceCallbacks::Deliver(12), 1);
+    EXPECT_EQ(ran, 1);
+    // Answered twice, or after Clear, it runs nothing more.
+    ServiceCallbacks::Answer(ticket, [&] { ++ran; });
+    EXPECT_EQ(ServiceCallbacks::Deliver(13), 0);
+}
+
+// ---- Sign-in brings the flags and the database together --------------------------------
+
+class ReconcileTest : public testing_support::WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        DataManager::ResetForTests();
+        LeaderBoardHandler::ResetForTests();
+        ServiceCallbacks::Clear();
+        DataManager::Instance()->Initialize();
+        dbPath = dataDir + "/gameservice.db";
+    }
+    void TearDown() override {
+        engine::World::Get().Shutdown();
+        GameService::Install(nullptr);
+        service.reset();
+        LeaderBoardHandler::ResetForTests();
+        DataManager::ResetForTests();
+        WorldTest::TearDown();
+    }
+    // Signs in through the handler as a headless run does: every frame waits for the answers of
+    // the one before, so the reconciling requests and their answers take a known few frames.
+    void SignInAndSettle() {
+        LocalGameService::Options o;
+        o.databasePath = dbPath;
+        o.leaderboards = LeaderboardIds();
+        o.achievements = AchievementIds();
+        service = std::make_unique<LocalGameService>(std::move(o));
+        service->SetDebugLogging(false);
+        GameService::Install(service.get());
+        ServiceCallbacks::AwaitAnswers(true);
+        LeaderBoardHandler* handler = LeaderBoardHandler::Instance();
+        handler->SignIn();
+        // Sign-in, the service's list, the reports again, and their answers.
+        testing_support::StepFrames(4);
+        ASSERT_TRUE(handler->IsLoggedIn());
+        service->WaitIdle();
+        ServiceCallbacks::DeliverAll();
+    }
+    std::unique_ptr<LocalGameService> service;
+    std::string dbPath;
+};
+
+TEST_F(ReconcileTest, FlagsRefillAFreshDatabaseAndRowsSetTheirFlags) {
+    // Earned before the database went: two flags and a best.
+    DataManager::SetAchievmentFlag(Tessellon::GPGSIds::achievement_first_line_removed, true);
+    DataManager::SetAchievmentFlag(Tessellon::GPGSIds::achievement_score_500_reached, true);
+    DataManager* data = DataManager::Instance();
+    data->SetCurrentSpawnControllerType(SpawnControllerType::SURVIVAL);
+    data->SetTopScore(1500.0f);
+    // And one the database holds that this device never confirmed.
+    {
+        OtherConnection seed(dbPath);
+        ASSERT_TRUE(seed.Exec(
+            "CREATE TABLE achievements(id TEXT PRIMARY KEY, unlocked_at TEXT);"
+            "INSERT INTO achievements VALUES ('achievement_score_1000_reached', '2026-01-01');"));
+    }
+    SignInAndSettle();
+    OtherConnection db(dbPath);
+    EXPECT_EQ(db.Count("SELECT count(*) FROM achievements WHERE id IN "
+                       "('achievement_first_line_removed', 'achievement_score_500_reached')"),
+              2);
+    EXPECT_EQ(db.Count("SELECT unlocked_at = '2026-01-01' FROM achievements "
+                       "WHERE id = 'achievement_score_1000_reached'"),
+              1);
+    EXPECT_EQ(db.Count("SELECT count(*) FROM achievements"), 3);
+    EXPECT_TRUE(DataManager::HasAchievmentFlag(Tessellon::GPGSIds::achievement_score_1000_reached));
+    EXPECT_FALSE(DataManager::HasAchievmentFlag(Tessellon::GPGSIds::achievement_new_level_reached));
+    EXPECT_EQ(db.Count("SELECT score FROM scores WHERE leaderboard = "
+                       "'leaderboard_top_players_survival'"),
+              1500);
+    EXPECT_EQ(db.Count("SELECT count(*) FROM scores"), 1);
+}
+
+// ---- What the game reports, from where it happens ----------------------------------------
+
+class AchievementTriggerTest : public board_test::BoardTest {
+protected:
+    enum class Play { ClearALine, EndAt1000 };
+    void SetUp() override {
+        BoardTest::SetUp();
+        GameService::Install(&service);
+    }
+    void TearDown() override {
+        engine::World::Get().Shutdown();
+        GameService::Install(nullptr);
+        BoardTest::TearDown();
+    }
+    void Do(Play play) {
+        switch (play) {
+            case Play::ClearALine:
+                StartGame(SpawnControllerType::SURVIVAL);
+                WaitForRest();
+                Freeze();
+                ClearTower();
+                AddTowerLine(0b0111);
+                AddFallingSet(board->FloorHeight() + board->pieceHeight + 0.2f, {0b1000});
+                for (int i = 0; i < 120 && board->linesRemoved == 0; ++i) Step(1);
+                ASSERT_GT(board->linesRemoved, 0);
+                return;
+            case Play::EndAt1000:
+                StartGame(SpawnControllerType::STANDARD);
+                hud->SetScore(1000);
+                hud->ShowGameOver();
+                return;
+        }
+    }
+    FakeGameService service;
+};
+
+TEST_F(AchievementTriggerTest, TheBoardAndTheHudReportWhatWasEarned) {
+    struct Case {
+        const char* what;
+        Play play;
+        Ids reported;
+    } cases[] = {
+        {"a first cleared line", Play::ClearALine,
+         {Tessellon::GPGSIds::achievement_first_line_removed}},
+        {"a STANDARD game over at 1000: two scores and the SURVIVAL unlock", Play::EndAt1000,
+         {Tessellon::GPGSIds::achievement_score_500_reached,
+          Tessellon::GPGSIds::achievement_score_1000_reached,
+          Tessellon::GPGSIds::achievement_survival_mode_unlocked}},
+    };
+    for (const auto& c : cases) {
+        Reset();
+        GameService::Install(&service);
+        service = FakeGameService{};
+        service.signedIn = true;
+        Do(c.play);
+        EXPECT_EQ(service.Ids("progress"), c.reported) << c.what;
     }
 }
 
