@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the tests need, then builds and runs: the unit and integration tests (dev
 # preset), the same under AddressSanitizer + UndefinedBehaviorSanitizer, the save-file fuzzer
-# for a bounded time and the preferences and input-script parsers' fuzzers for a few seconds,
+# for a bounded time and the preferences, input-script and font-file fuzzers for a few seconds,
 # and the benchmarks once (their figures are printed, not judged here).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -17,7 +17,7 @@ cmake --build --preset sanitize -j"$jobs"
 ctest --preset sanitize -j"$jobs"
 
 tools/run_fuzz.sh "${QUADRELLE_FUZZ_SECONDS:-60}" save_file
-tools/run_fuzz.sh "${QUADRELLE_PARSER_FUZZ_SECONDS:-5}" preferences input_script
+tools/run_fuzz.sh "${QUADRELLE_PARSER_FUZZ_SECONDS:-5}" preferences input_script font_file
 
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j"$jobs" --target quadrelle_bench

@@ -5,20 +5,21 @@
 # then left in build/fuzz/artifacts/.
 #
 # The targets: save_file (the save-file reader, seeds in fuzz/corpus), preferences (the
-# preferences file's parser, fuzz/corpus_preferences) and input_script (the headless input-script
-# parser, fuzz/corpus_input_script). Without TARGET names all three run.
+# preferences file's parser, fuzz/corpus_preferences), input_script (the headless input-script
+# parser, fuzz/corpus_input_script) and font_file (the font-file check and the TrueType reader
+# behind it, fuzz/corpus_font_file plus the shipped fonts). Without TARGET names all four run.
 #
 # Usage: tools/run_fuzz.sh [SECONDS [TARGET...]]
 set -euo pipefail
 
 seconds="${1:-60}"
 if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
-    echo "usage: $0 [SECONDS [save_file|preferences|input_script ...]]" >&2
+    echo "usage: $0 [SECONDS [save_file|preferences|input_script|font_file ...]]" >&2
     exit 2
 fi
 shift || true
 targets=("$@")
-if [ "${#targets[@]}" -eq 0 ]; then targets=(save_file preferences input_script); fi
+if [ "${#targets[@]}" -eq 0 ]; then targets=(save_file preferences input_script font_file); fi
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 out="$root/build/fuzz"
@@ -43,6 +44,7 @@ sources_of() {
             echo "headless/InputScript.cpp engine/input/KeyNames.cpp" \
                 "engine/platform/FileUtil.cpp engine/core/Log.cpp"
             ;;
+        font_file) echo "engine/ui/TrueType.cpp engine/ui/StbTruetypeImpl.cpp" ;;
         *) return 1 ;;
     esac
 }
@@ -52,6 +54,13 @@ corpus_of() {
         *) echo "fuzz/corpus_$1" ;;
     esac
 }
+# Font files run to about 100 KB; the other inputs are small.
+max_len_of() {
+    case "$1" in
+        font_file) echo 131072 ;;
+        *) echo 4096 ;;
+    esac
+}
 
 mkdir -p "$out/artifacts"
 work="$(mktemp -d "${TMPDIR:-/tmp}/quadrelle_fuzz.XXXXXX")"
@@ -59,7 +68,7 @@ trap 'rm -rf "$work"' EXIT
 
 for target in "${targets[@]}"; do
     if ! sources="$(sources_of "$target")"; then
-        echo "unknown fuzz target '$target' (save_file, preferences, input_script)" >&2
+        echo "unknown fuzz target '$target' (save_file, preferences, input_script, font_file)" >&2
         exit 2
     fi
     files=("$root/fuzz/${target}_fuzz.cpp")
@@ -67,13 +76,14 @@ for target in "${targets[@]}"; do
     # shellcheck disable=SC2046  # pkg-config's flags are meant to split into words
     clang++ -std=c++20 -g -O1 -fno-omit-frame-pointer \
         -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-        -I"$root" $(pkg-config --cflags sdl2 glm 2>/dev/null || true) \
+        -I"$root" -isystem /usr/include/stb $(pkg-config --cflags sdl2 glm 2>/dev/null || true) \
         "${files[@]}" \
         $(pkg-config --libs sdl2 2>/dev/null || echo -lSDL2) \
         -o "$out/${target}_fuzz"
 
     mkdir -p "$work/$target"
     cp "$root/$(corpus_of "$target")"/* "$work/$target"/
+    if [ "$target" = font_file ]; then cp "$root"/assets/fonts/*.ttf "$work/$target"/; fi
 
     # libFuzzer returns non-zero on a crash, sanitizer report, leak, timeout or out-of-memory.
     echo "fuzzing $target for ${seconds}s"
@@ -81,7 +91,7 @@ for target in "${targets[@]}"; do
         -max_total_time="$seconds" \
         -dict="$root/fuzz/$target.dict" \
         -timeout=10 \
-        -max_len=4096 \
+        -max_len="$(max_len_of "$target")" \
         -print_final_stats=1 \
         -artifact_prefix="$out/artifacts/${target}-" \
         "$work/$target"

@@ -590,6 +590,9 @@ int App::Run() {
     if (!options_.dataDir.empty()) DataPath::SetPersistentDataPath(options_.dataDir);
     Random::InitState(seed_);
     if (!FindAssets()) return 2;
+    // Without a font that passes its check no text could draw: refuse, as without assets (the
+    // check logged the one line saying why).
+    if (!Font::ShippedFiles().error.empty()) return 2;
     if (!options_.seed) {
         // An unseeded run says which seed it picked, so that it can be replayed.
         QLOG_INFO("random seed %llu (replay with --seed %llu)",

@@ -1,7 +1,5 @@
 #include "engine/ui/Font.h"
 
-#include <stb_truetype.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -12,6 +10,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
 #include "engine/platform/FileUtil.h"
+#include "engine/ui/TrueType.h"
 
 namespace engine {
 
@@ -182,16 +181,60 @@ static_assert(std::is_trivially_copyable_v<Font::Glyph>);
 
 }  // namespace
 
+const Font::Files& Font::ShippedFiles() {
+    static const Files files = ChooseFiles(Resources::assetRoot() + "/fonts");
+    return files;
+}
+
+Font::Files Font::ChooseFiles(const std::string& folder) {
+    const std::string paths[2] = {folder + "/Quicksand-Regular.ttf",
+                                  folder + "/Quicksand-Bold.ttf"};
+    std::string problems[2];
+    for (int i = 0; i < 2; ++i) problems[i] = FileProblem(paths[i]);
+    Files files;
+    if (!problems[0].empty() && !problems[1].empty()) {
+        files.error = "no usable font: " + paths[0] + " " + problems[0] + ", " + paths[1] + " " +
+                      problems[1];
+        QLOG_ERROR("%s", files.error.c_str());
+        return files;
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (problems[i].empty()) continue;
+        QLOG_WARN("font %s %s; %s is used in its place", paths[i].c_str(), problems[i].c_str(),
+                  paths[1 - i].c_str());
+    }
+    files.regular = problems[0].empty() ? paths[0] : paths[1];
+    files.bold = problems[1].empty() ? paths[1] : paths[0];
+    return files;
+}
+
+std::string Font::FileProblem(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return "is missing";
+    std::string error;
+    const auto bytes = ReadFileBytes(path, kDefaultReadLimit, &error);
+    if (!bytes) return "could not be read (" + (error.empty() ? "gone" : error) + ")";
+    return CheckTrueType(bytes->data(), bytes->size());
+}
+
 Font& Font::Get(bool bold) {
+    // With one file usable both styles draw with it, from one load; with none, text does not
+    // draw (start-up refuses to run before it comes to that).
     static const std::unique_ptr<Font> regular =
-        Load(Resources::assetRoot() + "/fonts/Quicksand-Regular.ttf");
+        ShippedFiles().regular.empty() ? Blank() : Load(ShippedFiles().regular);
     static const std::unique_ptr<Font> heavy =
-        Load(Resources::assetRoot() + "/fonts/Quicksand-Bold.ttf");
-    return bold ? *heavy : *regular;
+        ShippedFiles().bold == ShippedFiles().regular ? nullptr : Load(ShippedFiles().bold);
+    return bold && heavy ? *heavy : *regular;
 }
 
 std::unique_ptr<Font> Font::Load(const std::string& path) {
     return std::unique_ptr<Font>(new Font(path));
+}
+
+std::unique_ptr<Font> Font::Blank() {
+    std::unique_ptr<Font> font(new Font("", kNoCaches));
+    font->glyphs_.assign(1, Glyph{});
+    return font;
 }
 
 std::string Font::CachePath(const std::string& path) {
@@ -207,6 +250,11 @@ bool Font::WriteBake(const std::string& path, const std::string& out) {
     const auto bytes = ReadFileBytes(path);
     if (!bytes) {
         QLOG_ERROR("font '%s' could not be read", path.c_str());
+        return false;
+    }
+    if (const std::string problem = CheckTrueType(bytes->data(), bytes->size());
+        !problem.empty()) {
+        QLOG_ERROR("font '%s' %s", path.c_str(), problem.c_str());
         return false;
     }
     Font font(path, kNoCaches);
@@ -239,6 +287,14 @@ Font::Font(const std::string& path) : Font(path, kNoCaches) {
     auto bytes = ReadFileBytes(path);
     if (!bytes) {
         QLOG_ERROR("font '%s' could not be loaded; text will not draw", path.c_str());
+        glyphs_.assign(1, Glyph{});
+        return;
+    }
+    // A file that fails its check is not read at all, nor matched with a bake or a cache:
+    // those are trusted for the file they were made from, and only a good file is baked.
+    if (const std::string problem = CheckTrueType(bytes->data(), bytes->size());
+        !problem.empty()) {
+        QLOG_ERROR("font '%s' %s; text will not draw", path.c_str(), problem.c_str());
         glyphs_.assign(1, Glyph{});
         return;
     }
@@ -350,12 +406,11 @@ bool Font::WriteCache(const std::string& file, std::uint64_t sourceHash,
 }
 
 bool Font::Bake(const std::vector<std::uint8_t>& ttf) {
-    stbtt_fontinfo info;
-    if (!stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0)))
-        return false;
-    const float scale = stbtt_ScaleForMappingEmToPixels(&info, kBakePixels);
+    TrueTypeFace face;
+    if (!face.Open(ttf)) return false;
+    const float scale = face.ScaleForEm(kBakePixels);
     int ascent = 0, descent = 0, gap = 0;
-    stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
+    face.VerticalMetrics(ascent, descent, gap);
     ascent_ = static_cast<float>(ascent) * scale;
     descent_ = static_cast<float>(-descent) * scale;
     lineHeight_ = static_cast<float>(ascent - descent + gap) * scale;
@@ -369,22 +424,22 @@ bool Font::Bake(const std::vector<std::uint8_t>& ttf) {
     std::vector<Bitmap> bitmaps;
     int penX = 1, penY = 1, shelf = 0;
     for (std::uint32_t cp : BakedCodepoints()) {
-        const int index = stbtt_FindGlyphIndex(&info, static_cast<int>(cp));
+        const int index = face.GlyphIndex(cp);
         if (index == 0 && cp != ' ') continue;
         Glyph g;
         g.codepoint = cp;
         int advance = 0, bearing = 0;
-        stbtt_GetGlyphHMetrics(&info, index, &advance, &bearing);
+        face.HorizontalMetrics(index, advance, bearing);
         g.advance = static_cast<float>(advance) * scale;
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        stbtt_GetGlyphBitmapBox(&info, index, scale, scale, &x0, &y0, &x1, &y1);
+        face.BitmapBox(index, scale, x0, y0, x1, y1);
         Bitmap bitmap;
         if (x1 > x0 && y1 > y0) {
             const int w = x1 - x0 + 2 * kSdfPadding;
             const int h = y1 - y0 + 2 * kSdfPadding;
             bitmap.pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
-            stbtt_MakeGlyphBitmap(&info, bitmap.pixels.data() + kSdfPadding * w + kSdfPadding,
-                                  x1 - x0, y1 - y0, w, scale, scale, index);
+            face.Rasterise(index, scale, bitmap.pixels.data() + kSdfPadding * w + kSdfPadding,
+                           x1 - x0, y1 - y0, w);
             CoverageToDistance(bitmap.pixels, w, h);
             bitmap.w = w;
             bitmap.h = h;
@@ -424,13 +479,14 @@ bool Font::Bake(const std::vector<std::uint8_t>& ttf) {
     fallback_ = latin_['?'] >= 0 ? latin_['?'] : 0;
 
     asciiKerning_.assign(kAsciiCount * kAsciiCount, 0.0f);
-    if (info.kern || info.gpos) {
+    if (face.hasKerning()) {
+        int ascii[kAsciiCount];
+        for (int a = 0; a < kAsciiCount; ++a)
+            ascii[a] = face.GlyphIndex(static_cast<std::uint32_t>(a + kAsciiFirst));
         for (int a = 0; a < kAsciiCount; ++a)
             for (int b = 0; b < kAsciiCount; ++b)
                 asciiKerning_[static_cast<std::size_t>(a * kAsciiCount + b)] =
-                    static_cast<float>(
-                        stbtt_GetCodepointKernAdvance(&info, a + kAsciiFirst, b + kAsciiFirst)) *
-                    scale;
+                    static_cast<float>(face.Kerning(ascii[a], ascii[b])) * scale;
     }
     return true;
 }

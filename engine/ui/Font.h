@@ -4,7 +4,9 @@
 // folder, by quadrelle_bake_fonts), and without one the first bake is kept in the persistent
 // data folder ("font-<name>.cache") and read back on later starts. Both are the same format; one
 // made from another font file or by another baker, or damaged, is ignored (one log line), and
-// the font is read from the other or baked (and the data folder's written) anew. Glyph
+// the font is read from the other or baked (and the data folder's written) anew. A font file is
+// checked (TrueType.h) before anything else is done with it: one that fails is not read, nor
+// matched with a bake or a cache, and the other shipped font stands in for it. Glyph
 // metrics and kerning are kept in bake pixels; the measuring helpers scale them to a font size in
 // reference pixels. Text is UTF-8; code points without a glyph draw as '?'.
 #pragma once
@@ -39,8 +41,21 @@ public:
         float advance = 0.0f;
     };
 
-    // The shared regular or bold font, loaded on first use. Any thread may call it: a call
-    // while another loads the font waits for that load.
+    // The shipped font files the UI draws with: each style's own when it passes its check, else
+    // the other style's (one log line naming the file and why). With neither usable both names
+    // are empty and `error` says why (also logged, as one line).
+    struct Files {
+        std::string regular, bold, error;
+    };
+    // Worked out once, for the asset folder, on first use; start-up asks first and refuses to
+    // run with no usable font.
+    static const Files& ShippedFiles();
+    static Files ChooseFiles(const std::string& fontFolder);
+    // Why a font file cannot be used ("is missing", "is empty", ...); empty when it can.
+    static std::string FileProblem(const std::string& path);
+
+    // The shared regular or bold font of ShippedFiles, loaded on first use. Any thread may call
+    // it: a call while another loads the font waits for that load.
     static Font& Get(bool bold);
     // A font from a TrueType file, through the cache of the persistent data folder.
     static std::unique_ptr<Font> Load(const std::string& path);
@@ -81,6 +96,8 @@ private:
     // An empty font for `path`, before any file is read.
     enum NoCaches { kNoCaches };
     Font(const std::string& path, NoCaches);
+    // A font of no file, whose text does not draw.
+    static std::unique_ptr<Font> Blank();
     bool Bake(const std::vector<std::uint8_t>& ttf);
     bool ReadCache(const std::string& file, std::uint64_t sourceHash, std::uint64_t sourceSize);
     bool WriteCache(const std::string& file, std::uint64_t sourceHash,
