@@ -17,9 +17,6 @@ namespace {
 void Show(engine::GameObject* object, bool show) {
     if (object) object->SetActive(show);
 }
-bool Shown(const engine::Component* component) {
-    return component && component->gameObject()->activeSelf();
-}
 bool Unlocked(int mode) {
     return DataManager::Instance()->unlockedMods[static_cast<std::size_t>(mode)];
 }
@@ -199,7 +196,8 @@ void MainMenuHandler::Update() {
 // anywhere closes the dialog, except the tap whose release opened it in this frame (a quick tap
 // goes down and up within one frame).
 void MainMenuHandler::UpdateMenu() {
-    const bool dialogOpen = Shown(unlockInfo);
+    // A dialog already on its way out leaves the key to the panel under it.
+    const bool dialogOpen = unlockInfo && unlockInfo->open();
     if (engine::Input::GetBackKeyDown()) {
         if (dialogOpen) {
             HideUnlockLevelInfo();
@@ -210,7 +208,7 @@ void MainMenuHandler::UpdateMenu() {
             exitPopUtils->ShowExitPopUps();
         }
     }
-    if (engine::Input::GetPointerDown() && Shown(unlockInfo) && !unlockInfoJustShown)
+    if (engine::Input::GetPointerDown() && unlockInfo && unlockInfo->open() && !unlockInfoJustShown)
         HideUnlockLevelInfo();
     unlockInfoJustShown = false;
 }

@@ -13,7 +13,15 @@ public:
     engine::Animator* anim = nullptr;
 
     virtual void ShowDialog();
+    // Closes the dialog. While its exit animation already plays this does nothing, so that a
+    // second press finds the screen under the dialog (see open()).
     virtual void DismissDialog();
+
+    // On its way out: the exit animation plays and the object is still shown.
+    bool leaving() const;
+    // Shown and not leaving: the dialog is the one a key or tap is meant for. A leaving dialog
+    // takes no key focus either; the panel under it has it back at once.
+    bool open() const;
 
 protected:
     void Awake() override;

@@ -9,6 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 #include <sstream>
 
 #include "TestWorld.h"
@@ -22,6 +25,7 @@
 #include "engine/render/Renderer.h"
 #include "headless/GameRun.h"
 #include "headless/InputRecorder.h"
+#include "menu/MainMenuHandler.h"
 #include "scenes/ProcessState.h"
 #include "scenes/Scenes.h"
 #include "services/DesktopServices.h"
@@ -101,6 +105,13 @@ std::string Events(const std::string& script) {
     return events;
 }
 
+// Whether every event a test pushed has been taken from the queue. A step's hook runs after its
+// frame's events, so an event pushed in one step reaches the game at the next frame, which may
+// be up to kMaxCatchUpSteps steps later on a busy machine.
+bool EventsTaken() {
+    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0;
+}
+
 // A virtual game controller, plugged in and out while a session runs.
 struct VirtualPad {
     SDL_JoystickID id = -1;
@@ -112,9 +123,86 @@ struct VirtualPad {
     void Axis(SDL_GameControllerAxis a, int value) {
         SDL_JoystickSetVirtualAxis(SDL_JoystickFromInstanceID(id), a, static_cast<Sint16>(value));
     }
+    // Whether SDL has read the pad's new state (it does once per shown frame, as the frame's
+    // events are taken) and the game has taken the events it made.
+    bool Reads(SDL_GameControllerButton b, bool down) const {
+        SDL_Joystick* j = SDL_JoystickFromInstanceID(id);
+        return j && (SDL_JoystickGetButton(j, b) != 0) == down && EventsTaken();
+    }
+    bool ReadsAxis(SDL_GameControllerAxis a, int value) const {
+        SDL_Joystick* j = SDL_JoystickFromInstanceID(id);
+        return j && SDL_JoystickGetAxis(j, a) == value && EventsTaken();
+    }
 };
 
 SpawnController* Board() { return engine::World::Get().FindObjectOfType<SpawnController>(); }
+
+
+// Drives a windowed session from its step hook one stage at a time: a stage acts once, then
+// waits until its state is reached, for at most kPatience steps; then the next stage acts. The
+// session ends after the last stage (or the first that never got there). A windowed run takes
+// as many steps as its frames' real time holds, so no stage counts on a fixed number of steps.
+class Stages {
+public:
+    static constexpr int kPatience = 300;
+    // `act` may be empty (nothing to do), `reached` too (nothing to wait for).
+    Stages& Then(std::string what, std::function<void()> act, std::function<bool()> reached) {
+        stages_.push_back({std::move(what), std::move(act), std::move(reached)});
+        return *this;
+    }
+
+    void operator()(long long) {
+        while (next_ < stages_.size()) {
+            Stage& stage = stages_[next_];
+            if (!acted_) {
+                if (stage.act) stage.act();
+                acted_ = true;
+                waited_ = 0;
+                return;
+            }
+            if (!stage.reached || stage.reached()) {
+                ++next_;
+                acted_ = false;
+                continue;
+            }
+            if (++waited_ > kPatience) {
+                failed_ = stage.what;
+                next_ = stages_.size();
+            }
+            return;
+        }
+        engine::Application::quitRequested = true;
+    }
+    // The stage that was never reached; empty when all were.
+    const std::string& failed() const { return failed_; }
+    bool finished() const { return next_ >= stages_.size(); }
+
+private:
+    struct Stage {
+        std::string what;
+        std::function<void()> act;
+        std::function<bool()> reached;
+    };
+    std::vector<Stage> stages_;
+    std::size_t next_ = 0;
+    bool acted_ = false;
+    int waited_ = 0;
+    std::string failed_;
+};
+
+// A stage's condition that holds once the pushed events are taken and `steps` more steps have
+// run with `keeps` true throughout; `broken` tells afterwards whether it ever went false.
+std::function<bool()> StaysFor(int steps, std::function<bool()> keeps, bool& broken) {
+    auto after = std::make_shared<int>(-1);
+    return [=, &broken] {
+        if (*after < 0) {
+            if (!EventsTaken()) return false;
+            *after = 0;
+        }
+        if (!keeps()) broken = true;
+        return ++*after >= steps;
+    };
+}
 
 class DesktopSession : public ::testing::Test {
 protected:
@@ -175,46 +263,58 @@ TEST_F(DesktopSession, RecordedWindowedSessionReplaysHeadlessToTheSameGame) {
     EXPECT_EQ(Events(ReadText(dir + "/again.txt")), Events(recorded));
 }
 
+// A button pressed until SDL has read it, then let go until SDL has read that, with `effect`
+// (when given) awaited while the button is held.
+void Press(Stages& stages, VirtualPad& pad, SDL_GameControllerButton b, const std::string& what,
+           std::function<bool()> effect = nullptr) {
+    stages.Then(what, [&pad, b] { pad.Button(b, true); }, [&pad, b, effect] {
+        return pad.Reads(b, true) && (!effect || effect());
+    });
+    stages.Then(what + ", let go", [&pad, b] { pad.Button(b, false); },
+                [&pad, b] { return pad.Reads(b, false); });
+}
+
+void Push(Stages& stages, VirtualPad& pad, SDL_GameControllerAxis a, int value) {
+    stages.Then("stick at " + std::to_string(value), [&pad, a, value] { pad.Axis(a, value); },
+                [&pad, a, value] { return pad.ReadsAxis(a, value); });
+}
+
 TEST_F(DesktopSession, APadPluggedInMidGamePlaysPausesAndReplays) {
     const std::string script = dir + "/session.txt";
     std::filesystem::create_directories(dir + "/live");
     VirtualPad pad;
-    std::vector<bool> stoppedAt(200, false);
-    std::vector<int> padsAt(200, -1);
-    const int code = RunSession(
-        {"--mode", "standard", "--frames", "200", "--data-dir", dir + "/live", "--record", script,
-         "--summary", dir + "/live.json", "--trace", dir + "/live.trace"},
-        [&](long long step) {
-            const auto i = static_cast<std::size_t>(step);
-            if (SpawnController* b = Board()) stoppedAt[i] = b->isStopped;
-            padsAt[i] = engine::Gamepads::count();
-            // A virtual pad is a state that SDL compares once per displayed frame, and a slow
-            // frame runs several steps: each button is held longer than the most steps one
-            // frame may catch up, so that its press is always seen.
-            switch (step) {
-                case 10: pad.Plug(); break;
-                case 20: pad.Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true); break;
-                case 26: pad.Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false); break;
-                case 30: pad.Axis(SDL_CONTROLLER_AXIS_LEFTY, -30000); break;  // up: a flip
-                case 32: pad.Axis(SDL_CONTROLLER_AXIS_LEFTY, -32000); break;  // same push
-                case 40: pad.Axis(SDL_CONTROLLER_AXIS_LEFTY, 0); break;
-                case 50: pad.Button(SDL_CONTROLLER_BUTTON_A, true); break;
-                case 56: pad.Button(SDL_CONTROLLER_BUTTON_A, false); break;
-                case 100: pad.Button(SDL_CONTROLLER_BUTTON_START, true); break;
-                case 106: pad.Button(SDL_CONTROLLER_BUTTON_START, false); break;
-                case 120: pad.Button(SDL_CONTROLLER_BUTTON_B, true); break;
-                case 126: pad.Button(SDL_CONTROLLER_BUTTON_B, false); break;
-                case 150: pad.Unplug(); break;
-                default: break;
-            }
-        });
+    const auto stopped = [] { return Board() && Board()->isStopped; };
+    const auto running = [] { return Board() && !Board()->isStopped; };
+    int padsBefore = -1;
+    Stages stages;
+    stages.Then("the game runs", nullptr, running)
+        .Then("the pad plugged in is opened",
+              [&] {
+                  padsBefore = engine::Gamepads::count();
+                  pad.Plug();
+              },
+              [] { return engine::Gamepads::count() == 1; });
+    Press(stages, pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT, "left");
+    // Up: a flip; pushed further it is the same push; back at the centre.
+    Push(stages, pad, SDL_CONTROLLER_AXIS_LEFTY, -30000);
+    Push(stages, pad, SDL_CONTROLLER_AXIS_LEFTY, -32000);
+    Push(stages, pad, SDL_CONTROLLER_AXIS_LEFTY, 0);
+    int landings = 0;
+    stages.Then("", [&] { landings = Board()->landings; }, nullptr);
+    Press(stages, pad, SDL_CONTROLLER_BUTTON_A, "A drops the piece");
+    stages.Then("the drop lands", nullptr, [&] { return Board()->landings > landings; });
+    Press(stages, pad, SDL_CONTROLLER_BUTTON_START, "Start pauses", stopped);
+    Press(stages, pad, SDL_CONTROLLER_BUTTON_B, "B resumes from the pause screen", running);
+    stages.Then("the pad unplugged is closed", [&] { pad.Unplug(); },
+                [] { return engine::Gamepads::count() == 0; });
+    const int code = RunSession({"--mode", "standard", "--frames", "6000", "--data-dir",
+                                 dir + "/live", "--record", script, "--summary",
+                                 dir + "/live.json", "--trace", dir + "/live.trace"},
+                                std::ref(stages));
     ASSERT_EQ(code, 0);
-    EXPECT_EQ(padsAt[5], 0);
-    EXPECT_EQ(padsAt[15], 1) << "the pad plugged in was not opened";
-    EXPECT_FALSE(stoppedAt[99]);
-    EXPECT_TRUE(stoppedAt[110]) << "Start did not pause";
-    EXPECT_FALSE(stoppedAt[130]) << "B did not resume from the pause screen";
-    EXPECT_EQ(padsAt[160], 0) << "the pad unplugged was not closed";
+    EXPECT_EQ(padsBefore, 0);
+    EXPECT_EQ(stages.failed(), "");
+    EXPECT_TRUE(stages.finished());
 
     // The pad speaks through keys: left, one flip for the held stick, a drop, pause, back.
     std::istringstream lines(ReadText(script));
@@ -233,38 +333,41 @@ TEST_F(DesktopSession, APadPluggedInBeforeTheWindowStartsItsControllersIsOpened)
     // The window starts the game controllers once its first frame is shown; a pad already
     // there by then arrives as an event like one plugged in later.
     VirtualPad pad;
-    std::vector<int> padsAt(20, -1);
-    const int code = RunSession({"--mode", "standard", "--frames", "20", "--data-dir", dir},
-                                [&](long long step) {
-                                    if (step == 0) {
-                                        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0);
-                                        pad.Plug();
-                                    }
-                                    padsAt[static_cast<std::size_t>(step)] =
-                                        engine::Gamepads::count();
-                                });
-    ASSERT_EQ(code, 0);
-    EXPECT_EQ(padsAt[0], 0) << "the controllers started before the first frame was shown";
-    EXPECT_EQ(padsAt[10], 1) << "the pad plugged in at the start was not opened";
+    int padsAtFirstStep = -1;
+    Stages stages;
+    stages
+        .Then("a pad is plugged in before the first frame is shown",
+              [&] {
+                  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0);
+                  pad.Plug();
+                  padsAtFirstStep = engine::Gamepads::count();
+              },
+              nullptr)
+        .Then("the pad is opened", nullptr, [] { return engine::Gamepads::count() == 1; });
+    ASSERT_EQ(RunSession({"--mode", "standard", "--frames", "3000", "--data-dir", dir},
+                         std::ref(stages)),
+              0);
+    EXPECT_EQ(padsAtFirstStep, 0) << "the controllers started before the first frame was shown";
+    EXPECT_EQ(stages.failed(), "");
 }
 
 TEST_F(DesktopSession, FocusLossAndMinimisingPauseAndFocusGainDoesNotResume) {
-    std::vector<bool> stoppedAt(60, false);
-    const int code = RunSession({"--mode", "standard", "--frames", "60", "--data-dir", dir},
-                                [&](long long step) {
-                                    if (SpawnController* b = Board())
-                                        stoppedAt[static_cast<std::size_t>(step)] = b->isStopped;
-                                    if (step == 10) PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
-                                    if (step == 20) PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
-                                    if (step == 30) PushKey(SDLK_ESCAPE);
-                                    if (step == 40) PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
-                                });
-    ASSERT_EQ(code, 0);
-    EXPECT_FALSE(stoppedAt[9]);
-    EXPECT_TRUE(stoppedAt[12]) << "focus loss did not pause";
-    EXPECT_TRUE(stoppedAt[25]) << "focus gain resumed the game";
-    EXPECT_FALSE(stoppedAt[35]) << "the back key did not resume";
-    EXPECT_TRUE(stoppedAt[45]) << "minimising did not pause";
+    const auto stopped = [] { return Board() && Board()->isStopped; };
+    const auto running = [] { return Board() && !Board()->isStopped; };
+    bool resumed = false;
+    Stages stages;
+    stages.Then("the game runs", nullptr, running)
+        .Then("focus loss pauses", [] { PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST); }, stopped)
+        .Then("focus gain keeps the pause", [] { PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED); },
+              StaysFor(10, stopped, resumed))
+        .Then("the back key resumes", [] { PushKey(SDLK_ESCAPE); }, running)
+        .Then("minimising pauses", [] { PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED); }, stopped);
+    ASSERT_EQ(RunSession({"--mode", "standard", "--frames", "3000", "--data-dir", dir},
+                         std::ref(stages)),
+              0);
+    EXPECT_EQ(stages.failed(), "");
+    EXPECT_TRUE(stages.finished());
+    EXPECT_FALSE(resumed) << "focus gain resumed the game";
 }
 
 TEST_F(DesktopSession, ASoftwareDrivenWindowSmoothsEdgesFromItsSecondFrame) {
@@ -290,25 +393,22 @@ TEST_F(DesktopSession, APadFindsItsWayFromTheMenuIntoAGameAndReplays) {
     const std::string script = dir + "/session.txt";
     std::filesystem::create_directories(dir + "/live");
     VirtualPad pad;
-    int sceneAtEnd = -1;
-    const int code = RunSession(
-        {"--frames", "150", "--data-dir", dir + "/live", "--record", script, "--summary",
-         dir + "/live.json"},
-        [&](long long step) {
-            sceneAtEnd = engine::World::Get().activeScene();
-            switch (step) {
-                case 10: pad.Plug(); break;
-                // A on the focused PLAY, then A on the first mode of the panel; each held
-                // longer than one slow frame catches up.
-                case 40: pad.Button(SDL_CONTROLLER_BUTTON_A, true); break;
-                case 46: pad.Button(SDL_CONTROLLER_BUTTON_A, false); break;
-                case 80: pad.Button(SDL_CONTROLLER_BUTTON_A, true); break;
-                case 86: pad.Button(SDL_CONTROLLER_BUTTON_A, false); break;
-                default: break;
-            }
-        });
+    const auto modePanelShown = [] {
+        const auto* menu = engine::World::Get().FindObjectOfType<MainMenuHandler>();
+        return menu && menu->gameModContainer->activeSelf();
+    };
+    Stages stages;
+    stages.Then("the pad is opened", [&] { pad.Plug(); },
+                [] { return engine::Gamepads::count() == 1; });
+    // A on the focused PLAY, then A on the first mode of the panel.
+    Press(stages, pad, SDL_CONTROLLER_BUTTON_A, "A on PLAY opens the mode panel", modePanelShown);
+    Press(stages, pad, SDL_CONTROLLER_BUTTON_A, "A on STANDARD starts a game",
+          [] { return engine::World::Get().activeScene() == 1; });
+    const int code = RunSession({"--frames", "6000", "--data-dir", dir + "/live", "--record",
+                                 script, "--summary", dir + "/live.json"},
+                                std::ref(stages));
     ASSERT_EQ(code, 0);
-    EXPECT_EQ(sceneAtEnd, 1) << ReadText(script);
+    EXPECT_EQ(stages.failed(), "") << ReadText(script);
     const std::string live = ReadText(dir + "/live.json");
     EXPECT_NE(live.find("\"mode\":\"standard\",\"scene\":1,"), std::string::npos) << live;
     EXPECT_EQ(Replay(script, "", dir).first, live);
@@ -326,23 +426,27 @@ bool IsFullscreen() {
 }
 
 TEST_F(DesktopSession, F11AndAltEnterToggleFullscreenAndThePlacementIsSaved) {
-    bool fullAfterF11 = false, fullAfterAltEnter = true;
-    ASSERT_EQ(RunSession({"--frames", "30", "--data-dir", dir, "--width", "500", "--height", "700"},
-                         [&](long long step) {
-                             if (step == 5) PushKey(SDLK_F11);
-                             if (step == 10) fullAfterF11 = IsFullscreen();
-                             if (step == 15) PushKey(SDLK_RETURN, KMOD_LALT);
-                             if (step == 20) fullAfterAltEnter = IsFullscreen();
-                             if (step == 25) PushKey(SDLK_F11);
-                         }),
+    Stages stages;
+    stages.Then("F11 goes fullscreen", [] { PushKey(SDLK_F11); }, IsFullscreen)
+        .Then("Alt+Enter comes back", [] { PushKey(SDLK_RETURN, KMOD_LALT); },
+              [] { return !IsFullscreen(); })
+        .Then("F11 goes fullscreen again", [] { PushKey(SDLK_F11); }, IsFullscreen);
+    ASSERT_EQ(RunSession({"--frames", "3000", "--data-dir", dir, "--width", "500", "--height",
+                          "700"},
+                         std::ref(stages)),
               0);
-    EXPECT_TRUE(fullAfterF11);
-    EXPECT_FALSE(fullAfterAltEnter);
+    EXPECT_EQ(stages.failed(), "");
+    EXPECT_TRUE(stages.finished());
     // Saved as it was when the session ended: fullscreen, with the windowed size to go back to.
     engine::Preferences::Unload();
     EXPECT_EQ(engine::Preferences::GetInt("windowFullscreen"), 1);
     EXPECT_EQ(engine::Preferences::GetInt("windowWidth"), 500);
     EXPECT_EQ(engine::Preferences::GetInt("windowHeight"), 700);
+}
+
+void WindowSize(int& width, int& height) {
+    width = height = 0;
+    if (SDL_Window* w = SDL_GL_GetCurrentWindow()) SDL_GetWindowSize(w, &width, &height);
 }
 
 TEST_F(DesktopSession, TheRememberedPlacementOpensTheWindow) {
@@ -354,17 +458,44 @@ TEST_F(DesktopSession, TheRememberedPlacementOpensTheWindow) {
     ASSERT_TRUE(engine::Preferences::Save());
     bool fullAtStart = false;
     int width = 0, height = 0;
-    ASSERT_EQ(RunSession({"--frames", "10", "--data-dir", dir},
-                         [&](long long step) {
-                             if (step == 2) fullAtStart = IsFullscreen();
-                             if (step == 3) PushKey(SDLK_F11);
-                             if (step == 6)
-                                 SDL_GetWindowSize(SDL_GL_GetCurrentWindow(), &width, &height);
-                         }),
-              0);
+    Stages stages;
+    stages.Then("the window opens", [&] { fullAtStart = IsFullscreen(); }, nullptr)
+        .Then("F11 leaves fullscreen", [] { PushKey(SDLK_F11); }, [&] {
+            WindowSize(width, height);
+            return !IsFullscreen() && width == 500 && height == 700;
+        });
+    ASSERT_EQ(RunSession({"--frames", "3000", "--data-dir", dir}, std::ref(stages)), 0);
     EXPECT_TRUE(fullAtStart);
+    EXPECT_EQ(stages.failed(), "");
     EXPECT_EQ(width, 500) << "leaving fullscreen gives the remembered size back";
     EXPECT_EQ(height, 700);
+}
+
+// A size remembered from a larger display (or a damaged one) opens a window no larger than the
+// usable area of this one, and that size is what is kept for the next start.
+TEST_F(DesktopSession, ARememberedSizeLargerThanTheDisplayIsCutToIt) {
+    engine::DataPath::SetPersistentDataPath(dir);
+    engine::Preferences::Unload();
+    engine::Preferences::SetInt("windowWidth", engine::WindowPlacement::kMaxSize);
+    engine::Preferences::SetInt("windowHeight", engine::WindowPlacement::kMaxSize);
+    ASSERT_TRUE(engine::Preferences::Save());
+    SDL_Rect usable{};
+    int width = 0, height = 0;
+    ASSERT_EQ(RunSession({"--frames", "2", "--data-dir", dir},
+                         [&](long long step) {
+                             if (step == 0) {
+                                 ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+                                 WindowSize(width, height);
+                             }
+                         }),
+              0);
+    ASSERT_GT(usable.w, 0);
+    EXPECT_LE(width, usable.w);
+    EXPECT_LE(height, usable.h);
+    EXPECT_GE(width, engine::WindowPlacement::kMinSize);
+    engine::Preferences::Unload();
+    EXPECT_EQ(engine::Preferences::GetInt("windowWidth"), width);
+    EXPECT_EQ(engine::Preferences::GetInt("windowHeight"), height);
 }
 
 TEST_F(DesktopSession, AWindowSkipsTheComposeTableUnlessThePlayerChoseOne) {
@@ -396,19 +527,64 @@ TEST(WindowPlacement, DamagedValuesGiveDefaultsAndOffscreenPositionsAreDropped) 
     EXPECT_FALSE(p.fullscreen);
     ASSERT_TRUE(p.positioned);
 
+    EXPECT_FALSE(p.sized) << "the defaults are not a remembered size";
+    engine::Preferences::SetInt("windowWidth", engine::WindowPlacement::kMaxSize);
+    engine::Preferences::SetInt("windowHeight", engine::WindowPlacement::kMaxSize);
+    const engine::WindowPlacement huge = engine::WindowPlacement::Load(540, 960);
+    EXPECT_TRUE(huge.sized);
+    EXPECT_EQ(huge.width, engine::WindowPlacement::kMaxSize);
+
+    // A position is kept while the top strip lies on a display; a remembered size is cut to
+    // the usable area of the display the window opens on (the one under its top strip, else
+    // the first), and the window then starts at that area's edge. Sizes not remembered stay.
     const std::vector<engine::DisplayArea> displays = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
     struct Case {
-        int x, y;
+        bool positioned, sized;
+        int x, y, width, height;
         bool kept;
+        int fitX, fitY, fitWidth, fitHeight;
     };
-    for (const Case& c : {Case{100, 50, true}, Case{2000, 900, true}, Case{-500, 10, true},
-                          Case{-530, 10, false}, Case{3190, 10, false}, Case{100, 1070, false},
-                          Case{100, -100, false}, Case{100, 2000, false}}) {
+    for (const Case& c : {
+             Case{true, false, 100, 50, 540, 960, true, 100, 50, 540, 960},
+             Case{true, false, 2000, 900, 540, 960, true, 2000, 900, 540, 960},
+             Case{true, false, -500, 10, 540, 960, true, -500, 10, 540, 960},
+             Case{true, false, -530, 10, 540, 960, false, -530, 10, 540, 960},
+             Case{true, false, 3190, 10, 540, 960, false, 3190, 10, 540, 960},
+             Case{true, false, 100, 1070, 540, 960, false, 100, 1070, 540, 960},
+             Case{true, false, 100, -100, 540, 960, false, 100, -100, 540, 960},
+             Case{true, false, 100, 2000, 540, 960, false, 100, 2000, 540, 960},
+             // Remembered sizes.
+             Case{true, true, 100, 50, 16384, 16384, true, 0, 0, 1920, 1080},
+             Case{true, true, 2000, 900, 16384, 16384, true, 1920, 0, 1280, 1024},
+             Case{true, true, 100, 50, 1000, 2000, true, 100, 0, 1000, 1080},
+             Case{true, true, 1930, 50, 1400, 600, true, 1920, 50, 1280, 600},
+             Case{true, true, 0, 0, 1920, 1080, true, 0, 0, 1920, 1080},
+             Case{false, true, 0, 0, 3000, 500, false, 0, 0, 1920, 500},
+             Case{true, true, 100, 2000, 3000, 3000, false, 0, 0, 1920, 1080},
+             // Not remembered (the defaults): left as they are.
+             Case{true, false, 100, 50, 16384, 16384, true, 100, 50, 16384, 16384},
+         }) {
         engine::WindowPlacement q = p;
+        q.positioned = c.positioned;
+        q.sized = c.sized;
         q.x = c.x;
         q.y = c.y;
-        EXPECT_EQ(engine::FitToDisplays(q, displays).positioned, c.kept) << c.x << "," << c.y;
+        q.width = c.width;
+        q.height = c.height;
+        const engine::WindowPlacement fit = engine::FitToDisplays(q, displays);
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " at " << c.x << ","
+                                        << c.y << (c.sized ? " remembered" : ""));
+        EXPECT_EQ(fit.positioned, c.kept);
+        if (fit.positioned) {
+            EXPECT_EQ(fit.x, c.fitX);
+            EXPECT_EQ(fit.y, c.fitY);
+        }
+        EXPECT_EQ(fit.width, c.fitWidth);
+        EXPECT_EQ(fit.height, c.fitHeight);
     }
+    // With no display known nothing is cut.
+    engine::WindowPlacement alone = huge;
+    EXPECT_EQ(engine::FitToDisplays(alone, {}).width, engine::WindowPlacement::kMaxSize);
     engine::Preferences::Unload();
     std::filesystem::remove_all(dir);
 }

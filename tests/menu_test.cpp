@@ -4,9 +4,12 @@
 // minutes, the theme drift's boundaries, and a headless run from the menu into a game by taps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,12 +22,15 @@
 #include "colour/ThemeColorHandler.h"
 #include "data/DataManager.h"
 #include "engine/core/Random.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Preferences.h"
 #include "engine/render/Render.h"
 #include "engine/ui/UI.h"
+#include "engine/ui/KeyPress.h"
 #include "engine/ui/UINavigation.h"
+#include "engine/ui/UISystem.h"
 #include "menu/MainMenuHandler.h"
 #include "scenes/MenuScene.h"
 #include "services/AnalyticsClient.h"
@@ -99,6 +105,17 @@ protected:
         engine::Input::BeginEvents();
     }
 
+    // A key pressed between frames through the keyboard mapping, then a frame with the UI's input
+    // pass first, as the shell runs them.
+    void PressKey(engine::Key key, bool shift = false) {
+        engine::UISystem::Layout(540, 960);
+        engine::Input::BeginEvents();
+        engine::PressKey(key, shift);
+        engine::UISystem::HandleInput();
+        Step(1);
+        engine::Input::BeginEvents();
+    }
+
     const std::string& Label(int mode) const {
         return menu->modButtons[static_cast<std::size_t>(mode)]
             ->gameObject()
@@ -167,38 +184,88 @@ TEST_F(MenuTest, LockMarksOnAFirstStartAndWhenTheStoreLoadsLate) {
     DataManager::Instance()->Initialize();
 }
 
-// SelectMod on locked modes explains instead of playing; STANDARD plays whatever its flag says.
+// SelectMod on locked modes explains instead of playing, naming the score that opens the mode
+// (the thresholds the store applies: 1000, 1250, 1500) and the mode it is scored in, or how the
+// first mode opens while the one before is locked too; STANDARD plays whatever its flag says.
 TEST_F(MenuTest, SelectModExplainsLockedModesAndAlwaysPlaysStandard) {
     StartMenu();
     DataManager* data = DataManager::Instance();
+    ASSERT_EQ(data->modsScoresSteps, (std::array<int, 4>{0, 1000, 1250, 1500}));
     struct Case {
-        const char* name;
         std::array<bool, 4> unlocked;
         int mode;
-        std::string text;
+        std::vector<std::string> named;
     };
     const Case cases[] = {
-        {"1 and 2 locked", {true, false, false, false}, 2, menu->unlockLevelTextGeneral},
-        {"only 2 locked", {true, true, false, false}, 2, menu->unlockLevelTexts[2]},
-        {"3 locked after 2", {true, true, true, false}, 3, menu->unlockLevelTexts[3]},
+        {{true, false, false, false}, 1, {"1000", "STANDARD", "SURVIVAL"}},
+        {{true, false, false, false}, 2, {"1000", "STANDARD"}},
+        {{true, false, false, false}, 3, {"1000", "STANDARD"}},
+        {{true, true, false, false}, 2, {"1250", "SURVIVAL", "TIME TRIAL"}},
+        {{true, true, true, false}, 3, {"1500", "TIME TRIAL", "BRICK PICK"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " after "
+                                        << testing::PrintToString(c.unlocked));
         data->unlockedMods = c.unlocked;
         menu->SelectMod(c.mode);
         EXPECT_TRUE(Shown(menu->unlockInfo));
-        EXPECT_EQ(menu->unlockInfoText->text, c.text);
+        const std::string& text = menu->unlockInfoText->text;
+        for (const std::string& word : c.named) EXPECT_NE(text.find(word), std::string::npos) << text;
+        // No other threshold is named.
+        for (const char* other : {"1000", "1250", "1500"}) {
+            if (other != c.named[0]) {
+                EXPECT_EQ(text.find(other), std::string::npos) << text;
+            }
+        }
         EXPECT_EQ(data->CurrentSpawnControllerType(), SpawnControllerType::STANDARD);
         EXPECT_FALSE(engine::World::Get().hasPendingLoad());
         EXPECT_FALSE(MainMenuHandler::fromGame);
     }
-    EXPECT_NE(menu->unlockLevelTextGeneral, menu->unlockLevelTexts[2]);
 
     data->unlockedMods = {false, false, false, false};
     menu->SelectMod(0);
     EXPECT_TRUE(engine::World::Get().hasPendingLoad());
     EXPECT_TRUE(MainMenuHandler::fromGame);
     EXPECT_EQ(data->CurrentSpawnControllerType(), SpawnControllerType::STANDARD);
+}
+
+// Choosing a mode that plays fades the menu music out across the load of the game (real time,
+// about 0.67 s) and leaves its volume as it was; a locked mode leaves it playing.
+TEST_F(MenuTest, TheMenuMusicFadesOutWhenAGameStarts) {
+    struct Case {
+        std::array<bool, 4> unlocked;
+        int mode;
+        bool plays;
+    };
+    for (const Case& c : {Case{{true, false, false, false}, 1, false},
+                          Case{{true, false, false, false}, 0, true},
+                          Case{{true, true, false, false}, 1, true},
+                          Case{{true, true, true, true}, 3, true}}) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode);
+        EndWorld();
+        StartMenu();
+        const engine::AudioSource* music = AudioManager::Instance()->audioSources[5];
+        ASSERT_TRUE(music->isPlaying());
+        ASSERT_FLOAT_EQ(music->volume(), 0.5f);
+        DataManager::Instance()->unlockedMods = c.unlocked;
+        menu->SelectMod(c.mode);
+        float quietest = music->volume();
+        int frames = 0;
+        for (; frames < 120 && music->isPlaying(); ++frames) {
+            engine::Time::realtimeSinceStartup += 1.0 / 60.0;
+            Step(1);
+            if (music->isPlaying()) quietest = std::min(quietest, music->volume());
+        }
+        EXPECT_EQ(engine::World::Get().activeScene(), c.plays ? 1 : 0);
+        EXPECT_EQ(music->isPlaying(), !c.plays);
+        if (c.plays) {
+            EXPECT_LT(quietest, 0.05f) << "stopped without fading";
+            EXPECT_GE(frames, 30) << "stopped without fading";
+            EXPECT_FLOAT_EQ(music->volume(), 0.5f);
+        } else {
+            EXPECT_FLOAT_EQ(quietest, 0.5f);
+        }
+    }
 }
 
 // Back on the mode panel returns to the main panel; with the dialog open it closes only the
@@ -233,6 +300,65 @@ TEST_F(MenuTest, BackKeyAndTapsCloseTheDialogThenThePanel) {
     engine::Input::PointerPressed({10, 10}, 0.1);
     Step(1);
     EXPECT_EQ(menu->unlockInfo->anim->current(), "exit");
+}
+
+// A dialog already on its way out takes no second dismiss: the fade goes on (it does not snap
+// back and start again) and the key goes to the panel under it, by the back key or by a press on
+// the focused button.
+TEST_F(MenuTest, ADismissDuringTheExitAnimationLeavesTheKeyToThePanelUnder) {
+    using engine::Key;
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        std::function<MainDialog*()> dialog;
+        std::vector<Key> dismiss;
+        Key again;
+        std::function<bool()> under;
+    };
+    const auto unlockDialog = [this] {
+        menu->PlayGame();
+        menu->SelectMod(1);
+    };
+    const Case cases[] = {
+        {"unlock dialog, back twice", unlockDialog, [this] { return menu->unlockInfo; },
+         {Key::Escape}, Key::Escape,
+         [this] {
+             return !menu->gameModContainer->activeSelf() && menu->mainMenuContainer->activeSelf();
+         }},
+        {"unlock dialog, GOT IT then Down", unlockDialog, [this] { return menu->unlockInfo; },
+         {Key::Return}, Key::Down,
+         [this] { return engine::UINavigation::focused() == menu->modButtons[1]; }},
+        {"exit dialog, KEEP PLAYING then Return", [this] { PressBack(); },
+         [this] { return exit->pauseDialogRate; }, {Key::Tab, Key::Tab, Key::Return},
+         Key::Return, [this] { return menu->gameModContainer->activeSelf(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EndWorld();
+        DataManager::ResetForTests();
+        DataManager::Instance()->Initialize();
+        engine::UINavigation::Reset();
+        StartMenu();
+        c.open();
+        Step(20);
+        MainDialog* dialog = c.dialog();
+        ASSERT_TRUE(dialog->open());
+        for (Key k : c.dismiss) PressKey(k);
+        ASSERT_TRUE(dialog->leaving());
+        EXPECT_NE(engine::UINavigation::topScope(),
+                  dialog->gameObject()->GetComponent<engine::UIFocusScope>())
+            << "a leaving dialog keeps the keys";
+        Step(2);
+        const float alpha = dialog->gameObject()->GetComponent<engine::UIRect>()->alpha;
+        ASSERT_LT(alpha, 1.0f);
+        PressKey(c.again);
+        EXPECT_LT(dialog->gameObject()->GetComponent<engine::UIRect>()->alpha, alpha)
+            << "the dialog snapped back";
+        EXPECT_TRUE(c.under()) << "the key did not reach the panel under the dialog";
+        EXPECT_EQ(platform.quits, 0);
+        Step(20);
+        EXPECT_FALSE(Shown(dialog));
+    }
 }
 
 // A fresh install: the first back press on the main panel shows the exit dialog and stores the

@@ -12,6 +12,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
 #include "engine/input/Keys.h"
+#include "engine/ui/KeyPress.h"
 #include "engine/ui/UI.h"
 #include "engine/ui/UISystem.h"
 #include "headless/InputScript.h"
@@ -158,6 +159,39 @@ TEST_F(NavigationTest, RingShowsAfterAKeyAndNothingWithoutAScope) {
     engine::Input::BeginEvents();
     UINavigation::Navigate(NavAction::Back);
     EXPECT_TRUE(engine::Input::GetBackKeyDown());
+}
+
+// Tab walks the buttons forward and Shift+Tab back, wrapping at either end, whether the key comes
+// from the keyboard mapping or from a script line.
+TEST_F(NavigationTest, TabAndShiftTabWalkTheButtonsBothWays) {
+    Panel p = MakePanel({{0, 100}, {0, 0}, {0, -100}});
+    Frame();
+    ASSERT_EQ(UINavigation::focused(), p.buttons[0]);
+    struct Press {
+        const char* scriptLine;
+        bool shift;
+        int expected;
+    };
+    const Press presses[] = {{"0 key Tab\n", false, 1},       {"0 key Tab\n", false, 2},
+                             {"0 key Tab shift\n", true, 1}, {"0 key Tab shift\n", true, 0},
+                             {"0 key Tab shift\n", true, 2}, {"0 key Tab\n", false, 0}};
+    for (bool scripted : {false, true}) {
+        for (const Press& k : presses) {
+            SCOPED_TRACE(testing::Message() << k.scriptLine << (scripted ? "scripted" : "key"));
+            engine::Input::BeginEvents();
+            if (scripted) {
+                auto script = InputScript::Parse(k.scriptLine, nullptr);
+                ASSERT_TRUE(script);
+                script->Feed(0.0, {0, 0});
+            } else {
+                engine::PressKey(engine::Key::Tab, k.shift);
+            }
+            engine::UISystem::HandleInput();
+            engine::UISystem::Layout(540, 960);
+            EXPECT_EQ(UINavigation::focused(), p.buttons[static_cast<std::size_t>(k.expected)]);
+        }
+    }
+    EXPECT_TRUE(clicked.empty());
 }
 
 // Keys reach the navigation and the swipes the game reads from one mapping, and scripts name

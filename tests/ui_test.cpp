@@ -469,12 +469,22 @@ TEST(AppOptions, RefusesBadValuesWithoutStarting) {
         {"--seconds", "x"}, {"--seed", "-1"},   {"--width", "8"},
         {"--height=99999"}, {"--screenshot="},  {"--msaa", "32"},
         {"--seconds", "nan"}, {"--seconds", "inf"}, {"--seconds=-inf"}, {"--seconds", "1e999"},
+        {"--width", "16384", "--height", "16384", "--headless"},
+        {"--headless", "--width=4097", "--height=4096"},
     };
     for (const auto& words : bad) {
         Args args(words);
         engine::App app(args.argc(), args.argv.data());
         EXPECT_FALSE(app.error().empty()) << testing::PrintToString(words);
         EXPECT_EQ(app.Run(), 2) << testing::PrintToString(words);
+    }
+    // At the bounds: the largest offscreen picture, and a window of any size asked for.
+    for (const std::vector<std::string>& words :
+         {std::vector<std::string>{"--headless", "--width", "4096", "--height", "4096"},
+          std::vector<std::string>{"--width", "16384", "--height", "16384"}}) {
+        Args args(words);
+        engine::App app(args.argc(), args.argv.data());
+        EXPECT_EQ(app.error(), "") << testing::PrintToString(words);
     }
 }
 

@@ -208,6 +208,15 @@ bool App::Parse(int argc, char** argv) {
             extra_.push_back(argv[i]);
         }
     }
+    // An offscreen picture has no display to bound it: 16384 x 16384 would take gigabytes and
+    // minutes before the first step. 4096 x 4096 holds a 4K picture either way up.
+    if (options_.headless && static_cast<long long>(options_.width) * options_.height >
+                                 static_cast<long long>(kMaxOffscreenSide) * kMaxOffscreenSide) {
+        error_ = "options --width and --height: a headless picture has at most " +
+                 std::to_string(kMaxOffscreenSide) + " x " + std::to_string(kMaxOffscreenSide) +
+                 " pixels' worth";
+        return false;
+    }
     return true;
 }
 

@@ -68,6 +68,8 @@ class App {
 public:
     static constexpr float kFixedStep = 1.0f / 60.0f;
     static constexpr int kMaxCatchUpSteps = 4;
+    // Headless runs: --width x --height at most this squared.
+    static constexpr int kMaxOffscreenSide = 4096;
 
     App(int argc, char** argv);
     ~App();

@@ -162,6 +162,7 @@ WindowPlacement WindowPlacement::Load(int defaultWidth, int defaultHeight) {
     if (SizeInRange(w) && SizeInRange(h)) {
         p.width = w;
         p.height = h;
+        p.sized = true;
     }
     if (Preferences::HasKey(kKeyX) && Preferences::HasKey(kKeyY)) {
         p.x = Preferences::GetInt(kKeyX);
@@ -185,18 +186,36 @@ void WindowPlacement::Save() const {
 }
 
 WindowPlacement FitToDisplays(WindowPlacement placement, const std::vector<DisplayArea>& displays) {
-    if (!placement.positioned) return placement;
     // The strip along the top edge that a player grabs to move the window.
     constexpr int kGrab = 32;
-    const int left = placement.x;
-    const int right = placement.x + placement.width;
-    const int top = placement.y;
-    for (const DisplayArea& d : displays) {
-        const int overlapX = std::min(right, d.x + d.width) - std::max(left, d.x);
-        const bool topInside = top >= d.y - kGrab && top + kGrab <= d.y + d.height;
-        if (overlapX >= kGrab && topInside) return placement;
+    const DisplayArea* home = nullptr;
+    if (placement.positioned) {
+        const int left = placement.x;
+        const int right = placement.x + placement.width;
+        const int top = placement.y;
+        for (const DisplayArea& d : displays) {
+            const int overlapX = std::min(right, d.x + d.width) - std::max(left, d.x);
+            const bool topInside = top >= d.y - kGrab && top + kGrab <= d.y + d.height;
+            if (overlapX >= kGrab && topInside) {
+                home = &d;
+                break;
+            }
+        }
+        placement.positioned = home != nullptr;
     }
-    placement.positioned = false;
+    if (!home && !displays.empty()) home = &displays.front();
+    // A size saved on a larger display (or damaged) would open a window, and its drawing
+    // surface, far larger than anything shown: gigabytes and minutes at every start.
+    if (placement.sized && home && home->width > 0 && home->height > 0) {
+        if (placement.width > home->width) {
+            placement.width = home->width;
+            placement.x = home->x;
+        }
+        if (placement.height > home->height) {
+            placement.height = home->height;
+            placement.y = home->y;
+        }
+    }
     return placement;
 }
 

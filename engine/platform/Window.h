@@ -73,6 +73,8 @@ struct WindowPlacement {
     int y = 0;
     int width = 540;
     int height = 960;
+    // Set when the size was read from the preferences (not the defaults).
+    bool sized = false;
     bool fullscreen = false;
 
     // The remembered placement; values that are missing or out of range give the defaults.
@@ -90,7 +92,11 @@ struct DisplayArea {
 };
 
 // Forgets a remembered position that would leave the window's top strip (where it is grabbed)
-// off every display, say after a monitor was unplugged; the window then opens centred.
+// off every display, say after a monitor was unplugged; the window then opens centred. A
+// remembered size larger than the usable area of the display the window opens on (the one under
+// its top strip, else the first, where a centred window goes) is cut down to that area, and a
+// positioned window so cut starts at the area's edge. Sizes that did not come from the
+// preferences are left as they are.
 WindowPlacement FitToDisplays(WindowPlacement placement, const std::vector<DisplayArea>& displays);
 // The displays SDL knows now.
 std::vector<DisplayArea> CurrentDisplays();
