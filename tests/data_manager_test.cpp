@@ -144,6 +144,7 @@ TEST_F(DataManagerTest, FailedWriteKeepsTheOldFileAndSkipsTheSubmission) {
     // A folder where the temporary file would go makes the write fail, for root too.
     const std::string blocker = SavePath() + ".tmp." + std::to_string(::getpid());
     std::filesystem::create_directory(blocker);
+    WriteSave({700, 0, 0, 0, 55});  // another instance's save, not to be taken on a failed one
     dm->SetCurrentScore(900);
     int errors = 0;
     engine::SetLogSink([&](engine::LogLevel level, const std::string&) {
@@ -155,6 +156,7 @@ TEST_F(DataManagerTest, FailedWriteKeepsTheOldFileAndSkipsTheSubmission) {
     EXPECT_EQ(errors, 1);
     EXPECT_TRUE(service.requests.empty());
     EXPECT_EQ(dm->TopScore(), 900.0f);  // the game goes on with the score in memory
+    EXPECT_EQ(dm->GetTopScore(3), 0.0f);
     auto stored = ReadPlayerData(*engine::ReadFileBytes(SavePath()));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->topScore, 700.0f);
