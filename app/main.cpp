@@ -35,15 +35,19 @@ Without options the game opens its window in the main menu.
   --script FILE         play timed input from FILE
   --record FILE         write the session's input as a --script file
   --summary FILE|-      at the end, write a JSON summary of the run
-  --trace FILE          write each landing, removal, level change and game over as JSON lines
+  --trace FILE|-        write each landing, removal, level change and game over as JSON lines
   --game-service S      local (default) or offline
   --pictures-dir DIR    folder for shared pictures
   --check               check the board after every frame; a broken one exits with 3
   --help                show this text and exit
   --version             show the version and exit
 
-Exit codes: 0, 1 when start-up or the screenshot failed, 2 for a bad command line or no asset
-folder, 3 for a broken board under --check.
+Output files (--screenshot, --summary, --trace, --record) are regular files put in place
+whole; a path that is not one (a device, a folder) is refused.
+
+Exit codes: 0, 1 when start-up failed or an output file could not be written, 2 for a bad
+command line (a refused output path included) or no asset folder, 3 for a broken board under
+--check.
 )";
 
 // --help and --version answer before anything starts: no window, no sound, no data folder.

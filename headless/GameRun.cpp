@@ -1,5 +1,7 @@
 #include "headless/GameRun.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "board/BoardBot.h"
@@ -119,7 +121,6 @@ GameRun::GameRun(engine::App& app, GameRunOptions options)
 
 GameRun::~GameRun() {
     if (recorder_) engine::Input::SetRecorder({});
-    if (trace_ && trace_ != stdout) std::fclose(trace_);
 }
 
 bool GameRun::Begin() {
@@ -132,10 +133,22 @@ bool GameRun::Begin() {
             return false;
         }
     }
-    if (!options_.trace.empty()) {
-        trace_ = options_.trace == "-" ? stdout : std::fopen(options_.trace.c_str(), "w");
+    if (options_.trace == "-") {
+        traceToStdout_ = true;
+    } else if (!options_.trace.empty()) {
+        engine::OutputError error;
+        trace_ = engine::OutputFile::Create(options_.trace, &error);
         if (!trace_) {
-            QLOG_ERROR("cannot write trace file %s", options_.trace.c_str());
+            QLOG_ERROR("--trace: %s", error.message.c_str());
+            exitCode_ = 2;
+            return false;
+        }
+    }
+    // The summary is written at the end; a path it can never go to is refused before the run.
+    if (!options_.summary.empty() && options_.summary != "-") {
+        engine::OutputError error;
+        if (engine::OutputTarget(options_.summary, &error).empty()) {
+            QLOG_ERROR("--summary: %s", error.message.c_str());
             exitCode_ = 2;
             return false;
         }
@@ -216,13 +229,22 @@ void GameRun::AfterFrame() {
 }
 
 void GameRun::Trace(const std::string& json) {
-    if (!trace_) return;
-    std::fputs(json.c_str(), trace_);
-    std::fputc('\n', trace_);
+    if (traceToStdout_) {
+        std::fputs(json.c_str(), stdout);
+        std::fputc('\n', stdout);
+    } else if (trace_) {
+        trace_->Write(json + "\n");
+    }
+}
+
+void GameRun::WriteFailed(const char* option, const std::string& why) {
+    QLOG_ERROR("%s: %s", option, why.c_str());
+    // A broken board (--check) keeps its own code.
+    if (exitCode_ == 0) exitCode_ = 1;
 }
 
 void GameRun::OnLanding(const FallingLineSets& set, int towerIndex) {
-    if (!trace_) return;
+    if (!tracing()) return;
     Trace(JsonObject()
               .Add("event", "landing")
               .Add("time", engine::Time::time)
@@ -232,7 +254,7 @@ void GameRun::OnLanding(const FallingLineSets& set, int towerIndex) {
 }
 
 void GameRun::OnRemovalBatch(int lines, int scoreDelta) {
-    if (!trace_) return;
+    if (!tracing()) return;
     Trace(JsonObject()
               .Add("event", "removal")
               .Add("time", engine::Time::time)
@@ -242,7 +264,7 @@ void GameRun::OnRemovalBatch(int lines, int scoreDelta) {
 }
 
 void GameRun::OnLevelChange(int level) {
-    if (!trace_) return;
+    if (!tracing()) return;
     Trace(JsonObject().Add("event", "level").Add("time", engine::Time::time).Add("level", level).str());
 }
 
@@ -289,22 +311,33 @@ void GameRun::Finish() {
     Board();
     if (recorder_) {
         engine::Input::SetRecorder({});
-        if (app_.framesRun() > 0) recorder_->Finish(engine::Time::time - engine::App::kFixedStep);
+        std::string why;
+        const bool recorded =
+            app_.framesRun() > 0
+                ? recorder_->Finish(engine::Time::time - engine::App::kFixedStep, &why)
+                : recorder_->Close(&why);
+        if (!recorded) WriteFailed("--record", why);
         recorder_.reset();
     }
-    if (options_.summary.empty()) return;
-    const std::string summary = Summary() + "\n";
-    if (options_.summary == "-") {
-        std::fputs(summary.c_str(), stdout);
-        std::fflush(stdout);
-        return;
+    if (trace_) {
+        engine::OutputError error;
+        if (!trace_->Commit(&error)) WriteFailed("--trace", error.message);
+        trace_.reset();
     }
-    std::FILE* f = std::fopen(options_.summary.c_str(), "w");
-    if (!f) {
-        QLOG_ERROR("cannot write summary file %s", options_.summary.c_str());
-        exitCode_ = 2;
-        return;
+    bool toStdout = traceToStdout_;
+    if (!options_.summary.empty()) {
+        const std::string summary = Summary() + "\n";
+        if (options_.summary == "-") {
+            std::fputs(summary.c_str(), stdout);
+            toStdout = true;
+        } else {
+            engine::OutputError error;
+            if (!engine::WriteOutputFile(options_.summary, summary.data(), summary.size(), &error))
+                WriteFailed("--summary", error.message);
+        }
     }
-    std::fputs(summary.c_str(), f);
-    std::fclose(f);
+    // Standard output closed or on a full disk: the lines did not arrive.
+    if (toStdout && (std::fflush(stdout) != 0 || std::ferror(stdout)))
+        WriteFailed(options_.summary == "-" ? "--summary" : "--trace",
+                    std::string("cannot write to standard output: ") + std::strerror(errno));
 }

@@ -7,11 +7,14 @@
 // --bot             a simple player drives the piece.
 // --script FILE     timed input, one event per line (see InputScript).
 // --summary FILE|-  one JSON object at the end of the run (with `scene`, the scene shown last).
-// --trace FILE      JSON lines: landings, removal batches, level changes, game over.
+// --trace FILE|-    JSON lines: landings, removal batches, level changes, game over.
 // --check           after every frame, check the board's invariants; a failure ends the run.
 // --game-service S  local (default) | offline: offline, every sign-in fails.
 // --pictures-dir D  where shared images go instead of the user's pictures folder.
 // --record FILE     write the session's input as an input script that replays it.
+// The files of --summary, --trace and --record are regular files put in place whole at the end
+// (engine/platform/OutputFile.h): a path the run cannot write (a device, a folder, a missing
+// folder) ends the start with exit code 2, a write that fails (a full disk) the run with 1.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +27,7 @@
 #include "board/BoardEvents.h"
 #include "headless/InputRecorder.h"
 #include "headless/InputScript.h"
+#include "engine/platform/OutputFile.h"
 #include "util/SpawnControllerType.h"
 
 namespace engine {
@@ -75,12 +79,17 @@ private:
     void StartRecording();
     SpawnController* Board();
     void Trace(const std::string& json);
+    bool tracing() const { return traceToStdout_ || trace_; }
+    // Reports a file of the run that could not be written (one log line) and sets exit code 1.
+    void WriteFailed(const char* option, const std::string& why);
 
     engine::App& app_;
     GameRunOptions options_;
     std::optional<InputScript> script_;
     std::unique_ptr<InputRecorder> recorder_;
-    std::FILE* trace_ = nullptr;
+    // The trace file, or nothing with traceToStdout_ for "-".
+    std::unique_ptr<engine::OutputFile> trace_;
+    bool traceToStdout_ = false;
     SpawnController* board_ = nullptr;
     int boardLoad_ = -1;
     std::vector<double> loadedBestScores_;

@@ -3,21 +3,21 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cmath>
+#include <cstdio>
 
 std::unique_ptr<InputRecorder> InputRecorder::Open(const std::string& path, std::string* error) {
-    std::FILE* f = std::fopen(path.c_str(), "w");
-    if (!f) {
-        if (error) *error = "cannot write " + path;
+    engine::OutputError failure;
+    std::unique_ptr<engine::OutputFile> file = engine::OutputFile::Create(path, &failure);
+    if (!file) {
+        if (error) *error = failure.message;
         return nullptr;
     }
-    return std::unique_ptr<InputRecorder>(new InputRecorder(f));
+    return std::unique_ptr<InputRecorder>(new InputRecorder(std::move(file)));
 }
 
-InputRecorder::~InputRecorder() {
-    if (!file_) return;
-    FlushMove();
-    std::fclose(file_);
-}
+// Not finished: the session did not end as a session does (its start failed), and the temporary
+// file goes with the recorder.
+InputRecorder::~InputRecorder() = default;
 
 std::string InputRecorder::Time(double seconds) {
     const double micros = std::floor(std::max(0.0, seconds) * 1e6);
@@ -57,10 +57,8 @@ std::string InputRecorder::Line(double time, const engine::InputRecord& record) 
 }
 
 void InputRecorder::Write(const std::string& line) {
-    if (!file_) return;
-    std::fputs(line.c_str(), file_);
-    std::fputc('\n', file_);
-    std::fflush(file_);
+    // A failed write is kept by the file and reported when it is put in place.
+    if (file_) file_->Write(line + "\n");
 }
 
 void InputRecorder::FlushMove() {
@@ -86,10 +84,19 @@ void InputRecorder::Add(double time, const engine::InputRecord& record) {
     Write(Line(time, record));
 }
 
-void InputRecorder::Finish(double lastStepTime) {
-    if (!file_) return;
+bool InputRecorder::Finish(double lastStepTime, std::string* error) {
+    if (!file_) return true;
     FlushMove();
     Write(Time(lastStepTime) + " end");
-    std::fclose(file_);
-    file_ = nullptr;
+    return Close(error);
+}
+
+bool InputRecorder::Close(std::string* error) {
+    if (!file_) return true;
+    FlushMove();
+    engine::OutputError failure;
+    const bool ok = file_->Commit(&failure);
+    file_.reset();
+    if (!ok && error) *error = failure.message;
+    return ok;
 }

@@ -189,4 +189,126 @@ TEST(HeadlessRun, AnUnseededRunReplaysFromTheSeedItReports) {
     std::filesystem::remove_all(dir);
 }
 
+// Runs the binary headless with args through /bin/sh (prefix goes before it: variables, a
+// limit) and returns the exit code. Standard error comes back through a pipe, which no file
+// size limit of the run stops.
+int RunShell(const std::string& prefix, const std::string& dir, const std::string& args,
+             std::string* errors) {
+    const std::string err = dir + "/stderr.txt", status = dir + "/status.txt";
+    const std::string command = "( (" + prefix + " SDL_AUDIODRIVER=dummy exec '" +
+                                QUADRELLE_BINARY + "' --headless --null-renderer --data-dir '" +
+                                dir + "/data' " + args + " 2>&1 >/dev/null); echo $? >'" +
+                                status + "' ) | cat >'" + err + "'";
+    if (std::system(command.c_str()) != 0) return -1;
+    *errors = ReadText(err);
+    const std::string code = ReadText(status);
+    return Digits(code.substr(0, code.find('\n'))) ? std::stoi(code) : -1;
+}
+
+// The error lines of a run's log.
+std::vector<std::string> ErrorLines(const std::string& log) {
+    std::vector<std::string> lines;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);)
+        if (line.find("[error]") != std::string::npos) lines.push_back(line);
+    return lines;
+}
+
+// An output path that is not a regular file (nor a link to one) is refused before the run, with
+// exit code 2 and one line naming the option, and left as it was. "-" still means standard
+// output.
+TEST(HeadlessRun, OutputPathsThatAreNotRegularFilesAreRefused) {
+    const std::string dir = testing_support::MakeTempDir("outputs");
+    std::filesystem::create_directories(dir + "/folder");
+    std::filesystem::create_symlink(dir + "/gone.txt", dir + "/dangling");
+    const std::pair<std::string, std::string> cases[] = {
+        {"--screenshot", "/dev/null"},
+        {"--summary", dir + "/folder"},
+        {"--record", dir + "/dangling"},
+        {"--trace", "/dev/null"},
+        {"--summary", dir + "/no/such/folder.json"},
+    };
+    for (const auto& [option, path] : cases) {
+        std::string log;
+        EXPECT_EQ(RunShell("", dir, "--frames 3 " + option + " '" + path + "'", &log), 2)
+            << option << " " << path;
+        const std::vector<std::string> errors = ErrorLines(log);
+        ASSERT_EQ(errors.size(), 1u) << log;
+        EXPECT_NE(errors[0].find(option), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find(path), std::string::npos) << errors[0];
+    }
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir + "/folder"));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/gone.txt"));
+
+    const std::string command = std::string("SDL_AUDIODRIVER=dummy '") + QUADRELLE_BINARY +
+                                "' --headless --null-renderer --frames 3 --data-dir '" + dir +
+                                "/data' --summary - 2>/dev/null";
+    std::FILE* out = ::popen(command.c_str(), "r");
+    ASSERT_TRUE(out);
+    char buffer[256] = {};
+    const std::size_t got = std::fread(buffer, 1, sizeof buffer - 1, out);
+    EXPECT_EQ(::pclose(out), 0);
+    EXPECT_EQ(std::string(buffer, got).rfind("{\"mode\":", 0), 0u) << buffer;
+    std::filesystem::remove_all(dir);
+}
+
+// Writes that the system refuses (a file size limit of nothing stands in for a full disk, and
+// stops root too) end the run with exit code 1 and one line for each file, and every file keeps
+// what it held before.
+TEST(HeadlessRun, AFullDiskEndsTheRunWithCode1AndKeepsTheOldFiles) {
+    const std::string dir = testing_support::MakeTempDir("full");
+    const char* files[] = {"rec.txt", "sum.json", "trace.jsonl"};
+    for (const char* f : files) std::ofstream(dir + "/" + f) << "old";
+    std::string log;
+    const int code = RunShell("trap '' XFSZ; ulimit -f 0;", dir,
+                              "--bot --mode standard --seconds 20 --seed 1 --record '" + dir +
+                                  "/rec.txt' --summary '" + dir + "/sum.json' --trace '" + dir +
+                                  "/trace.jsonl'",
+                              &log);
+    EXPECT_EQ(code, 1) << log;
+    for (const char* option : {"--record: cannot write", "--summary: cannot write",
+                               "--trace: cannot write"})
+        EXPECT_NE(log.find(option), std::string::npos) << option << "\n" << log;
+    for (const char* f : files) EXPECT_EQ(ReadText(dir + "/" + f), "old") << f;
+    // Standard output on a full device: the summary did not arrive.
+    const std::string command = std::string("SDL_AUDIODRIVER=dummy '") + QUADRELLE_BINARY +
+                                "' --headless --null-renderer --frames 3 --data-dir '" + dir +
+                                "/data' --summary - >/dev/full 2>/dev/null";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+    std::filesystem::remove_all(dir);
+}
+
+// A headless run opens nothing outside: RATE NOW in the exit flow notes the store page in the log
+// and quits as a windowed run does, and no browser is started (a stand-in for the system's link
+// opener first on PATH would leave a mark).
+TEST(HeadlessRun, TheRateFlowOpensNoBrowser) {
+    const std::string dir = testing_support::MakeTempDir("rate");
+    std::filesystem::create_directories(dir + "/bin");
+    for (const char* opener : {"xdg-open", "gio", "kde-open", "gnome-open", "sensible-browser"}) {
+        const std::string path = dir + "/bin/" + opener;
+        std::ofstream(path) << "#!/bin/sh\necho \"$@\" >> '" << dir << "/opened'\n";
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    }
+    // Back opens the exit dialog; Down and Return press RATE QUADRELLE, Return then RATE NOW.
+    std::ofstream(dir + "/rate.txt") << "1.0 back\n2.0 key Down\n2.5 key Return\n4.0 key Return\n";
+    std::string log;
+    EXPECT_EQ(RunShell("PATH='" + dir + "/bin':\"$PATH\"", dir,
+                       "--seconds 30 --script '" + dir + "/rate.txt' --summary '" + dir +
+                           "/sum.json'",
+                       &log),
+              0)
+        << log;
+    EXPECT_NE(log.find("not opening https://play.google.com/store/apps/details?id="),
+              std::string::npos)
+        << log;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/opened")) << ReadText(dir + "/opened");
+    // The run ended by quitting, long before its 30 seconds.
+    const std::string frames = Field(ReadText(dir + "/sum.json"), "frames");
+    ASSERT_TRUE(Digits(frames));
+    EXPECT_LT(std::stoi(frames), 1800);
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace

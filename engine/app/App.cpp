@@ -21,6 +21,7 @@
 #include "engine/input/Keys.h"
 #include "engine/platform/FileUtil.h"
 #include "engine/platform/Gamepad.h"
+#include "engine/platform/OutputFile.h"
 #include "engine/platform/Window.h"
 #include "engine/render/RenderQuality.h"
 #include "engine/render/Renderer.h"
@@ -189,6 +190,12 @@ bool App::Parse(int argc, char** argv) {
         } else if (arg == "--screenshot") {
             if (!next(options_.screenshot) || options_.screenshot.empty())
                 return bad("expects a file name");
+            // A path the picture can never go to (a device, a folder) is refused before the run.
+            OutputError refused;
+            if (OutputTarget(options_.screenshot, &refused).empty()) {
+                error_ = "option --screenshot: " + refused.message;
+                return false;
+            }
         } else if (arg == "--assets") {
             if (!next(options_.assets) || options_.assets.empty()) return bad("expects a folder");
         } else if (arg == "--data-dir") {
@@ -649,10 +656,11 @@ int App::Run() {
     while (running) {
         const Clock::time_point now = Clock::now();
         int steps = 1;
+        if (options_.headless && frameSteps) steps = frameSteps();
         if (!options_.headless) {
             const double measured =
                 framesRun_ == 0 ? 0.0 : std::chrono::duration<double>(now - lastFrame).count();
-            steps = StepsForFrame(measured, accumulator);
+            steps = frameSteps ? frameSteps() : StepsForFrame(measured, accumulator);
             Time::realtimeSinceStartup = std::chrono::duration<double>(now - start).count();
         }
         lastFrame = now;
@@ -676,7 +684,12 @@ int App::Run() {
             const bool draws = i == steps - 1;
             if (draws) Draw();
             world.EndFrame();
-            if (draws) ScreenCapture::ServePending(*renderer_);
+            // A capture asked for in a step that does not draw (one of a frame's catch-up
+            // steps) is served from a picture of that step, drawn for it, so that the asker finds
+            // it at its next step as it would after a drawn one. The frame's last step draws the
+            // picture shown as ever.
+            if (!draws && ScreenCapture::pending()) Draw();
+            ScreenCapture::ServePending(*renderer_);
             drawn = drawn || draws;
             ++framesRun_;
             elapsed += kFixedStep;

@@ -7,7 +7,8 @@
 //   then each step due: beforeFrame (scripted input goes here); the UI input pass (button
 //   presses); World::BeginFrame(kFixedStep); the last step of the frame draws it
 //   (Renderer::Render); World::EndFrame (end-of-frame sequences, loads); waiting screen captures
-//   are served; the last step's --screenshot is written; afterFrame;
+//   are served (a step that did not draw and has a capture waiting draws for it first); the
+//   last step's --screenshot is written; afterFrame;
 //   the frame is shown; windowed runs then wait for the next frame time.
 // Headless runs take one step per frame as fast as they can. Windowed runs add the measured
 // frame time to an accumulator and take the steps it holds, at most kMaxCatchUpSteps after a
@@ -77,7 +78,8 @@ public:
     App& operator=(const App&) = delete;
 
     // Runs until quit, the window closes or the headless budget is spent. Returns the exit code:
-    // 0, 1 when start-up or the screenshot failed, 2 for a bad command line or no asset folder.
+    // 0, 1 when start-up or the screenshot failed, 2 for a bad command line (a --screenshot path
+    // that is not a regular file included) or no asset folder.
     int Run();
 
     const AppOptions& options() const { return options_; }
@@ -111,6 +113,10 @@ public:
     std::function<void()> beforeFrame;
     std::function<void()> afterFrame;
     std::function<void()> onExit;
+    // Tests: when set, the number of steps each displayed frame takes (0 to kMaxCatchUpSteps),
+    // in place of one step in headless runs and the measured time in windowed ones, so that a
+    // test can run frames of several steps without a slow machine.
+    std::function<int()> frameSteps;
 
 private:
     bool Parse(int argc, char** argv);

@@ -3,7 +3,7 @@
 #include <stb_image_write.h>
 
 #include "engine/core/Log.h"
-#include "engine/platform/FileUtil.h"
+#include "engine/platform/OutputFile.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -60,9 +60,9 @@ bool ScreenCapture::WritePng(const std::string& path, const Image& image) {
         QLOG_ERROR("screenshot '%s': nothing to encode", path.c_str());
         return false;
     }
-    std::string error;
-    if (!WriteFileAtomic(path, png.data(), png.size(), &error)) {
-        QLOG_ERROR("screenshot '%s' not written: %s", path.c_str(), error.c_str());
+    OutputError error;
+    if (!WriteOutputFile(path, png.data(), png.size(), &error)) {
+        QLOG_ERROR("screenshot '%s' not written: %s", path.c_str(), error.message.c_str());
         return false;
     }
     return true;

@@ -1,7 +1,8 @@
 // Screen capture at the end of a frame. A request (from a component, typically in an EndOfFrame
 // sequence) is served by the loop once the frame has been drawn and the end-of-frame sequences
 // have run, before the frame is shown: the callback gets the frame as 8-bit RGB, top row first.
-// PNG encoding goes through stb_image_write; files are written atomically.
+// PNG encoding goes through stb_image_write; files are written as OutputFile writes them: a
+// regular file put in place whole, a device or a folder at the path refused.
 #pragma once
 
 #include <cstdint>
@@ -26,9 +27,9 @@ class ScreenCapture {
 public:
     using Callback = std::function<void(const Image&)>;
 
-    // Asks for the current frame. The callback runs at the end of this frame (or of the next one
-    // when asked while requests are being served); it gets an empty image when the backend could
-    // not read the frame.
+    // Asks for the current frame. The callback runs at the end of this step of the world (or of
+    // the next one when asked while requests are being served), from a picture of it; it gets an
+    // empty image when the backend could not read the frame.
     static void RequestCapture(Callback done);
     static bool pending();
 
