@@ -43,3 +43,10 @@ bool DesktopAppPlatform::OpenStorePage(const std::string& packageId) {
     QLOG_INFO("opened %s", address.c_str());
     return true;
 }
+
+bool HeadlessAppPlatform::OpenStorePage(const std::string& packageId) {
+    const std::string address = StoreWebAddress(packageId);
+    openedStorePages.push_back(address);
+    QLOG_INFO("headless run: not opening %s", address.c_str());
+    return true;
+}

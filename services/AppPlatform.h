@@ -34,6 +34,16 @@ public:
     static std::string StoreWebAddress(const std::string& packageId);
 };
 
+// Headless runs: quits as the desktop does but opens no browser. A store page asked for is noted
+// and logged, and answered as opened, as the recording share platform answers its sends, so that
+// a headless run takes the same path through the game as a windowed one.
+class HeadlessAppPlatform : public DesktopAppPlatform {
+public:
+    bool OpenStorePage(const std::string& packageId) override;
+    // The web addresses that a windowed run would have opened.
+    std::vector<std::string> openedStorePages;
+};
+
 // Records what was asked of it and does nothing else.
 class RecordingAppPlatform : public AppPlatform {
 public:

@@ -17,6 +17,8 @@ DesktopServices::DesktopServices(const Options& options) {
     const std::string folder = options.picturesDir.empty() ? FindPicturesFolder() : options.picturesDir;
     if (options.headless) {
         share_ = std::make_unique<RecordingSharePlatform>(folder);
+        app_ = std::make_unique<HeadlessAppPlatform>();
+        AppPlatform::Install(app_.get());
     } else {
         share_ = std::make_unique<DesktopSharePlatform>(folder);
     }
@@ -24,6 +26,7 @@ DesktopServices::DesktopServices(const Options& options) {
 }
 
 DesktopServices::~DesktopServices() {
+    if (app_) AppPlatform::Install(nullptr);
     SharePlatform::Install(nullptr);
     GameService::Install(nullptr);
     gameService_.reset();

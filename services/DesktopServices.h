@@ -1,11 +1,13 @@
 // The desktop's platform services, made and installed for the run and taken down at its end:
-// the local game service with its screens, and sharing into the pictures folder. Headless runs
-// share through the recording twin (no clipboard, no browser).
+// the local game service with its screens, sharing into the pictures folder and the application
+// platform. Headless runs open nothing outside: they share through the recording twin (no
+// clipboard, no browser for the social page) and note the store page instead of opening it.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "services/AppPlatform.h"
 #include "services/GameServiceScreens.h"
 #include "services/LocalGameService.h"
 #include "services/SharePlatform.h"
@@ -41,4 +43,6 @@ private:
     GameServiceScreens screens_;
     std::unique_ptr<LocalGameService> gameService_;
     std::unique_ptr<SharePlatform> share_;
+    // Headless runs only; windowed ones keep the desktop's.
+    std::unique_ptr<AppPlatform> app_;
 };

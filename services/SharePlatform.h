@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class SharePlatform {
@@ -22,6 +23,10 @@ public:
     virtual bool SendImage(const std::string& path, const std::string& text, std::string* why) = 0;
     // What the player is told after a successful send: a line and a detail.
     virtual std::pair<std::string, std::string> SentMessage(const std::string& path) const = 0;
+    // What the player is told when the image was saved at path but the send failed.
+    virtual std::pair<std::string, std::string> SendFailedMessage(const std::string& path) const {
+        return {"IMAGE SAVED · NOT SHARED", path};
+    }
     // Opens a link in the platform's viewer. False, with why, when it could not.
     virtual bool OpenURL(const std::string& url, std::string* why) = 0;
     // The storage permission (granted where the platform has no such thing).
@@ -49,6 +54,9 @@ public:
     std::string ImageFolder() const override { return folder_; }
     bool SendImage(const std::string& path, const std::string& text, std::string* why) override;
     std::pair<std::string, std::string> SentMessage(const std::string& path) const override;
+    std::pair<std::string, std::string> SendFailedMessage(const std::string& path) const override {
+        return {"IMAGE SAVED · TEXT NOT COPIED", path};
+    }
     bool OpenURL(const std::string& url, std::string* why) override;
 
 private:

@@ -1,11 +1,12 @@
 #include "services/ShareUtils.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <system_error>
 
 #include "engine/core/Log.h"
-#include "engine/platform/FileUtil.h"
+#include "engine/platform/OutputFile.h"
 #include "services/AppPlatform.h"
 #include "services/BuildSettings.h"
 #include "services/ServiceToast.h"
@@ -100,10 +101,32 @@ engine::Routine ShareUtils::ShareSequence() {
     ShareImage();
 }
 
-bool ShareUtils::WriteImage(const std::string& path, std::string* why) {
+std::string ShareUtils::NotSavedReason(int errnoValue) {
+    switch (errnoValue) {
+        case EACCES:
+        case EPERM: return "FOLDER NOT WRITABLE";
+        case EROFS: return "READ-ONLY DISK";
+        case ENOSPC:
+        case EDQUOT: return "DISK FULL";
+        case EFBIG: return "FILE TOO LARGE";
+        case ENOTDIR: return "NOT A FOLDER";
+        case ENOENT: return "NO SUCH FOLDER";
+        case EISDIR: return "A FOLDER HAS ITS NAME";
+        case EINVAL: return "NOT A REGULAR FILE";
+        case ENAMETOOLONG: return "NAME TOO LONG";
+        case ELOOP: return "TOO MANY LINKS";
+        case EIO: return "DISK ERROR";
+        case EMFILE:
+        case ENFILE: return "TOO MANY OPEN FILES";
+        default: return "WRITE FAILED";
+    }
+}
+
+bool ShareUtils::WriteImage(const std::string& path, std::string* why, std::string* reason) {
     if (SharePlatform::Current().ImageFolder().empty()) {
         mScreenImage = engine::Image{};
         *why = "there is no folder for shared images";
+        *reason = "NO PICTURES FOLDER";
         return false;
     }
     const std::vector<std::uint8_t> png = engine::ScreenCapture::EncodePng(mScreenImage);
@@ -111,25 +134,33 @@ bool ShareUtils::WriteImage(const std::string& path, std::string* why) {
     mScreenImage = engine::Image{};
     if (png.empty()) {
         *why = "there is no captured image to encode";
+        *reason = "SCREEN NOT CAPTURED";
         return false;
     }
     std::error_code ec;
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    // A folder that cannot be made shows in the write's own failure below.
     if (!folder.empty()) std::filesystem::create_directories(folder, ec);
     // The new file replaces the old one in a single step.
-    if (!engine::WriteFileAtomic(path, png.data(), png.size(), why)) return false;
+    engine::OutputError error;
+    if (!engine::WriteOutputFile(path, png.data(), png.size(), &error)) {
+        *why = error.message;
+        *reason = NotSavedReason(error.code);
+        return false;
+    }
     return true;
 }
 
 engine::Routine ShareUtils::SendSequence() {
     const std::string path = getExternalAndroidPath();
-    std::string why;
+    std::string why, reason;
     bool ok = true;
     if (!hasSavedPng) {
-        ok = WriteImage(path, &why);
+        ok = WriteImage(path, &why, &reason);
         if (ok) hasSavedPng = true;
     }
     SharePlatform& platform = SharePlatform::Current();
+    const bool saved = ok;
     if (ok) ok = platform.SendImage(path, ShareText(score), &why);
     if (ok) {
         ++sendsMade;
@@ -137,6 +168,10 @@ engine::Routine ShareUtils::SendSequence() {
         ShowServiceToast(line, detail);
     } else {
         QLOG_ERROR("share: %s (%s)", why.c_str(), path.c_str());
+        const auto [line, detail] = saved ? platform.SendFailedMessage(path)
+                                          : std::pair<std::string, std::string>{
+                                                "IMAGE NOT SAVED: " + reason, path};
+        ShowServiceToast(line, detail);
     }
     co_await engine::NextFrame{};
 }

@@ -2,8 +2,10 @@
 // screenShotStartEvent so the screen can switch to its share card, waits until that frame has
 // been drawn, reads the screen, raises screenShotEndEvent, and sends the picture with a short text
 // through the platform (SharePlatform). The image file is written once per capture series: the
-// first share after Reset writes it, later ones send the same file. Failures go to the log and
-// the player sees nothing happen.
+// first share after Reset writes it, later ones send the same file. The capture is served at the
+// end of the step that asked for it, however many steps the shown frame runs. A failure goes to
+// the log and to a toast with a short reason ("IMAGE NOT SAVED: DISK FULL"), as a success shows
+// where the picture went.
 #pragma once
 
 #include <functional>
@@ -47,6 +49,9 @@ public:
     static std::string ShareText(int score);
     // The store page's web address.
     static std::string StoreLink();
+    // Why the image file could not be written, from the errno of the failing step: a few words,
+    // upper-case, for the toast ("FOLDER NOT WRITABLE", "DISK FULL", "NOT A FOLDER"...).
+    static std::string NotSavedReason(int errnoValue);
 
     // Share sequences started and sends made; for tests and tools.
     int sharesStarted = 0;
@@ -56,6 +61,7 @@ private:
     engine::Routine ShareSequence();
     engine::Routine CaptureSequence();
     engine::Routine SendSequence();
-    // Writes the PNG of mScreenImage to path; false with why on failure.
-    bool WriteImage(const std::string& path, std::string* why);
+    // Writes the PNG of mScreenImage to path; false with why (the log's line) and reason (the
+    // toast's) on failure.
+    bool WriteImage(const std::string& path, std::string* why, std::string* reason);
 };

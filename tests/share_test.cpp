@@ -4,11 +4,19 @@
 
 #include <stb_image.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
+#include "engine/app/App.h"
 #include "engine/core/Log.h"
+#include "engine/render/Render.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ScreenCapture.h"
 #include "services/ServiceToast.h"
@@ -149,18 +157,47 @@ TEST_F(ShareTest, OneFilePerCaptureSeries) {
     EXPECT_EQ(StoredImage()[1], 30);
 }
 
-TEST_F(ShareTest, AFailedCaptureOrWriteStartsNoShare) {
+// Each failure starts no share, logs one error and tells the player why in a toast.
+TEST_F(ShareTest, AFailedCaptureOrWriteStartsNoShareAndSaysWhy) {
+    const std::string blocker = dataDir + "/blocker";
     struct Case {
         const char* what;
         bool readable;
-        bool blockFolder;
+        // Puts something in the way of the image file; returns the pictures folder to use.
+        std::function<std::string()> block;
         bool sendWorks;
-    } cases[] = {{"unreadable frame", false, false, true},
-                 {"unwritable folder", true, true, true},
-                 {"platform refuses", true, false, false}};
+        std::string toast;
+        bool saved;
+    } cases[] = {
+        {"unreadable frame", false, nullptr, true, "IMAGE NOT SAVED: SCREEN NOT CAPTURED", false},
+        // A file where the folder should be stops root as well as anyone.
+        {"pictures folder is a file", true,
+         [&] {
+             std::ofstream(pictures) << "a file where the folder should be";
+             return pictures;
+         },
+         true, "IMAGE NOT SAVED: NOT A FOLDER", false},
+        {"pictures folder under a file", true,
+         [&] {
+             std::ofstream(blocker) << "x";
+             return blocker + "/Pictures";
+         },
+         true, "IMAGE NOT SAVED: NOT A FOLDER", false},
+        {"image name taken by a folder", true,
+         [&] {
+             std::filesystem::create_directories(pictures + "/tessellon3d.png");
+             return pictures;
+         },
+         true, "IMAGE NOT SAVED: A FOLDER HAS ITS NAME", false},
+        {"no pictures folder at all", true, [] { return std::string(); }, true,
+         "IMAGE NOT SAVED: NO PICTURES FOLDER", false},
+        {"platform refuses", true, nullptr, false, "IMAGE SAVED · NOT SHARED", true},
+    };
     for (const auto& c : cases) {
         std::filesystem::remove_all(pictures);
-        if (c.blockFolder) std::ofstream(pictures) << "a file where the folder should be";
+        std::filesystem::remove_all(blocker);
+        const std::string folder = c.block ? c.block() : pictures;
+        platform.SetFolder(folder);
         renderer.readable = c.readable;
         platform.sendWorks = c.sendWorks;
         platform.sent.clear();
@@ -176,9 +213,79 @@ TEST_F(ShareTest, AFailedCaptureOrWriteStartsNoShare) {
         EXPECT_EQ(errors, 1) << c.what;
         EXPECT_EQ(share->sendsMade, 0) << c.what;
         // A file never written is not taken for written.
-        EXPECT_EQ(share->HasSavedPng(), !c.blockFolder && c.readable) << c.what;
+        EXPECT_EQ(share->HasSavedPng(), c.saved) << c.what;
+        std::string line, detail;
+        EXPECT_TRUE(ServiceToastShown(&line, &detail)) << c.what;
+        EXPECT_EQ(line, c.toast) << c.what;
+        if (!folder.empty()) {
+            EXPECT_EQ(detail, folder + "/tessellon3d.png") << c.what;
+        }
         std::filesystem::remove_all(pictures);
     }
+}
+
+// A write that the system stops part-way (a full disk; here a file size limit, which stops root
+// as well) names the reason, and no image file is left behind as if written.
+TEST_F(ShareTest, AWriteCutShortSaysSoAndLeavesNoFile) {
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit tiny = saved;
+    tiny.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    share->ScreenshotEncodeAndShare(5);
+    Frame(3);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldSignal);
+    std::string line;
+    EXPECT_TRUE(ServiceToastShown(&line));
+    EXPECT_EQ(line, "IMAGE NOT SAVED: FILE TOO LARGE");
+    EXPECT_FALSE(share->HasSavedPng());
+    EXPECT_TRUE(platform.sent.empty());
+    // Nothing at the image's name, not even the temporary file.
+    EXPECT_TRUE(std::filesystem::is_empty(pictures));
+}
+
+TEST(ShareReasons, CommonFailuresHaveShortReasons) {
+    EXPECT_EQ(ShareUtils::NotSavedReason(EACCES), "FOLDER NOT WRITABLE");
+    EXPECT_EQ(ShareUtils::NotSavedReason(EROFS), "READ-ONLY DISK");
+    EXPECT_EQ(ShareUtils::NotSavedReason(ENOSPC), "DISK FULL");
+    EXPECT_EQ(ShareUtils::NotSavedReason(EDQUOT), "DISK FULL");
+    EXPECT_EQ(ShareUtils::NotSavedReason(ENOENT), "NO SUCH FOLDER");
+    EXPECT_EQ(ShareUtils::NotSavedReason(EBADF), "WRITE FAILED");
+}
+
+// The real loop, with frames of four steps: a share asked for in any step of a frame, the last
+// one that draws or a catch-up step before it, is captured from a picture of that step (the card
+// shown) and sent.
+TEST_F(ShareTest, AShareInAnyStepOfAFrameOfSeveralStepsIsCapturedAndSent) {
+    auto* camera = engine::GameObject::Create("Camera")->AddComponent<engine::Camera>();
+    const engine::Color grey{0.35f, 0.35f, 0.35f, 1.0f}, red{0.86f, 0.12f, 0.12f, 1.0f};
+    camera->clearColor = grey;
+    share->screenShotStartEvent.push_back([camera, red] { camera->clearColor = red; });
+    share->screenShotEndEvent.push_back([camera, grey] { camera->clearColor = grey; });
+    std::vector<std::string> words = {"quadrelle", "--headless", "--null-renderer", "--frames",
+                                      "48",        "--width",    "16",              "--height",
+                                      "24"};
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    engine::App app(static_cast<int>(argv.size()), argv.data());
+    app.frameSteps = [] { return engine::App::kMaxCatchUpSteps; };
+    // The first, second, third and last step of four frames.
+    const std::vector<long long> startAt = {8, 17, 26, 35};
+    std::vector<int> reds;
+    app.beforeFrame = [&] {
+        if (std::find(startAt.begin(), startAt.end(), app.framesRun()) == startAt.end()) return;
+        share->Reset();
+        share->ScreenshotEncodeAndShare(100);
+    };
+    app.afterFrame = [&] {
+        if (platform.sent.size() > reds.size()) reds.push_back(StoredImage()[0]);
+    };
+    ASSERT_EQ(app.Run(), 0);
+    EXPECT_EQ(share->sharesStarted, 4);
+    EXPECT_EQ(share->sendsMade, 4);
+    EXPECT_EQ(reds, (std::vector<int>{219, 219, 219, 219}));
 }
 
 TEST_F(ShareTest, LikeAppFallsBackToTheWebPage) {
