@@ -167,7 +167,9 @@ engine::Routine ShareUtils::SendSequence() {
         const auto [line, detail] = platform.SentMessage(path);
         ShowServiceToast(line, detail);
     } else {
-        QLOG_ERROR("share: %s (%s)", why.c_str(), path.c_str());
+        // The file's own failures name the path already.
+        if (why.find(path) == std::string::npos) why += " (" + path + ")";
+        QLOG_ERROR("share: %s", why.c_str());
         const auto [line, detail] = saved ? platform.SendFailedMessage(path)
                                           : std::pair<std::string, std::string>{
                                                 "IMAGE NOT SAVED: " + reason, path};
