@@ -294,11 +294,19 @@ TEST_F(DesktopSession, APadPluggedInMidGamePlaysPausesAndReplays) {
                   pad.Plug();
               },
               [] { return engine::Gamepads::count() == 1; });
+    // A move is taken only once the one before has ended (a turn or flip of the piece lasts a
+    // few steps, and a busy machine presses the next button sooner).
+    const auto movable = [&stages] {
+        stages.Then("the piece can move", nullptr, [] { return Board()->canRotate; });
+    };
+    movable();
     Press(stages, pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT, "left");
+    movable();
     // Up: a flip; pushed further it is the same push; back at the centre.
     Push(stages, pad, SDL_CONTROLLER_AXIS_LEFTY, -30000);
     Push(stages, pad, SDL_CONTROLLER_AXIS_LEFTY, -32000);
     Push(stages, pad, SDL_CONTROLLER_AXIS_LEFTY, 0);
+    movable();
     int landings = 0;
     stages.Then("", [&] { landings = Board()->landings; }, nullptr);
     Press(stages, pad, SDL_CONTROLLER_BUTTON_A, "A drops the piece");
