@@ -282,9 +282,15 @@ TEST_F(ShareTest, AShareInAnyStepOfAFrameOfSeveralStepsIsCapturedAndSent) {
     app.afterFrame = [&] {
         if (platform.sent.size() > reds.size()) reds.push_back(StoredImage()[0]);
     };
+    // The run's end takes the scene down with the component: its counts are read before.
+    int started = 0, sent = 0;
+    app.onExit = [&] {
+        started = share->sharesStarted;
+        sent = share->sendsMade;
+    };
     ASSERT_EQ(app.Run(), 0);
-    EXPECT_EQ(share->sharesStarted, 4);
-    EXPECT_EQ(share->sendsMade, 4);
+    EXPECT_EQ(started, 4);
+    EXPECT_EQ(sent, 4);
     EXPECT_EQ(reds, (std::vector<int>{219, 219, 219, 219}));
 }
 
