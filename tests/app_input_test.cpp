@@ -48,8 +48,21 @@ TEST_F(AppInputTest, MouseFingersAndArrowKeysBecomeSwipes) {
         PushFinger(SDL_FINGERUP, 1, 0.25f, 0.3f);
         PushKey(SDLK_RIGHT);
         PushKey(SDLK_DOWN);
+        // Shift on either side goes with the key to the mapping (Shift+Tab walks back).
+        PushKey(SDLK_TAB);
+        PushKey(SDLK_TAB, KMOD_LSHIFT);
+        PushKey(SDLK_TAB, KMOD_RSHIFT);
+        PushKey(SDLK_TAB, KMOD_LCTRL);
     };
-    ASSERT_EQ(app.Run(), 0);
+    std::vector<bool> tabShifts;
+    engine::Input::SetRecorder([&](const engine::InputRecord& r) {
+        if (r.kind == engine::InputRecord::Kind::Key && r.key == engine::Key::Tab)
+            tabShifts.push_back(r.shift);
+    });
+    const int code = app.Run();
+    engine::Input::SetRecorder(nullptr);
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(tabShifts, (std::vector<bool>{false, true, true, false}));
     const float key = engine::Input::settings().minDistancePixels * 2.0f;
     const std::vector<glm::vec2> expected = {
         {150.0f, 0.0f}, {0.0f, 0.2f * 800.0f}, {key, 0.0f}, {0.0f, -key}};
@@ -58,6 +71,55 @@ TEST_F(AppInputTest, MouseFingersAndArrowKeysBecomeSwipes) {
         SCOPED_TRACE(i);
         EXPECT_NEAR(swipes[i].x, expected[i].x, 0.01f);
         EXPECT_NEAR(swipes[i].y, expected[i].y, 0.01f);
+    }
+}
+
+// A frame's key and pointer flags hold until a step has seen them: a frame that runs no step
+// (a display faster than the steps) keeps them for the next frame's step, and of a frame's
+// catch-up steps only the first sees them. The press arrives with the second frame's events.
+TEST_F(AppInputTest, AFramesPressesReachOneStepWhateverTheStepsPerFrame) {
+    struct Case {
+        const char* name;
+        std::vector<int> stepsPerFrame;
+    };
+    for (const Case& c : {Case{"a step each frame", {1, 1, 1}},
+                          Case{"a frame of no step", {1, 0, 1, 1}},
+                          Case{"two frames of no step", {1, 0, 0, 2, 1}},
+                          Case{"a catch-up frame", {1, 3, 1}},
+                          Case{"no step, then a catch-up", {1, 0, 4, 1}}}) {
+        SCOPED_TRACE(c.name);
+        engine::Input::Reset();
+        int steps = 0;
+        for (int n : c.stepsPerFrame) steps += n;
+        std::vector<std::string> args = {"quadrelle", "--headless", "--null-renderer", "--frames",
+                                         std::to_string(steps), "--data-dir", dataDir};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        engine::App app(static_cast<int>(argv.size()), argv.data());
+        std::size_t frame = 0;
+        app.frameSteps = [&] {
+            // Called before the frame's events are taken.
+            if (frame == 1) {
+                PushKey(SDLK_ESCAPE);
+                PushKey(SDLK_p);
+                PushMouseButton(SDL_MOUSEBUTTONDOWN, 0, 10, 10);
+            }
+            const int n = frame < c.stepsPerFrame.size() ? c.stepsPerFrame[frame] : 1;
+            ++frame;
+            return n;
+        };
+        std::vector<std::string> seen;
+        app.beforeFrame = [&] {
+            std::string flags;
+            if (engine::Input::GetBackKeyDown()) flags += "back ";
+            if (engine::Input::GetPauseKeyDown()) flags += "pause ";
+            if (engine::Input::GetPointerDown()) flags += "press ";
+            seen.push_back(flags);
+        };
+        ASSERT_EQ(app.Run(), 0);
+        std::vector<std::string> expected(static_cast<std::size_t>(steps));
+        expected[1] = "back pause press ";
+        EXPECT_EQ(seen, expected);
     }
 }
 

@@ -566,7 +566,7 @@ TEST(WindowPlacement, DamagedValuesGiveDefaultsAndOffscreenPositionsAreDropped) 
              Case{true, true, 2000, 900, 16384, 16384, true, 1920, 0, 1280, 1024},
              Case{true, true, 100, 50, 1000, 2000, true, 100, 0, 1000, 1080},
              Case{true, true, 1930, 50, 1400, 600, true, 1920, 50, 1280, 600},
-             Case{true, true, 0, 0, 1920, 1080, true, 0, 0, 1920, 1080},
+             Case{true, true, 10, 20, 1920, 1080, true, 10, 20, 1920, 1080},
              Case{false, true, 0, 0, 3000, 500, false, 0, 0, 1920, 500},
              Case{true, true, 100, 2000, 3000, 3000, false, 0, 0, 1920, 1080},
              // Not remembered (the defaults): left as they are.

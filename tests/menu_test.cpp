@@ -312,8 +312,10 @@ TEST_F(MenuTest, ADismissDuringTheExitAnimationLeavesTheKeyToThePanelUnder) {
         std::function<void()> open;
         std::function<MainDialog*()> dialog;
         std::vector<Key> dismiss;
+        // The second dismiss: a key, or (when set) what a tap on the fading card's button does.
         Key again;
         std::function<bool()> under;
+        std::function<void()> tapAgain = nullptr;
     };
     const auto unlockDialog = [this] {
         menu->PlayGame();
@@ -331,12 +333,17 @@ TEST_F(MenuTest, ADismissDuringTheExitAnimationLeavesTheKeyToThePanelUnder) {
         {"exit dialog, KEEP PLAYING then Return", [this] { PressBack(); },
          [this] { return exit->pauseDialogRate; }, {Key::Tab, Key::Tab, Key::Return},
          Key::Return, [this] { return menu->gameModContainer->activeSelf(); }},
+        {"exit dialog, KEEP PLAYING then a tap on it", [this] { PressBack(); },
+         [this] { return exit->pauseDialogRate; }, {Key::Tab, Key::Tab, Key::Return},
+         Key::Return, [this] { return menu->mainMenuContainer->activeSelf(); },
+         [this] { exit->ShowAndExitDismiss(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EndWorld();
         DataManager::ResetForTests();
         DataManager::Instance()->Initialize();
+        DataManager::SetRateFlag(false);
         engine::UINavigation::Reset();
         StartMenu();
         c.open();
@@ -351,7 +358,12 @@ TEST_F(MenuTest, ADismissDuringTheExitAnimationLeavesTheKeyToThePanelUnder) {
         Step(2);
         const float alpha = dialog->gameObject()->GetComponent<engine::UIRect>()->alpha;
         ASSERT_LT(alpha, 1.0f);
-        PressKey(c.again);
+        if (c.tapAgain) {
+            c.tapAgain();
+            Step(1);
+        } else {
+            PressKey(c.again);
+        }
         EXPECT_LT(dialog->gameObject()->GetComponent<engine::UIRect>()->alpha, alpha)
             << "the dialog snapped back";
         EXPECT_TRUE(c.under()) << "the key did not reach the panel under the dialog";
