@@ -72,6 +72,11 @@ void ServiceCallbacks::AwaitAnswers(bool on) {
     Q().await = on;
 }
 
+bool ServiceCallbacks::AwaitingAnswers() {
+    std::lock_guard<std::mutex> guard(Q().lock);
+    return Q().await;
+}
+
 namespace {
 int DeliverWhere(std::uint64_t frame, bool all) {
     std::vector<Posted> ready;

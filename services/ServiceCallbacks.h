@@ -35,6 +35,7 @@ public:
     static void Answer(const Ticket& ticket, std::function<void()> fn);
     // Whether Deliver waits for the answers of earlier frames' tickets (off until switched on).
     static void AwaitAnswers(bool on);
+    static bool AwaitingAnswers();
     // Runs, in request order, every callback whose request came in a frame other than this one;
     // callbacks posted meanwhile wait. Main thread only. Returns how many ran.
     static int Deliver(std::uint64_t frame);

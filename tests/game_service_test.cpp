@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "data/DataManager.h"
+#include "engine/app/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Preferences.h"
@@ -21,6 +22,7 @@
 #include "services/LocalGameService.h"
 #include "services/ServiceCallbacks.h"
 #include "tests/FakeGameService.h"
+#include "headless/GameRun.h"
 #include "services/GameServiceCatalogue.h"
 #include "tests/TestWorld.h"
 #include "tests/board_test_support.h"
@@ -616,6 +618,21 @@ TEST_F(ServiceCallbacksTest, WindowedDeliveryNeverWaitsForAnAnswer) {
     // Answered twice, or after Clear, it runs nothing more.
     ServiceCallbacks::Answer(ticket, [&] { ++ran; });
     EXPECT_EQ(ServiceCallbacks::Deliver(13), 0);
+}
+
+TEST_F(ServiceCallbacksTest, OnlyAHeadlessRunAwaitsTheAnswers) {
+    for (bool headless : {true, false}) {
+        std::vector<std::string> args = {"quadrelle", "--frames", "1", "--data-dir", dataDir};
+        if (headless) args.insert(args.begin() + 1, "--headless");
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        engine::App app(static_cast<int>(argv.size()), argv.data());
+        GameRun run(app, GameRunOptions{});
+        ASSERT_TRUE(run.Begin());
+        EXPECT_EQ(ServiceCallbacks::AwaitingAnswers(), headless);
+        ResetProcessStateForTests();
+        engine::DataPath::SetPersistentDataPath(dataDir);
+    }
 }
 
 // ---- Sign-in brings the flags and the database together --------------------------------

@@ -93,6 +93,30 @@ TEST_F(ServiceScreensTest, LeaderboardsOpenOnTheCurrentModeAndSwitchTabs) {
     EXPECT_EQ(open, 1);
 }
 
+TEST_F(ServiceScreensTest, TheWidestScoreStaysInItsColumn) {
+    StartGame(SpawnControllerType::STANDARD);
+    std::vector<LeaderboardTable> tables = Tables();
+    tables[0].top = {{9223372036854775807LL, "2026-12-20T10:00:00Z", false},
+                     {300, "2026-12-24T10:00:00Z", true}};
+    screens.ShowLeaderboards(tables);
+    ServiceScreen* screen = ServiceScreen::Open();
+    ASSERT_NE(screen, nullptr);
+    std::vector<float> sizes;
+    for (int i = 0; i < screen->list->childCount(); ++i) {
+        for (int j = 0; j < screen->list->GetChild(i)->childCount(); ++j) {
+            engine::GameObject* cell = screen->list->GetChild(i)->GetChild(j);
+            if (cell->name() != "Score") continue;
+            const auto* text = cell->GetComponent<engine::UIText>();
+            // The score's column is 150 reference pixels wide; the date starts after it.
+            EXPECT_LE(text->PreferredWidth(), 150.5f) << text->text;
+            sizes.push_back(text->fontSize);
+        }
+    }
+    ASSERT_EQ(sizes.size(), 2u);
+    EXPECT_LT(sizes[0], 28.0f);
+    EXPECT_EQ(sizes[1], 28.0f);
+}
+
 TEST_F(ServiceScreensTest, ClosesByButtonOutsideTapAndBackKeyButNotByATapOnTheCard) {
     EndGame();
     const int loads = engine::World::Get().loadCount();
