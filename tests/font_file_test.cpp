@@ -2,7 +2,6 @@
 // bytes, a bake or cache made for a good file is not taken for a damaged one, a bad shipped font
 // is replaced by the other, and with neither usable the game does not start.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -152,6 +151,43 @@ TEST_F(FontCheck, EachKindOfDamageIsRefusedWithItsReason) {
          "bad count of glyph metrics"},
         {"metrics cut short", [](Bytes& b) { Put32(b, Record(b, "hmtx") + 12, 10); },
          "cut short ('hmtx')"},
+        // Fewer full metrics than glyphs: the rest keep only their side bearing, one short here.
+        {"side bearings cut short",
+         [](Bytes& b) {
+             const std::uint32_t count = Get16(b, TableAt(b, "maxp") + 4);
+             Put16(b, TableAt(b, "hhea") + 34, count - 10);
+             Put32(b, Record(b, "hmtx") + 12, 4 * (count - 10) + 2 * 10 - 2);
+         },
+         "cut short ('hmtx')"},
+        {"a header cut short", [](Bytes& b) { Put32(b, Record(b, "head") + 12, 50); },
+         "cut short ('head')"},
+        {"glyph locations cut short",
+         [](Bytes& b) {
+             const std::uint32_t count = Get16(b, TableAt(b, "maxp") + 4);
+             const std::uint32_t entry = Get16(b, TableAt(b, "head") + 50) == 1 ? 4 : 2;
+             Put32(b, Record(b, "loca") + 12, entry * count);
+         },
+         "cut short ('loca')"},
+        // The search fields steer the lookup's binary search; one step further than the
+        // segments reach.
+        {"a character map search past its segments",
+         [](Bytes& b) {
+             const std::size_t cmap = TableAt(b, "cmap");
+             std::vector<std::size_t> done;  // records may share a subtable
+             for (std::size_t i = 0; i < Get16(b, cmap + 2); ++i) {
+                 const std::size_t map = cmap + Get32(b, cmap + 4 + 8 * i + 4);
+                 if (Get16(b, map) != 4 || std::count(done.begin(), done.end(), map)) continue;
+                 Put16(b, map + 12, Get16(b, map + 12) + 2);
+                 done.push_back(map);
+             }
+         },
+         "search runs past it"},
+        {"a composite part placed by matching points",
+         [](Bytes& b) {
+             const std::size_t at = GlyphAt(b, FirstGlyph(b, true)) + 10;
+             Put16(b, at, Get16(b, at) & ~2u);
+         },
+         "damaged outline"},
         {"a glyph past its table",
          [](Bytes& b) {
              const std::size_t loca = TableAt(b, "loca");
@@ -192,9 +228,7 @@ TEST_F(FontCheck, EachKindOfDamageIsRefusedWithItsReason) {
          },
          "character map past its table"},
         {"pair adjustments past their table",
-         [](Bytes& b) {
-             Put16(b, TableAt(b, "GPOS") + 8, Get32(b, Record(b, "GPOS") + 12) + 2);
-         },
+         [](Bytes& b) { Put16(b, TableAt(b, "GPOS") + 8, Get32(b, Record(b, "GPOS") + 12) + 2); },
          "damaged table ('GPOS')"},
     };
     const std::string& data = dataDir;
@@ -211,7 +245,8 @@ TEST_F(FontCheck, EachKindOfDamageIsRefusedWithItsReason) {
         const std::string file = data + "/damaged.ttf";
         WriteBytes(file, bytes);
         std::vector<std::string> lines;
-        engine::SetLogSink([&](engine::LogLevel, const std::string& line) { lines.push_back(line); });
+        engine::SetLogSink(
+            [&](engine::LogLevel, const std::string& line) { lines.push_back(line); });
         const auto font = engine::Font::Load(file);
         engine::SetLogSink(nullptr);
         EXPECT_FALSE(font->loaded()) << c.name;
@@ -239,7 +274,8 @@ TEST_F(FontCheck, ABakeOrCacheIsNotTakenForAFontThatFailsTheCheck) {
     // The source fields of the header (hash at byte 16, size at byte 24) made to name the
     // damaged file; the payload's own hash still holds.
     const std::uint64_t hash = Fnv1a(damaged), size = damaged.size();
-    for (const std::string& made : {engine::Font::CachePath(file), engine::Font::ShippedBakePath(file)}) {
+    for (const std::string& made :
+         {engine::Font::CachePath(file), engine::Font::ShippedBakePath(file)}) {
         Bytes bake = ReadBytes(made);
         ASSERT_GT(bake.size(), 32u);
         std::memcpy(bake.data() + 16, &hash, 8);
@@ -249,6 +285,70 @@ TEST_F(FontCheck, ABakeOrCacheIsNotTakenForAFontThatFailsTheCheck) {
     const auto font = engine::Font::Load(file);
     EXPECT_FALSE(font->loaded());
     EXPECT_FALSE(font->fromCache());
+}
+
+// Where each format 4 character map sends a code point: the glyph number's two bytes, or the
+// segment's delta when it has none.
+void MapCodepoint(Bytes& font, std::uint32_t codepoint, std::uint32_t glyph) {
+    const std::size_t cmap = TableAt(font, "cmap");
+    for (std::size_t i = 0; i < Get16(font, cmap + 2); ++i) {
+        const std::size_t map = cmap + Get32(font, cmap + 4 + 8 * i + 4);
+        ASSERT_EQ(Get16(font, map), 4u);
+        const std::size_t segments = Get16(font, map + 6) / 2;
+        for (std::size_t s = 0; s < segments; ++s) {
+            const std::uint32_t first = Get16(font, map + 16 + 2 * segments + 2 * s);
+            if (codepoint < first || codepoint > Get16(font, map + 14 + 2 * s)) continue;
+            const std::size_t rangeAt = map + 16 + 6 * segments + 2 * s;
+            if (Get16(font, rangeAt) == 0)
+                Put16(font, map + 16 + 4 * segments + 2 * s, (glyph - codepoint) & 0xFFFF);
+            else
+                Put16(font, rangeAt + Get16(font, rangeAt) + 2 * (codepoint - first), glyph);
+        }
+    }
+}
+
+// Damage the reader copes with when it is kept from acting on it: a character mapped to a glyph
+// the font does not have reads as missing, and a glyph whose box is tens of ems draws as
+// missing instead of asking for a bitmap of gigabytes.
+TEST_F(FontCheck, AGlyphPastTheFontOrOfAHugeBoxIsLeftOut) {
+    const Bytes good = ReadBytes(ShippedFont("Quicksand-Regular.ttf"));
+    engine::TrueTypeFace reference;
+    ASSERT_TRUE(reference.Open(good));
+    const int a = reference.GlyphIndex('A');
+    ASSERT_GT(a, 0);
+    WriteBytes(dataDir + "/good.ttf", good);
+    const int atlasHeight = engine::Font::Load(dataDir + "/good.ttf")->atlasHeight();
+    struct Case {
+        const char* name;
+        std::function<void(Bytes&)> damage;
+        int glyphOfA;
+    };
+    const Case cases[] = {
+        {"'A' mapped past the font", [](Bytes& b) { MapCodepoint(b, 'A', 0xFFF0); }, 0},
+        {"'A' 30 ems wide",
+         [&](Bytes& b) { Put16(b, GlyphAt(b, static_cast<std::uint32_t>(a)) + 6, 30000); }, a},
+    };
+    for (const Case& c : cases) {
+        Bytes bytes = good;
+        c.damage(bytes);
+        EXPECT_EQ(engine::CheckTrueType(bytes.data(), bytes.size()), "") << c.name;
+        engine::TrueTypeFace face;
+        ASSERT_TRUE(face.Open(bytes)) << c.name;
+        EXPECT_EQ(face.GlyphIndex('A'), c.glyphOfA) << c.name;
+        if (c.glyphOfA > 0) {
+            int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+            face.BitmapBox(c.glyphOfA, face.ScaleForEm(64), x0, y0, x1, y1);
+            EXPECT_EQ(x1 - x0, 0) << c.name;
+        }
+        const std::string file = dataDir + "/odd.ttf";
+        WriteBytes(file, bytes);
+        const auto font = engine::Font::Load(file);
+        ASSERT_TRUE(font->loaded()) << c.name;
+        EXPECT_TRUE(font->Find('A').codepoint == '?' || font->Find('A').width == 0) << c.name;
+        EXPECT_GT(font->Find('B').width, 0) << c.name;
+        EXPECT_LE(font->atlasHeight(), atlasHeight) << c.name;
+        std::filesystem::remove(engine::Font::CachePath(file));
+    }
 }
 
 // A shipped font that fails stands down for the other, with one line naming it and why; with
@@ -271,7 +371,11 @@ TEST_F(FontCheck, ABadShippedFontFallsBackToTheOther) {
     const Bytes empty;
     const Case cases[] = {
         {"both good", &goodRegular, &goodBold, regular, bold, {}},
-        {"regular cut in half", &half, &goodBold, bold, bold,
+        {"regular cut in half",
+         &half,
+         &goodBold,
+         bold,
+         bold,
          {regular, "past the end of the file", bold}},
         {"bold missing", &goodRegular, nullptr, regular, regular, {bold, "is missing", regular}},
         {"neither usable", &empty, nullptr, "", "", {regular, "is empty", bold, "is missing"}},
@@ -282,7 +386,8 @@ TEST_F(FontCheck, ABadShippedFontFallsBackToTheOther) {
         if (c.regular) WriteBytes(regular, *c.regular);
         if (c.bold) WriteBytes(bold, *c.bold);
         std::vector<std::string> lines;
-        engine::SetLogSink([&](engine::LogLevel, const std::string& line) { lines.push_back(line); });
+        engine::SetLogSink(
+            [&](engine::LogLevel, const std::string& line) { lines.push_back(line); });
         const engine::Font::Files files = engine::Font::ChooseFiles(dir);
         engine::SetLogSink(nullptr);
         EXPECT_EQ(files.regular, c.wantRegular) << c.name;
@@ -319,7 +424,8 @@ TEST_F(FontCheck, TheGameStartsOnTheOtherFontOrRefusesWithOneLine) {
     fs::create_directories(assets + "/fonts");
     for (const auto& entry : fs::directory_iterator(QUADRELLE_ASSET_DIR))
         if (entry.path().filename() != "fonts")
-            fs::create_directory_symlink(entry.path(), assets + "/" + entry.path().filename().string());
+            fs::create_directory_symlink(entry.path(),
+                                         assets + "/" + entry.path().filename().string());
     for (const auto& entry : fs::directory_iterator(QUADRELLE_ASSET_DIR "/fonts"))
         fs::copy_file(entry.path(), assets + "/fonts/" + entry.path().filename().string());
     const std::string regular = assets + "/fonts/Quicksand-Regular.ttf";

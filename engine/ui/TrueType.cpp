@@ -154,8 +154,8 @@ std::string CheckCharacterMap(const Span& cmap) {
                 const std::uint16_t first = map.U16(starts + 2 * s);
                 const std::uint16_t last = map.U16(ends + 2 * s);
                 if (offset == 0 || first > last) continue;
-                const std::uint64_t at = rangeOffsets + 2 * s + offset +
-                                         2 * static_cast<std::uint64_t>(last - first);
+                const std::uint64_t at =
+                    rangeOffsets + 2 * s + offset + 2 * static_cast<std::uint64_t>(last - first);
                 if (!map.Has(at, 2)) return "has a character map pointing past it";
             }
             return {};
@@ -272,8 +272,10 @@ std::optional<Outline> ReadOutline(const Span& glyph) {
             // Parts placed by matching points are not read (the reader stops on an assertion).
             if (!(flags & 2)) return std::nullopt;
             const std::uint64_t argBytes = (flags & 1) ? 4 : 2;
-            const std::uint64_t scaleBytes =
-                (flags & 8) ? 2 : (flags & 0x40) ? 4 : (flags & 0x80) ? 8 : 0;
+            const std::uint64_t scaleBytes = (flags & 8)      ? 2
+                                             : (flags & 0x40) ? 4
+                                             : (flags & 0x80) ? 8
+                                                              : 0;
             if (!glyph.Has(at, argBytes + scaleBytes)) return std::nullopt;
             float* m = part.matrix;
             if (flags & 1) {
@@ -413,7 +415,8 @@ std::optional<std::int64_t> CoverageReach(const Span& coverage) {
     for (std::uint64_t r = 0; r < count; ++r) {
         const std::uint64_t at = 4 + 6 * r;
         const std::uint16_t first = coverage.U16(at), last = coverage.U16(at + 2);
-        if (first <= last) reach = std::max<std::int64_t>(reach, coverage.U16(at + 4) + last - first);
+        if (first <= last)
+            reach = std::max<std::int64_t>(reach, coverage.U16(at + 4) + last - first);
     }
     return reach;
 }
@@ -422,9 +425,11 @@ bool ClassDefinitionFits(const Span& classes) {
     if (!classes.Has(0, 2)) return false;
     switch (classes.U16(0)) {
         case 1:
-            return classes.Has(0, 6) && classes.Has(6, 2 * static_cast<std::uint64_t>(classes.U16(4)));
+            return classes.Has(0, 6) &&
+                   classes.Has(6, 2 * static_cast<std::uint64_t>(classes.U16(4)));
         case 2:
-            return classes.Has(0, 4) && classes.Has(4, 6 * static_cast<std::uint64_t>(classes.U16(2)));
+            return classes.Has(0, 4) &&
+                   classes.Has(4, 6 * static_cast<std::uint64_t>(classes.U16(2)));
         default:
             return true;
     }
@@ -446,7 +451,8 @@ bool PairAdjustmentFits(const Span& table) {
         if (static_cast<std::uint64_t>(*reach) >= sets || !table.Has(10, 2 * sets)) return false;
         for (std::uint64_t s = 0; s < sets; ++s) {
             const std::uint16_t at = table.U16(10 + 2 * s);
-            if (!table.Has(at, 2) || !table.Has(at + 2u, 4 * static_cast<std::uint64_t>(table.U16(at))))
+            if (!table.Has(at, 2) ||
+                !table.Has(at + 2u, 4 * static_cast<std::uint64_t>(table.U16(at))))
                 return false;
         }
         return true;
