@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "engine/core/Time.h"
@@ -44,5 +46,30 @@ protected:
     }
     std::string dataDir;
 };
+
+// The whole file as it is on disk ("" when it cannot be read).
+inline std::string ReadText(const std::string& path) {
+    std::stringstream text;
+    text << std::ifstream(path, std::ios::binary).rdbuf();
+    return text.str();
+}
+
+// The raw value of a field of a one-line JSON object ("" when absent): a string with its
+// quotes, an array with its brackets, or a number or word.
+inline std::string JsonField(const std::string& json, const std::string& key) {
+    const std::string name = "\"" + key + "\":";
+    const std::size_t at = json.find(name);
+    if (at == std::string::npos) return "";
+    const std::size_t start = at + name.size();
+    std::size_t end = start;
+    if (json[start] == '"') {
+        end = json.find('"', start + 1) + 1;
+    } else if (json[start] == '[') {
+        end = json.find(']', start) + 1;
+    } else {
+        end = json.find_first_of(",}", start);
+    }
+    return json.substr(start, end - start);
+}
 
 }  // namespace testing_support

@@ -34,12 +34,7 @@
 
 namespace {
 
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing_support::ReadText;
 
 // Runs the game in this process as main does, calling atStep before each step of the world
 // (after GameRun's own hook) with the number of steps run so far.

@@ -25,6 +25,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using testing_support::ReadText;
+
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes ReadBytes(const std::string& path) {
@@ -408,12 +410,6 @@ int RunGame(const std::string& assets, const std::string& dir, const std::string
                                 dir + "/data' " + args + " 2>'" + dir + "/err.txt'";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string ReadText(const std::string& path) {
-    std::stringstream text;
-    text << std::ifstream(path).rdbuf();
-    return text.str();
 }
 
 // The game started on an asset folder whose fonts are damaged: with one left it draws with that

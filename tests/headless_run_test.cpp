@@ -19,29 +19,8 @@
 
 namespace {
 
-std::string ReadText(const std::string& path) {
-    std::stringstream text;
-    text << std::ifstream(path).rdbuf();
-    return text.str();
-}
-
-// The raw value of a field of a one-line JSON object ("" when absent): a string with its
-// quotes, an array with its brackets, or a number or word.
-std::string Field(const std::string& json, const std::string& key) {
-    const std::string name = "\"" + key + "\":";
-    const std::size_t at = json.find(name);
-    if (at == std::string::npos) return "";
-    const std::size_t start = at + name.size();
-    std::size_t end = start;
-    if (json[start] == '"') {
-        end = json.find('"', start + 1) + 1;
-    } else if (json[start] == '[') {
-        end = json.find(']', start) + 1;
-    } else {
-        end = json.find_first_of(",}", start);
-    }
-    return json.substr(start, end - start);
-}
+using testing_support::JsonField;
+using testing_support::ReadText;
 
 bool Digits(const std::string& text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) {
@@ -152,27 +131,27 @@ TEST(HeadlessRun, TheSummaryAgreesWithTheTrace) {
                                     " --summary '" + dir + "/a.json' --trace '" + dir + "/a.jsonl'"),
               0);
     const std::string summary = ReadText(dir + "/a.json");
-    EXPECT_EQ(Field(summary, "seed"), "12345678901");
-    EXPECT_EQ(Field(summary, "mode"), "\"survival\"");
+    EXPECT_EQ(JsonField(summary, "seed"), "12345678901");
+    EXPECT_EQ(JsonField(summary, "mode"), "\"survival\"");
 
     int batches = 0, lines = 0, score = 0, levels = 0;
     std::ifstream trace(dir + "/a.jsonl");
     for (std::string event; std::getline(trace, event);) {
-        if (Field(event, "event") == "\"removal\"") {
+        if (JsonField(event, "event") == "\"removal\"") {
             ++batches;
-            lines += std::stoi(Field(event, "lines"));
-            score += std::stoi(Field(event, "scoreDelta"));
-        } else if (Field(event, "event") == "\"level\"") {
+            lines += std::stoi(JsonField(event, "lines"));
+            score += std::stoi(JsonField(event, "scoreDelta"));
+        } else if (JsonField(event, "event") == "\"level\"") {
             ++levels;
         }
     }
     ASSERT_GT(batches, 0);
     ASSERT_NE(batches, lines) << "pick a seed whose game has a batch of several lines";
-    EXPECT_EQ(Field(summary, "batches"), std::to_string(batches));
-    EXPECT_EQ(Field(summary, "linesRemoved"), std::to_string(lines));
-    EXPECT_EQ(Field(summary, "score"), std::to_string(score));
-    EXPECT_EQ(Field(summary, "level"), std::to_string(1 + levels));
-    EXPECT_EQ(Field(summary, "frames"), "2400");
+    EXPECT_EQ(JsonField(summary, "batches"), std::to_string(batches));
+    EXPECT_EQ(JsonField(summary, "linesRemoved"), std::to_string(lines));
+    EXPECT_EQ(JsonField(summary, "score"), std::to_string(score));
+    EXPECT_EQ(JsonField(summary, "level"), std::to_string(1 + levels));
+    EXPECT_EQ(JsonField(summary, "frames"), "2400");
     std::filesystem::remove_all(dir);
 }
 
@@ -182,7 +161,7 @@ TEST(HeadlessRun, AnUnseededRunReplaysFromTheSeedItReports) {
     const std::string game = "--bot --mode survival --seconds 20";
     ASSERT_EQ(RunBinary(dir + "/a", game + " --summary '" + dir + "/a.json'"), 0);
     const std::string summary = ReadText(dir + "/a.json");
-    const std::string seed = Field(summary, "seed");
+    const std::string seed = JsonField(summary, "seed");
     ASSERT_TRUE(Digits(seed)) << summary;
     ASSERT_EQ(RunBinary(dir + "/b", game + " --seed " + seed + " --summary '" + dir + "/b.json'"), 0);
     EXPECT_EQ(ReadText(dir + "/b.json"), summary);
@@ -305,7 +284,7 @@ TEST(HeadlessRun, TheRateFlowOpensNoBrowser) {
         << log;
     EXPECT_FALSE(std::filesystem::exists(dir + "/opened")) << ReadText(dir + "/opened");
     // The run ended by quitting, long before its 30 seconds.
-    const std::string frames = Field(ReadText(dir + "/sum.json"), "frames");
+    const std::string frames = JsonField(ReadText(dir + "/sum.json"), "frames");
     ASSERT_TRUE(Digits(frames));
     EXPECT_LT(std::stoi(frames), 1800);
     std::filesystem::remove_all(dir);

@@ -17,16 +17,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using testing_support::ReadText;
+
 int ExitCode(const std::string& command) {
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 bool HaveTool(const char* name) {

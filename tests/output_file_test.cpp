@@ -18,13 +18,9 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+using testing_support::ReadText;
 
-std::string ReadText(const std::string& path) {
-    std::stringstream text;
-    text << std::ifstream(path).rdbuf();
-    return text.str();
-}
+namespace fs = std::filesystem;
 
 // Files in dir other than the expected ones: a temporary left behind shows here.
 int Entries(const std::string& dir) {

@@ -26,6 +26,9 @@ extern char** environ;
 
 namespace {
 
+using testing_support::JsonField;
+using testing_support::ReadText;
+
 class SharedDataFolder : public testing_support::WorldTest {};
 
 // The lock is between processes, and a holder that dies, however it dies, leaves it free.
@@ -58,23 +61,6 @@ TEST_F(SharedDataFolder, TheLockIsHeldAcrossProcessesAndFreedWhenTheHolderDies) 
     ASSERT_EQ(::waitpid(holder, nullptr, 0), holder);
     const engine::FileLock lock(path, std::chrono::milliseconds(0));
     EXPECT_TRUE(lock.held());
-}
-
-std::string ReadText(const std::string& path) {
-    std::stringstream text;
-    text << std::ifstream(path, std::ios::binary).rdbuf();
-    return text.str();
-}
-
-// The raw value of a field of the one-line JSON summary ("" when absent).
-std::string Field(const std::string& json, const std::string& key) {
-    const std::string name = "\"" + key + "\":";
-    const std::size_t at = json.find(name);
-    if (at == std::string::npos) return "";
-    const std::size_t start = at + name.size();
-    const std::size_t end =
-        json[start] == '[' ? json.find(']', start) + 1 : json.find_first_of(",}", start);
-    return json.substr(start, end - start);
 }
 
 // The items of a JSON array of numbers or strings, as their raw text.
@@ -155,8 +141,8 @@ TEST_F(SharedDataFolder, TwoGamesEndingAtDifferentTimesLoseNothing) {
         std::vector<std::string> confirmed;
         for (const Game& g : {pair.first, pair.second}) {
             const std::string summary = ReadText(folders[p] + "-" + g.mode + ".json");
-            EXPECT_EQ(Field(summary, "gameOver"), "true") << summary;
-            for (const std::string& id : Items(Field(summary, "achievements")))
+            EXPECT_EQ(JsonField(summary, "gameOver"), "true") << summary;
+            for (const std::string& id : Items(JsonField(summary, "achievements")))
                 confirmed.push_back(id.substr(1, id.size() - 2));
         }
 
