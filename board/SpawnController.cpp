@@ -122,7 +122,7 @@ void SpawnController::UpdateKeys() {
         ShowGameOverUi();
     } else if (back) {
         if (gameOver) {
-            scoreController->LoadMainMenu();
+            if (!scoreController->ResultsHeld()) scoreController->LoadMainMenu();
         } else {
             // The HUD toggles its pause screen first; the board then pauses or resumes itself,
             // which calls the HUD's pause or resume once more in this frame.

@@ -8,6 +8,7 @@
 #include "colour/ThemeColorHandler.h"
 #include "data/DataManager.h"
 #include "engine/core/World.h"
+#include "engine/ui/UISystem.h"
 #include "services/LeaderBoardHandler.h"
 #include "services/MainDialog.h"
 #include "services/ShareUtils.h"
@@ -170,6 +171,9 @@ void ScoreController::ShowGameOver() {
     std::snprintf(best, sizeof best, "%.9g", static_cast<double>(data->TopScore()));
     SetText(gameOverBestText, best);
     Show(gameOverContainer, true);
+    HoldResultsInput(true);
+    StopCoroutine(resultsHoldRoutine_);
+    resultsHoldRoutine_ = StartCoroutine(ReleaseResultsInput());
     if (LeaderBoardHandler* handler = LeaderBoardHandler::Instance())
         handler->UnlockAchievment(AchievmentTypes::SCORE, static_cast<float>(score), 0);
     saveFailed = !data->CompleteLevel();
@@ -192,7 +196,27 @@ void ScoreController::HideGameOver() {
                        nextPieceLabel})
         Show(text, true);
     Show(ButtonOf(toggleSoundImage), true);
+    StopCoroutine(resultsHoldRoutine_);
+    resultsHoldRoutine_ = {};
+    HoldResultsInput(false);
     Show(gameOverContainer, false);
+}
+
+// A button that is not interactable takes neither the focus nor a press, so keys queued for the
+// card and taps on it fall through to nothing while the hold lasts.
+void ScoreController::HoldResultsInput(bool hold) {
+    resultsHeld_ = hold;
+    for (engine::GameObject* item : gameOverItems)
+        if (auto* button = item ? item->GetComponent<engine::UIButton>() : nullptr)
+            button->interactable = !hold;
+}
+
+engine::Routine ScoreController::ReleaseResultsInput() {
+    co_await engine::WaitForSeconds{kResultsInputHold};
+    resultsHoldRoutine_ = {};
+    HoldResultsInput(false);
+    // A press that went down during the hold is not finished by its release after it.
+    engine::UISystem::Reset();
 }
 
 void ScoreController::pauseApp() {

@@ -98,6 +98,13 @@ public:
     void SetTheme();
     void StopTheme();
 
+    // Game time after the game-over card appears during which its buttons take no key, pad or
+    // tap: the presses of the game's last moments (a drop key hit again and again) must not
+    // choose for the player. The first button, REPLAY, has the focus when the hold ends.
+    static constexpr float kResultsInputHold = 0.8f;
+    // The card is up and still holding its input; the back key waits too.
+    bool ResultsHeld() const { return resultsHeld_; }
+
     // Whether the last game-over save failed; the game-over screen then shows saveWarningText.
     bool saveFailed = false;
     engine::UIText* saveWarningText = nullptr;
@@ -116,6 +123,10 @@ private:
     void ShowStatus(const char* text);
     engine::Routine ThemeSequence();
     engine::RoutineHandle themeRoutine{};
+    void HoldResultsInput(bool hold);
+    engine::Routine ReleaseResultsInput();
+    engine::RoutineHandle resultsHoldRoutine_{};
+    bool resultsHeld_ = false;
 
     int score = 0;
     int level = 0;

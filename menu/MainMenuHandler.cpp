@@ -192,7 +192,8 @@ void MainMenuHandler::Update() {
     UpdateDemo();
 }
 
-// The back key closes the dialog, else the mode panel, else leads into the exit flow; a tap
+// The back key closes the dialog, else the mode panel, else goes to the exit flow (which on the
+// desktop closes a dialog of its own that is open, and otherwise opens or quits); a tap
 // anywhere closes the dialog, except the tap whose release opened it in this frame (a quick tap
 // goes down and up within one frame).
 void MainMenuHandler::UpdateMenu() {
@@ -205,7 +206,7 @@ void MainMenuHandler::UpdateMenu() {
             Show(gameModContainer, false);
             Show(mainMenuContainer, true);
         } else if (exitPopUtils) {
-            exitPopUtils->ShowExitPopUps();
+            exitPopUtils->BackKey();
         }
     }
     if (engine::Input::GetPointerDown() && unlockInfo && unlockInfo->open() && !unlockInfoJustShown)

@@ -220,9 +220,11 @@ void BuildExitDialogs(GameObject* root, ExitPopUpUtils* exit) {
         engine::UIText* body = ui::Text(card, "Text", ui::kTop, {0, -92}, {400, 60},
                                         "Your best scores are saved.", 22, kSoftInk);
         body->bold = false;
-        InkButton(card, "Quit", 182, "QUIT", [exit] { exit->ExipApp(); });
+        // Staying is the main choice, on top and first in order, so that the keys' focus starts
+        // on it and a stray Return does not quit.
+        InkButton(card, "Stay", 182, "KEEP PLAYING", [exit] { exit->ShowAndExitDismiss(); });
         InkButton(card, "Rate", 106, "RATE QUADRELLE", [exit] { exit->DismissShowRate(); }, true);
-        InkButton(card, "Stay", 30, "KEEP PLAYING", [exit] { exit->ShowAndExitDismiss(); }, true);
+        InkButton(card, "Quit", 30, "QUIT", [exit] { exit->ExipApp(); }, true);
     }
     {
         auto [dialog, card] = MakeDialog(layer, "RateDialog", {430, 350});

@@ -15,6 +15,10 @@ public:
     virtual void Quit() = 0;
     // Opens the store page of the package; false (with a log line) when nothing could open it.
     virtual bool OpenStorePage(const std::string& packageId) = 0;
+    // The back key (Esc, a pad's B) on an open dialog of the exit flow: true where it cancels the
+    // dialog as the dialog's cancel button does (the desktop's convention), false where it goes on
+    // to what the back key does on the screen under it, as a phone's back button does.
+    virtual bool BackKeyCancelsDialogs() const { return false; }
 
     // The platform in use; the desktop one unless a platform build (or a test) installs another.
     static AppPlatform& Current();
@@ -30,6 +34,7 @@ public:
     void Quit() override;
     // Opens StoreWebAddress(packageId) in the browser.
     bool OpenStorePage(const std::string& packageId) override;
+    bool BackKeyCancelsDialogs() const override { return true; }
     // The web page of the package on the store.
     static std::string StoreWebAddress(const std::string& packageId);
 };
@@ -50,10 +55,13 @@ public:
     int quits = 0;
     std::vector<std::string> openedStorePages;
     bool openSucceeds = true;
+    // The desktop's back key unless a test asks for the touch platform's.
+    bool backKeyCancelsDialogs = true;
 
     void Quit() override { ++quits; }
     bool OpenStorePage(const std::string& packageId) override {
         openedStorePages.push_back(packageId);
         return openSucceeds;
     }
+    bool BackKeyCancelsDialogs() const override { return backKeyCancelsDialogs; }
 };

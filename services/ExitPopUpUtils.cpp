@@ -9,6 +9,18 @@ namespace {
 bool Shown(const MainDialog* dialog) { return dialog && dialog->gameObject()->activeSelf(); }
 }  // namespace
 
+bool ExitPopUpUtils::DialogOpen() const {
+    return (pauseDialogRate && pauseDialogRate->open()) || (rateDialog && rateDialog->open());
+}
+
+void ExitPopUpUtils::BackKey() {
+    if (DialogOpen() && AppPlatform::Current().BackKeyCancelsDialogs()) {
+        ShowAndExitDismiss();
+        return;
+    }
+    ShowExitPopUps();
+}
+
 void ExitPopUpUtils::ShowExitPopUps() {
     if (DataManager::HasRateFlag()) {
         ExipApp();

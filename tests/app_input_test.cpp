@@ -1,6 +1,6 @@
 // The app shell's input path with real SDL events pushed into its queue: the mouse, fingers in
 // drawable pixels with one finger driving the pointer, touches that SDL also reports as mouse
-// events, and the arrow keys that send swipes.
+// events, and the arrow keys that send swipes (a held key's repeats send none).
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -53,6 +53,16 @@ TEST_F(AppInputTest, MouseFingersAndArrowKeysBecomeSwipes) {
         PushKey(SDLK_TAB, KMOD_LSHIFT);
         PushKey(SDLK_TAB, KMOD_RSHIFT);
         PushKey(SDLK_TAB, KMOD_LCTRL);
+        // A key held down repeats; the repeats press nothing, so a key held from one screen
+        // into the next does nothing there until it is let go and pressed again.
+        SDL_Event held{};
+        held.type = SDL_KEYDOWN;
+        held.key.state = SDL_PRESSED;
+        held.key.repeat = 1;
+        for (SDL_Keycode k : {SDLK_DOWN, SDLK_TAB, SDLK_SPACE}) {
+            held.key.keysym.sym = k;
+            SDL_PushEvent(&held);
+        }
     };
     std::vector<bool> tabShifts;
     engine::Input::SetRecorder([&](const engine::InputRecord& r) {

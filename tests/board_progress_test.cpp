@@ -192,7 +192,9 @@ TEST_F(ProgressFixture, TheBackKeyPausesResumesHurriesTheEndAndLeavesTheOverGame
     Back();
     EXPECT_FALSE(board->isEnding);
     EXPECT_EQ(engine::World::Get().activeScene(), 1);
-    // Over: it goes to the menu, and the game scene's references go with the scene.
+    // Over, once the screen takes input: it goes to the menu, and the game scene's references go
+    // with the scene.
+    for (int i = 0; i < 600 && CurrentGameScene().hud->ResultsHeld(); ++i) Step(1);
     Back();
     EXPECT_EQ(engine::World::Get().activeScene(), 0);
     EXPECT_EQ(CurrentGameScene().board, nullptr);

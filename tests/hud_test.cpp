@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <unistd.h>
 
 #include "audio/AudioManager.h"
@@ -11,7 +12,9 @@
 #include "data/DataManager.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Preferences.h"
+#include "engine/ui/KeyPress.h"
 #include "engine/ui/UI.h"
+#include "engine/ui/UINavigation.h"
 #include "engine/ui/UISystem.h"
 #include "tests/board_test_support.h"
 
@@ -113,6 +116,126 @@ TEST_F(HudTest, GameOverStoresTheBestAndAnnouncesAnUnlockOnce) {
     EXPECT_FALSE(hud->newLevelToast->activeSelf());
     EXPECT_EQ(hud->gameOverBestText->text, "1000");
     EXPECT_EQ(DataManager::Instance()->CurrentScore(), 700.0f);
+}
+
+// The game-over card by the keys, as a player meets it after a game played with them: the drop
+// key hit twice a second from play until the card is up, then the one input of each case. For
+// kResultsInputHold of game time the card takes nothing: keys, a pad's press (Space to the
+// shell), the back key, taps, and a press that went down during the hold and comes up after it;
+// Down presses from the last moments of play leave the focus on REPLAY. After the hold the first
+// press of REPLAY replays, and the next card (after the replay) has its focus on REPLAY again.
+TEST_F(HudTest, TheGameOverCardTakesInputOnlyAfterAMomentWithTheFocusOnReplay) {
+    using engine::Key;
+    constexpr float kDt = 1.0f / 60.0f;
+    const auto frame = [](std::function<void()> input) {
+        engine::UISystem::Layout(540, 960);
+        engine::Input::BeginEvents();
+        if (input) input();
+        engine::UISystem::HandleInput();
+        testing_support::StepFrames(1, kDt);
+        engine::Input::BeginEvents();
+    };
+    const auto press = [](Key key) { return [key] { engine::PressKey(key); }; };
+    const auto replayButton = [this] {
+        return hud->gameOverItems.front()->GetComponent<engine::UIButton>();
+    };
+    const auto replayCentre = [&] {
+        engine::UISystem::Layout(540, 960);
+        const auto* rect = replayButton()->gameObject()->GetComponent<engine::UIRect>();
+        return rect->screenMin + rect->screenSize * 0.5f;
+    };
+    // Ends the game by height and waits for the card, with the drop key hit twice a second and
+    // Down in the frames around the card's arrival; returns the frames the card holds its input.
+    const auto endGame = [&] {
+        hud->hideTutorialImage();
+        engine::GameObject* top = board->spawnedClones.back();
+        glm::vec3 p = top->position();
+        p.y = board->GameOverHeight();
+        top->SetPosition(p);
+        board->CheckGameOver();
+        ASSERT_TRUE(board->isEnding);
+        for (int i = 0; i < 600 && !hud->gameOverContainer->activeSelf(); ++i)
+            frame(i % 30 == 0 ? press(Key::Space) : press(Key::Down));
+        ASSERT_TRUE(hud->gameOverContainer->activeSelf());
+        ASSERT_TRUE(hud->ResultsHeld());
+    };
+    const auto expectFocusOnReplayAfterTheHold = [&] {
+        for (int i = 0; i < 120 && hud->ResultsHeld(); ++i) frame(nullptr);
+        ASSERT_FALSE(hud->ResultsHeld());
+        frame(nullptr);
+        EXPECT_EQ(engine::UINavigation::focused(), replayButton());
+    };
+
+    struct Case {
+        const char* name;
+        // Given every frame of the hold, or at the frames' half-second.
+        std::function<void()> input;
+        bool everyFrame;
+    };
+    const Case cases[] = {
+        {"Space at 0.5 s", press(Key::Space), false},
+        {"Return every frame", press(Key::Return), true},
+        {"Down every frame", press(Key::Down), true},
+        {"Tab every frame", press(Key::Tab), true},
+        {"back key every frame", press(Key::Escape), true},
+        {"a tap on REPLAY every frame",
+         [&] {
+             const glm::vec2 c = replayCentre();
+             engine::Input::PointerPressed(c, 0.0);
+             engine::Input::PointerReleased(c, 0.0);
+         },
+         true},
+        {"a press on REPLAY at 0.5 s released after the hold",
+         [&] { engine::Input::PointerPressed(replayCentre(), 0.0); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        engine::UINavigation::Reset();
+        engine::UISystem::Reset();
+        StartGame();
+        endGame();
+        const int loads = engine::World::Get().loadCount();
+        int held = 0;
+        for (; held < 120 && hud->ResultsHeld(); ++held)
+            frame(c.everyFrame || held == 30 ? c.input : nullptr);
+        EXPECT_NEAR(static_cast<float>(held) * kDt, ScoreController::kResultsInputHold, 2.5f * kDt);
+        EXPECT_EQ(engine::World::Get().loadCount(), loads) << "the card replayed";
+        EXPECT_EQ(engine::World::Get().activeScene(), 1) << "the card went to the menu";
+        EXPECT_TRUE(hud->gameOverContainer->activeSelf());
+        frame([&] { engine::Input::PointerReleased(replayCentre(), 0.0); });
+        ASSERT_EQ(engine::World::Get().loadCount(), loads);
+        frame(nullptr);
+        EXPECT_EQ(engine::UINavigation::focused(), replayButton());
+    }
+
+    // After the hold: Down moves the focus, Up brings it back, Space replays; the next card opens
+    // on REPLAY.
+    Reset();
+    engine::UINavigation::Reset();
+    StartGame();
+    endGame();
+    expectFocusOnReplayAfterTheHold();
+    frame(press(Key::Down));
+    EXPECT_NE(engine::UINavigation::focused(), replayButton());
+    frame(press(Key::Up));
+    EXPECT_EQ(engine::UINavigation::focused(), replayButton());
+    const int loads = engine::World::Get().loadCount();
+    frame(press(Key::Space));
+    engine::World::Get().Flush();
+    ASSERT_EQ(engine::World::Get().loadCount(), loads + 1);
+    board = CurrentGameScene().board;
+    hud = CurrentGameScene().hud;
+    frame(nullptr);
+    ASSERT_FALSE(hud->gameOverContainer->activeSelf());
+    endGame();
+    expectFocusOnReplayAfterTheHold();
+    // The in-place restart and the next game over open the card on REPLAY too.
+    frame(press(Key::Down));
+    board->RestartLevel();
+    frame(nullptr);
+    endGame();
+    expectFocusOnReplayAfterTheHold();
 }
 
 // The game-over card's coloured band reaches past the card's top edge and sides, so the white

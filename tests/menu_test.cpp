@@ -331,10 +331,10 @@ TEST_F(MenuTest, ADismissDuringTheExitAnimationLeavesTheKeyToThePanelUnder) {
          {Key::Return}, Key::Down,
          [this] { return engine::UINavigation::focused() == menu->modButtons[1]; }},
         {"exit dialog, KEEP PLAYING then Return", [this] { PressBack(); },
-         [this] { return exit->pauseDialogRate; }, {Key::Tab, Key::Tab, Key::Return},
+         [this] { return exit->pauseDialogRate; }, {Key::Return},
          Key::Return, [this] { return menu->gameModContainer->activeSelf(); }},
         {"exit dialog, KEEP PLAYING then a tap on it", [this] { PressBack(); },
-         [this] { return exit->pauseDialogRate; }, {Key::Tab, Key::Tab, Key::Return},
+         [this] { return exit->pauseDialogRate; }, {Key::Return},
          Key::Return, [this] { return menu->mainMenuContainer->activeSelf(); },
          [this] { exit->ShowAndExitDismiss(); }},
     };
@@ -407,6 +407,89 @@ TEST_F(MenuTest, ExitFlowOffersTheDialogOnceThenQuits) {
     EXPECT_EQ(platform.quits, 1) << "not before 0.1 s";
     Step(2);
     EXPECT_EQ(platform.quits, 2) << "and then even though the page did not open";
+}
+
+// The back key by screen and platform. On the desktop Esc (and a pad's B, which the shell
+// sends as Esc) on an open dialog cancels it as its cancel button does, and nothing quits from a
+// dialog; on the main panel it follows the exit flow: the dialog the first time, a quit once the
+// dialog has been offered. On a touch platform the back key on the exit dialog goes on to the main
+// panel's back, which quits. The exit dialog opens with its focus on KEEP PLAYING.
+TEST_F(MenuTest, TheBackKeyByScreenAndPlatform) {
+    using engine::Key;
+    enum class Screen { Main, Modes, Unlock, Leaving, Rate };
+    struct Case {
+        const char* name;
+        bool touch;
+        bool rated;
+        Screen screen;
+        std::vector<Key> keys;
+        int quits;
+        // What is on screen once the keys have been handled.
+        bool leavingOpen, rateOpen, modesShown, unlockOpen;
+    };
+    const Case cases[] = {
+        {"LEAVING? + Esc", false, false, Screen::Leaving, {Key::Escape}, 0, false, false, false,
+         false},
+        {"LEAVING? + Return on its first focus", false, false, Screen::Leaving, {Key::Return}, 0,
+         false, false, false, false},
+        {"rate prompt + Esc", false, false, Screen::Rate, {Key::Escape}, 0, false, false, false,
+         false},
+        {"unlock dialog + Esc", false, false, Screen::Unlock, {Key::Escape}, 0, false, false, true,
+         false},
+        {"menu + Esc, fresh", false, false, Screen::Main, {Key::Escape}, 0, true, false, false,
+         false},
+        {"menu + Esc, dialog offered before", false, true, Screen::Main, {Key::Escape}, 1, false,
+         false, false, false},
+        {"mode panel + Esc, Esc", false, false, Screen::Modes, {Key::Escape, Key::Escape}, 0, true,
+         false, false, false},
+        {"touch: LEAVING? + back", true, false, Screen::Leaving, {Key::Escape}, 1, true, false,
+         false, false},
+        {"touch: unlock dialog + back", true, false, Screen::Unlock, {Key::Escape}, 0, false,
+         false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EndWorld();
+        DataManager::ResetForTests();
+        DataManager::Instance()->Initialize();
+        engine::UINavigation::Reset();
+        platform.quits = 0;
+        platform.backKeyCancelsDialogs = !c.touch;
+        // The exit dialog's setup offers it, which sets the flag.
+        DataManager::SetRateFlag(c.rated);
+        StartMenu();
+        switch (c.screen) {
+            case Screen::Main: break;
+            case Screen::Modes: menu->PlayGame(); break;
+            case Screen::Unlock:
+                menu->PlayGame();
+                menu->SelectMod(1);
+                break;
+            case Screen::Leaving: PressKey(Key::Escape); break;
+            case Screen::Rate:
+                PressKey(Key::Escape);
+                exit->DismissShowRate();
+                break;
+        }
+        Step(20);
+        for (Key k : c.keys) PressKey(k);
+        EXPECT_EQ(platform.quits, c.quits);
+        EXPECT_EQ(exit->pauseDialogRate->open(), c.leavingOpen);
+        EXPECT_EQ(exit->rateDialog->open(), c.rateOpen);
+        EXPECT_EQ(menu->gameModContainer->activeSelf(), c.modesShown);
+        EXPECT_EQ(menu->mainMenuContainer->activeSelf(), !c.modesShown);
+        EXPECT_EQ(menu->unlockInfo->open(), c.unlockOpen);
+        EXPECT_TRUE(platform.openedStorePages.empty());
+        if (c.leavingOpen) {
+            // The main button is the one the keys start on.
+            Step(20);
+            engine::UISystem::Layout(540, 960);
+            engine::UISystem::HandleInput();
+            const engine::UIButton* focus = engine::UINavigation::focused();
+            ASSERT_NE(focus, nullptr);
+            EXPECT_EQ(focus->gameObject()->name(), "Stay");
+        }
+    }
 }
 
 // The top line leaves when it reaches the limit exactly and the tower is refilled below in the
@@ -556,6 +639,30 @@ TEST(MenuBinary, TapsFromTheMenuIntoASurvivalGame) {
     EXPECT_NE(text.str().find("\"mode\":\"survival\",\"scene\":1,"), std::string::npos) << text.str();
     DataManager::ResetForTests();
     engine::Preferences::Unload();
+    std::filesystem::remove_all(dir);
+}
+
+// The game's own desktop platform: on a fresh install Esc opens LEAVING?, Esc again closes it
+// (the run goes on), and a third Esc on the main panel quits, as the exit flow does once the
+// dialog has been offered.
+TEST(MenuBinary, EscClosesTheExitDialogAndThenQuitsFromTheMenu) {
+    const std::string dir = testing_support::MakeTempDir("menu-esc");
+    std::ofstream(dir + "/keys.txt") << "0.5 key Escape\n1.5 key Escape\n2.5 key Escape\n";
+    const std::string summary = dir + "/summary.json";
+    const std::string command = std::string("SDL_AUDIODRIVER=dummy '") + QUADRELLE_BINARY +
+                                "' --headless --null-renderer --seconds 4 --data-dir '" + dir +
+                                "' --script '" + dir + "/keys.txt' --summary '" + summary +
+                                "' 2>/dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::stringstream text;
+    text << std::ifstream(summary).rdbuf();
+    const std::size_t at = text.str().find("\"frames\":");
+    ASSERT_NE(at, std::string::npos) << text.str();
+    const int frames = std::atoi(text.str().c_str() + at + 9);
+    EXPECT_GT(frames, 2 * 60) << "quit before the third Esc";
+    EXPECT_LT(frames, 3 * 60) << "the third Esc did not quit";
     std::filesystem::remove_all(dir);
 }
 

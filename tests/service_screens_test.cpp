@@ -153,7 +153,9 @@ TEST_F(ServiceScreensTest, ClosesByButtonOutsideTapAndBackKeyButNotByATapOnTheCa
         ASSERT_EQ(engine::World::Get().loadCount(), loads);
         EXPECT_TRUE(hud->gameOverContainer->activeSelf());
     }
-    // With no screen open, back on the game-over screen leads to the menu again.
+    // With no screen open, back on the game-over screen leads to the menu again, once the
+    // screen takes input.
+    for (int i = 0; i < 600 && hud->ResultsHeld(); ++i) Frame();
     engine::Input::PressBack();
     Frame();
     EXPECT_EQ(engine::World::Get().activeScene(), 0);
