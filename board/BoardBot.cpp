@@ -5,6 +5,7 @@
 
 #include "board/GameLine.h"
 #include "board/SpawnController.h"
+#include "hud/ScoreController.h"
 #include "engine/input/Input.h"
 
 namespace {
@@ -160,6 +161,12 @@ void BoardBot::Update() {
         return;
     }
     if (board->isStopped || !board->canRotate || board->removingAllStack) return;
+    // A player closes the first game's tutorial card before playing; the board takes nothing
+    // while it is up.
+    if (board->scoreController && board->scoreController->TutorialShown()) {
+        board->scoreController->hideTutorialImage();
+        return;
+    }
     if (plannedFor_ != board->currentSpawnIndex) {
         // Plan on a settled tower only: the landing is simulated against the tower as it is.
         if (!Settled()) return;

@@ -114,7 +114,9 @@ void SpawnController::Update() {
 void SpawnController::UpdateKeys() {
     // The pause key pauses and resumes a running game as the back key does; it does nothing
     // once the game is over.
-    const bool pauseKey = engine::Input::GetPauseKeyDown() && !isEnding && !gameOver;
+    // The tutorial card is modal: the pause key waits until it has gone.
+    const bool pauseKey = engine::Input::GetPauseKeyDown() && !isEnding && !gameOver &&
+                          !scoreController->TutorialShown();
     const bool back = engine::Input::GetBackKeyDown() || pauseKey;
     if (isEnding && (engine::Input::GetPointerUp() || back)) {
         StopCoroutine(gameOverRoutine_);

@@ -9,6 +9,7 @@
 #include "board/SwipeClassifier.h"
 #include "engine/core/Tween.h"
 #include "engine/core/World.h"
+#include "hud/ScoreController.h"
 #include "util/MyUtils.h"
 
 #include "board/SpawnControllerInternal.h"
@@ -21,6 +22,8 @@ using namespace spawn_controller_internal;
 
 void SpawnController::OnFingerSwipe(const engine::Finger& finger) {
     if (isStopped || !canRotate) return;
+    // The tutorial card is modal: the swipe or key that closes it must not also move the piece.
+    if (scoreController && scoreController->TutorialShown()) return;
     switch (ClassifySwipe(finger.swipeDelta)) {
         case SwipeDirection::Down:
             if (!removingAllStack) DropPlayerPiece();

@@ -61,8 +61,9 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, std::stri
                 if (key) e.key = *key;
                 std::string modifier;
                 if (ok && in >> modifier) {
-                    ok = modifier == "shift";
-                    e.shift = ok;
+                    ok = modifier == "shift" || modifier == "pad";
+                    e.shift = modifier == "shift";
+                    e.pad = modifier == "pad";
                 }
                 in.clear();
             } else if (word == "pause") {

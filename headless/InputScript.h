@@ -6,6 +6,8 @@
 //   TIME key NAME        a key press by its platform name: Return, Escape, Up, Down, Left, Right,
 //                        Tab, Space, P (engine/input/Keys.h says what each does)
 //   TIME key NAME shift  the same with Shift held
+//   TIME key NAME pad    the pad's button that stands for that key (Up/Down/Left/Right the
+//                        d-pad, Space A, Escape B, P Start)
 //   TIME press X Y       the pointer goes down at window pixel X, Y
 //   TIME move X Y        the held pointer moves to X, Y
 //   TIME release X Y     the pointer comes up at X, Y (a press and release may form a swipe)
@@ -34,6 +36,8 @@ struct ScriptEvent {
     std::optional<glm::vec2> point;
     engine::Key key = engine::Key::Return;
     bool shift = false;
+    // Pressed on a pad rather than the keyboard.
+    bool pad = false;
 };
 
 class InputScript {

@@ -20,7 +20,11 @@ void InputScript::Feed(double now, glm::vec2 tapPoint) {
                 engine::Input::PointerReleased(p, now);
                 break;
             }
-            case ScriptEventKind::Key: engine::PressKey(e.key, e.shift); break;
+            case ScriptEventKind::Key:
+                engine::PressKey(e.key, e.shift,
+                                 e.pad ? engine::InputDevice::Gamepad
+                                       : engine::InputDevice::Keyboard);
+                break;
             case ScriptEventKind::Press: engine::Input::PointerPressed(e.delta, now); break;
             case ScriptEventKind::Move: engine::Input::PointerMoved(e.delta); break;
             case ScriptEventKind::Release: engine::Input::PointerReleased(e.delta, now); break;

@@ -2,6 +2,7 @@
 
 #include "board/SpawnController.h"
 #include "engine/ui/UINavigation.h"
+#include "hud/HowToPlayCard.h"
 #include "hud/ScoreController.h"
 #include "hud/UiFactory.h"
 #include "scenes/GameScene.h"
@@ -109,24 +110,8 @@ void Toasts(GameObject* root, ScoreController* hud) {
 }
 
 void Tutorial(GameObject* root, ScoreController* hud) {
-    engine::UIImage* shade =
-        ui::Panel(root, "Tutorial", ui::kStretch, {0, 0}, {0, 0}, Color{0.05f, 0.06f, 0.1f, 0.55f});
-    GameObject* tutorial = shade->gameObject();
-    auto* dismiss = tutorial->AddComponent<engine::UIButton>();
-    dismiss->onClick = [hud] { hud->hideTutorialImage(); };
-    // Keys and pads press the whole card away as a tap does (Return, Space, the pad's A).
-    tutorial->AddComponent<engine::UIFocusScope>()->layer = 1;
-    GameObject* card = ui::Panel(tutorial, "Card", ui::kCenter, {0, 0}, {430, 420}, kCard, 28)
-                           ->gameObject();
-    ui::Text(card, "Title", ui::kTop, {0, -28}, {400, 50}, "HOW TO PLAY", 36, kInk);
-    const char* lines[] = {"Swipe left or right to turn", "Swipe up to flip",
-                           "Swipe down to drop", "Fill a layer to burst it"};
-    for (int i = 0; i < 4; ++i)
-        ui::Text(card, "Line", ui::kTop, {0, -108.0f - 52.0f * static_cast<float>(i)}, {400, 36},
-                 lines[i], 24, kSoftInk);
-    ui::Text(card, "Hint", ui::kBottom, {0, 30}, {400, 34}, "TAP TO PLAY", 24, kInk);
-    tutorial->SetActive(false);
-    hud->tutorialImage = tutorial;
+    hud->howToPlay = HowToPlayCard::Build(root, 1);
+    hud->tutorialImage = hud->howToPlay->shade;
 }
 
 void PauseScreen(GameObject* root, ScoreController* hud, SpawnController* board) {
@@ -138,13 +123,15 @@ void PauseScreen(GameObject* root, ScoreController* hud, SpawnController* board)
     engine::UIImage* dim = ui::Panel(hud->pauseContainer, "DialogBg", ui::kStretch, {0, 0}, {0, 0},
                                      Color{0.0f, 0.0f, 0.0f, 0.18f});
     GameObject* dialog =
-        ui::Panel(hud->pauseContainer, "PauseDialog", ui::kCenter, {0, 0}, {400, 330}, kCard, 30)
+        ui::Panel(hud->pauseContainer, "PauseDialog", ui::kCenter, {0, 0}, {400, 410}, kCard, 30)
             ->gameObject();
     ui::Text(dialog, "Title", ui::kTop, {0, -34}, {360, 56}, "PAUSED", 44, kInk);
     ui::Button(dialog, "Resume", ui::kTop, {0, -130}, {280, 64}, "RESUME", kInk, Color::White(),
                [board] { board->unpauseApp(); });
     ui::Button(dialog, "Menu", ui::kTop, {0, -214}, {280, 64}, "MENU",
                Color{0.16f, 0.18f, 0.24f, 0.12f}, kInk, [hud] { hud->LoadMainMenu(); });
+    ui::Button(dialog, "HowToPlay", ui::kTop, {0, -298}, {280, 64}, "HOW TO PLAY",
+               Color{0.16f, 0.18f, 0.24f, 0.12f}, kInk, [hud] { hud->ShowHowToPlayFromPause(); });
     ui::AddDialogAnimation(dialog);
     // Above the tutorial card, which the pause screen covers.
     dialog->AddComponent<engine::UIFocusScope>()->layer = 2;

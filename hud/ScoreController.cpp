@@ -8,6 +8,7 @@
 #include "colour/ThemeColorHandler.h"
 #include "data/DataManager.h"
 #include "engine/core/World.h"
+#include "hud/HowToPlayCard.h"
 #include "engine/ui/UISystem.h"
 #include "services/LeaderBoardHandler.h"
 #include "services/MainDialog.h"
@@ -52,10 +53,12 @@ void ScoreController::Awake() {
         shareUtils->screenShotStartEvent.push_back([this] { PrepareForScreenShot(); });
         shareUtils->screenShotEndEvent.push_back([this] { DoneScreenShot(); });
     }
-    const int seen = DataManager::HasSeenTutorialFlag();
-    if (seen <= 0) {
-        Show(tutorialImage, true);
-        DataManager::SetSeenTutorialFlag(seen + 1);
+    if (howToPlay) howToPlay->onClose = [this] { OnTutorialClosed(); };
+    // Counted as seen only once the player closes it: a run that ends with the card up shows it
+    // again next time.
+    if (DataManager::HasSeenTutorialFlag() <= 0) {
+        if (howToPlay) howToPlay->Open();
+        else Show(tutorialImage, true);
     }
 }
 
@@ -141,13 +144,37 @@ void ScoreController::CheckSetSoundIcon() {
 }
 
 void ScoreController::hideTutorialImage() {
-    if (tutorialImage && tutorialImage->activeSelf()) tutorialImage->SetActive(false);
+    if (howToPlay) howToPlay->Close();
+    else if (tutorialImage && tutorialImage->activeSelf()) tutorialImage->SetActive(false);
+}
+
+bool ScoreController::TutorialShown() const { return tutorialImage && tutorialImage->activeSelf(); }
+
+void ScoreController::OnTutorialClosed() {
+    const int seen = DataManager::HasSeenTutorialFlag();
+    if (seen <= 0) DataManager::SetSeenTutorialFlag(seen + 1);
+    tutorialUnderPause_ = false;
+    if (tutorialOverPause_) {
+        tutorialOverPause_ = false;
+        Show(pauseContainer, true);
+        if (pauseDialog) pauseDialog->ShowDialog();
+    }
+}
+
+void ScoreController::ShowHowToPlayFromPause() {
+    if (!howToPlay || !pauseContainer || !pauseContainer->activeSelf()) return;
+    tutorialOverPause_ = true;
+    if (pauseDialog) pauseDialog->DismissDialog();
+    Show(pauseContainer, false);
+    howToPlay->Open();
 }
 
 void ScoreController::ShowGameOver() {
     // The first game can end before its tutorial card was tapped away; it must not show
-    // through the game-over card.
-    hideTutorialImage();
+    // through the game-over card. It was not closed by the player, so it is not counted as seen.
+    if (howToPlay) howToPlay->Hide();
+    else Show(tutorialImage, false);
+    tutorialUnderPause_ = false;
     for (auto* text : {scoreText, scoreLabel, timerLabel, timerText, levelLabel, levelText,
                        nextPieceLabel, timeUpText})
         Show(text, false);
@@ -220,6 +247,11 @@ engine::Routine ScoreController::ReleaseResultsInput() {
 }
 
 void ScoreController::pauseApp() {
+    // The pause card would show the tutorial card through it.
+    if (howToPlay && howToPlay->IsOpen() && !tutorialOverPause_) {
+        howToPlay->Hide();
+        tutorialUnderPause_ = true;
+    }
     Show(pauseButton, false);
     if (AudioManager* audio = AudioManager::Instance()) audio->PauseGameMusic();
     Show(pauseContainer, true);
@@ -231,6 +263,8 @@ void ScoreController::unPauseApp() {
     if (pauseDialog) pauseDialog->DismissDialog();
     Show(pauseContainer, false);
     if (AudioManager* audio = AudioManager::Instance()) audio->PlayGameMusic();
+    if (tutorialUnderPause_ && howToPlay) howToPlay->Open();
+    tutorialUnderPause_ = false;
 }
 
 void ScoreController::checkQuit() {

@@ -15,6 +15,7 @@
 #include "engine/render/Render.h"
 #include "engine/ui/UI.h"
 
+class HowToPlayCard;
 class ThemeColorHandler;
 class MainDialog;
 class ShareUtils;
@@ -34,6 +35,8 @@ public:
     engine::UIText* timerLabel = nullptr;
     engine::UIText* timerText = nullptr;
     engine::GameObject* tutorialImage = nullptr;
+    // The card tutorialImage is the shade of; it tells the controls of the device in use.
+    HowToPlayCard* howToPlay = nullptr;
     engine::MeshRenderer* bgRenderer = nullptr;
     engine::UIText* timeUpText = nullptr;
     engine::UIText* newLevelText = nullptr;
@@ -81,6 +84,11 @@ public:
     void ToogleSound();
     void CheckSetSoundIcon();
     void hideTutorialImage();
+    // The tutorial card is up: the board takes no swipe, key or pad press meanwhile.
+    bool TutorialShown() const;
+    // The pause card's HOW TO PLAY: the card over the paused game; closing it brings the pause
+    // card back.
+    void ShowHowToPlayFromPause();
 
     // Screens (game over, pause) and themes.
     void ShowGameOver();
@@ -127,6 +135,10 @@ private:
     engine::Routine ReleaseResultsInput();
     engine::RoutineHandle resultsHoldRoutine_{};
     bool resultsHeld_ = false;
+    void OnTutorialClosed();
+    // The pause screen covers the tutorial card while paused and brings it back on resume.
+    bool tutorialUnderPause_ = false;
+    bool tutorialOverPause_ = false;
 
     int score = 0;
     int level = 0;

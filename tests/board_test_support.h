@@ -93,9 +93,14 @@ protected:
         hud = CurrentGameScene().hud;
         ASSERT_NE(board, nullptr);
         Step(1);
+        // The first game's tutorial card holds the board's input; most tests play past it.
+        if (closeTutorial && hud && hud->TutorialShown()) hud->hideTutorialImage();
     }
 
     void Step(int frames, float dt = 1.0f / 60.0f) { testing_support::StepFrames(frames, dt); }
+
+    // StartGame closes the first game's tutorial card, as a player does before playing.
+    bool closeTutorial = true;
 
     // Runs frames until the player piece may be moved (at most a second).
     void WaitForRest() {

@@ -75,8 +75,16 @@ using testing_support::PushWindowEvent;
 
 // Replays a recorded script headless with the seed from its comment line, as a player would,
 // and returns the summary and the trace; the replay is recorded again into dir/again.txt.
+// A data folder whose player has seen the tutorial card, so the session's input reaches the
+// board from the first frame.
+void PastTutorial(const std::string& dataDir) {
+    std::filesystem::create_directories(dataDir);
+    std::ofstream(dataDir + "/preferences.txt", std::ios::binary) << "seenTutorial=1\n";
+}
+
 std::pair<std::string, std::string> Replay(const std::string& script, const std::string& mode,
                                            const std::string& dir) {
+    PastTutorial(dir + "/replay");
     const std::string recorded = ReadText(script);
     const auto at = recorded.find("# seed ");
     if (at == std::string::npos) return {};
@@ -218,6 +226,7 @@ protected:
 TEST_F(DesktopSession, RecordedWindowedSessionReplaysHeadlessToTheSameGame) {
     const std::string script = dir + "/session.txt";
     std::filesystem::create_directories(dir + "/live");
+    PastTutorial(dir + "/live");
     // Keys, a mouse swipe down (a drop), pause and resume by the back key, a lost focus that
     // pauses and a focus that comes back, then the back key resumes, W A S D, Space and P; all
     // as SDL events.
@@ -277,6 +286,7 @@ void Push(Stages& stages, VirtualPad& pad, SDL_GameControllerAxis a, int value) 
 TEST_F(DesktopSession, APadPluggedInMidGamePlaysPausesAndReplays) {
     const std::string script = dir + "/session.txt";
     std::filesystem::create_directories(dir + "/live");
+    PastTutorial(dir + "/live");
     VirtualPad pad;
     const auto stopped = [] { return Board() && Board()->isStopped; };
     const auto running = [] { return Board() && !Board()->isStopped; };
@@ -395,6 +405,7 @@ TEST_F(DesktopSession, ASoftwareDrivenWindowSmoothsEdgesFromItsSecondFrame) {
 TEST_F(DesktopSession, APadFindsItsWayFromTheMenuIntoAGameAndReplays) {
     const std::string script = dir + "/session.txt";
     std::filesystem::create_directories(dir + "/live");
+    PastTutorial(dir + "/live");
     VirtualPad pad;
     const auto modePanelShown = [] {
         const auto* menu = engine::World::Get().FindObjectOfType<MainMenuHandler>();

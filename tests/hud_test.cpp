@@ -12,10 +12,12 @@
 #include "data/DataManager.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Preferences.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/KeyPress.h"
 #include "engine/ui/UI.h"
 #include "engine/ui/UINavigation.h"
 #include "engine/ui/UISystem.h"
+#include "hud/HowToPlayCard.h"
 #include "tests/board_test_support.h"
 
 namespace {
@@ -23,6 +25,19 @@ namespace {
 class HudTest : public board_test::BoardTest {
 protected:
     bool Shown(engine::UIText* text) const { return text->gameObject()->activeSelf(); }
+    // One step as the shell runs it: the frame's presses, the UI's turn, then the world's.
+    void Frame(const std::function<void()>& input = nullptr) {
+        engine::UISystem::Layout(540, 960);
+        engine::Input::BeginEvents();
+        if (input) input();
+        engine::UISystem::HandleInput();
+        Step(1);
+        engine::Input::BeginEvents();
+    }
+    static std::function<void()> Press(engine::Key key,
+                                       engine::InputDevice device = engine::InputDevice::Keyboard) {
+        return [key, device] { engine::PressKey(key, false, device); };
+    }
 };
 
 TEST_F(HudTest, LevelToastOnlyWhenTheLevelRises) {
@@ -80,16 +95,122 @@ TEST_F(HudTest, SoundToggleMakesMusicFollowSound) {
     }
 }
 
-TEST_F(HudTest, TutorialInTheFirstGameOnly) {
+// The first game's card: counted as seen when the player closes it, not when it shows.
+TEST_F(HudTest, TutorialIsSeenOnlyOnceClosed) {
+    closeTutorial = false;
     StartGame();
-    EXPECT_TRUE(hud->tutorialImage->activeSelf());
-    EXPECT_EQ(DataManager::HasSeenTutorialFlag(), 1);
-    hud->hideTutorialImage();
-    hud->hideTutorialImage();
-    EXPECT_FALSE(hud->tutorialImage->activeSelf());
+    ASSERT_TRUE(hud->TutorialShown());
+    Step(30);
+    EXPECT_EQ(DataManager::HasSeenTutorialFlag(), 0);
+    // The run ends with the card up: the next game shows it again.
     Reset();
     StartGame();
-    EXPECT_FALSE(hud->tutorialImage->activeSelf());
+    ASSERT_TRUE(hud->TutorialShown());
+    // A game that ends under the card takes it away without counting it.
+    board->gameOver = true;
+    board->ShowGameOverUi();
+    EXPECT_FALSE(hud->TutorialShown());
+    EXPECT_EQ(DataManager::HasSeenTutorialFlag(), 0);
+    Reset();
+    StartGame();
+    ASSERT_TRUE(hud->TutorialShown());
+    hud->hideTutorialImage();
+    hud->hideTutorialImage();
+    EXPECT_FALSE(hud->TutorialShown());
+    EXPECT_EQ(DataManager::HasSeenTutorialFlag(), 1);
+    Reset();
+    StartGame();
+    EXPECT_FALSE(hud->TutorialShown());
+}
+
+// What the card says follows the device of the newest press, also while it is up.
+TEST_F(HudTest, TutorialTellsTheControlsOfTheDeviceInUse) {
+    closeTutorial = false;
+    using engine::InputDevice;
+    struct Case {
+        InputDevice device;
+        const char* first;
+        const char* drop;
+        const char* hint;
+    } cases[] = {
+        {InputDevice::Keyboard, "\xE2\x86\x90 \xE2\x86\x92  turn", "\xE2\x86\x93 or Space  drop",
+         "PRESS SPACE TO PLAY"},
+        {InputDevice::Gamepad, "Stick \xE2\x86\x90 \xE2\x86\x92  turn",
+         "Stick \xE2\x86\x93 or A  drop", "PRESS A TO PLAY"},
+        {InputDevice::Pointer, "Swipe left or right to turn", "Swipe down to drop", "TAP TO PLAY"},
+        {InputDevice::Keyboard, "\xE2\x86\x90 \xE2\x86\x92  turn", "\xE2\x86\x93 or Space  drop",
+         "PRESS SPACE TO PLAY"},
+    };
+    StartGame();
+    ASSERT_TRUE(hud->TutorialShown());
+    HowToPlayCard* card = hud->howToPlay;
+    for (const Case& c : cases) {
+        engine::Input::NoteDevice(c.device);
+        Step(1);
+        EXPECT_EQ(card->lines[0]->text, c.first) << c.hint;
+        EXPECT_EQ(card->lines[2]->text, c.drop) << c.hint;
+        EXPECT_EQ(card->hint->text, c.hint);
+    }
+    // The arrows are in both shipped fonts' atlases, not drawn as the missing-glyph mark.
+    for (bool bold : {false, true}) {
+        const engine::Font& font = engine::Font::Get(bold);
+        for (std::uint32_t arrow : {0x2190u, 0x2191u, 0x2192u, 0x2193u})
+            EXPECT_EQ(font.Find(arrow).codepoint, arrow) << std::hex << arrow << " bold " << bold;
+    }
+}
+
+// No key, pad press or swipe reaches the piece while the card is up, the one that closes it
+// included; the board plays as soon as it has gone.
+TEST_F(HudTest, TheBoardTakesNoInputUnderTheTutorial) {
+    closeTutorial = false;
+    StartGame();
+    WaitForRest();
+    ASSERT_TRUE(hud->TutorialShown());
+    const int drops = board->drops;
+    const float rotation = board->currentRotation;
+    Frame(Press(engine::Key::Down));
+    Frame(Press(engine::Key::Left, engine::InputDevice::Gamepad));
+    Frame([] { engine::Input::PressSwipe({0.0f, -200.0f}); });
+    Frame(Press(engine::Key::P));
+    Frame();
+    EXPECT_EQ(board->drops, drops);
+    EXPECT_EQ(board->currentRotation, rotation);
+    EXPECT_FALSE(board->isStopped);
+    ASSERT_TRUE(hud->TutorialShown());
+    // Space closes the card and drops nothing.
+    Frame(Press(engine::Key::Space));
+    Frame();
+    EXPECT_FALSE(hud->TutorialShown());
+    EXPECT_EQ(board->drops, drops);
+    EXPECT_FALSE(board->isStopped);
+    WaitForRest();
+    Frame(Press(engine::Key::Down));
+    EXPECT_EQ(board->drops, drops + 1);
+}
+
+// HOW TO PLAY on the pause card: the card over the paused game, and the back key (or a tap)
+// takes it back to the pause card, the game still paused.
+TEST_F(HudTest, HowToPlayFromPauseReturnsToThePauseCard) {
+    StartGame();
+    board->TryPauseApp();
+    Frame();
+    ASSERT_TRUE(hud->pauseContainer->activeSelf());
+    for (bool byBack : {true, false}) {
+        hud->ShowHowToPlayFromPause();
+        Frame();
+        EXPECT_TRUE(hud->TutorialShown());
+        EXPECT_FALSE(hud->pauseContainer->activeSelf());
+        Frame(byBack ? Press(engine::Key::Escape) : Press(engine::Key::Return));
+        Frame();
+        EXPECT_FALSE(hud->TutorialShown()) << byBack;
+        EXPECT_TRUE(hud->pauseContainer->activeSelf()) << byBack;
+        EXPECT_TRUE(board->isStopped) << byBack;
+    }
+    // The back key is the pause card's again: it resumes.
+    Frame(Press(engine::Key::Escape));
+    Frame();
+    EXPECT_FALSE(board->isStopped);
+    EXPECT_FALSE(hud->pauseContainer->activeSelf());
 }
 
 TEST_F(HudTest, GameOverStoresTheBestAndAnnouncesAnUnlockOnce) {

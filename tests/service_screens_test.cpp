@@ -163,6 +163,7 @@ TEST_F(ServiceScreensTest, ClosesByButtonOutsideTapAndBackKeyButNotByATapOnTheCa
 }
 
 TEST_F(ServiceScreensTest, GameOverShowsTheUnlockToastAboveTheCardAndNoTutorial) {
+    closeTutorial = false;
     StartGame();
     ASSERT_TRUE(hud->tutorialImage->activeSelf());
     hud->SetScore(1000);
@@ -210,6 +211,7 @@ namespace {
 
 // The first game's HOW TO PLAY card goes with a key press as with a tap.
 TEST_F(ServiceScreensTest, TheTutorialCardGoesWithAKeyPress) {
+    closeTutorial = false;
     StartGame();
     ASSERT_TRUE(hud->tutorialImage->activeSelf());
     Frame();

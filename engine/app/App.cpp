@@ -424,13 +424,13 @@ void App::NoteWindowPlacement() {
 // the back key and Start the pause key.
 void App::HandleGamepadAction(GamepadAction action) {
     switch (action) {
-        case GamepadAction::Up: PressKey(Key::Up); break;
-        case GamepadAction::Down: PressKey(Key::Down); break;
-        case GamepadAction::Left: PressKey(Key::Left); break;
-        case GamepadAction::Right: PressKey(Key::Right); break;
-        case GamepadAction::Press: PressKey(Key::Space); break;
-        case GamepadAction::Back: PressKey(Key::Escape); break;
-        case GamepadAction::Pause: PressKey(Key::P); break;
+        case GamepadAction::Up: PressKey(Key::Up, false, InputDevice::Gamepad); break;
+        case GamepadAction::Down: PressKey(Key::Down, false, InputDevice::Gamepad); break;
+        case GamepadAction::Left: PressKey(Key::Left, false, InputDevice::Gamepad); break;
+        case GamepadAction::Right: PressKey(Key::Right, false, InputDevice::Gamepad); break;
+        case GamepadAction::Press: PressKey(Key::Space, false, InputDevice::Gamepad); break;
+        case GamepadAction::Back: PressKey(Key::Escape, false, InputDevice::Gamepad); break;
+        case GamepadAction::Pause: PressKey(Key::P, false, InputDevice::Gamepad); break;
     }
 }
 

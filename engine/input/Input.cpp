@@ -53,6 +53,7 @@ void Input::PressPause() { pauseDown_ = true; }
 
 void Input::PointerPressed(glm::vec2 positionYDown, double timestampSeconds) {
     Record(InputRecord::Kind::Press, positionYDown);
+    lastDevice_ = InputDevice::Pointer;
     pointerDown_ = true;
     pointerHeld_ = true;
     pointerPos_ = positionYDown;

@@ -34,6 +34,9 @@ std::optional<glm::vec2> RecogniseSwipe(glm::vec2 startYDown, glm::vec2 endYDown
 
 enum class SwipeKey { Left, Right, Up, Down };
 
+// What the player last gave input with: screens that tell the controls name that device's.
+enum class InputDevice { Pointer, Keyboard, Gamepad };
+
 // One piece of the platform's input as it reached the game, for recording a session. Positions
 // are window pixels (y down), swipe deltas pixels (y up).
 struct InputRecord {
@@ -69,6 +72,12 @@ public:
     static glm::vec2 pointerPosition() { return pointerPos_; }
 
     static SwipeSettings& settings() { return settings_; }
+
+    // The device of the newest key, pad or pointer press (a pointer until any arrives). The
+    // platform and scripts note it as each press arrives; Reset keeps it, as the player keeps
+    // the device in hand from one screen to the next.
+    static InputDevice lastDevice() { return lastDevice_; }
+    static void NoteDevice(InputDevice device) { lastDevice_ = device; }
 
     // Swipe notifications; returns an id for Unsubscribe.
     static int SubscribeSwipe(SwipeHandler handler);
@@ -139,6 +148,7 @@ private:
     static inline int nextId_ = 1;
     static inline Recorder recorder_{};
     static inline int quiet_ = 0;
+    static inline InputDevice lastDevice_ = InputDevice::Pointer;
 };
 
 }  // namespace engine

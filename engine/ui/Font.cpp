@@ -65,6 +65,41 @@ std::vector<std::uint32_t> BakedCodepoints() {
     return cps;
 }
 
+bool IsArrow(std::uint32_t cp) { return cp >= 0x2190u && cp <= 0x2193u; }
+
+// The four arrows, for fonts without them (the shipped ones have none): a shaft of the font's
+// stem width and a filled head, drawn as coverage into w x h pixels of `out` (row `stride`).
+// `cp` says which way it points.
+void DrawArrow(std::uint32_t cp, float stem, std::uint8_t* out, int w, int h, int stride) {
+    const bool across = cp == 0x2190u || cp == 0x2192u;
+    const float length = static_cast<float>(across ? w : h);
+    const float half = static_cast<float>(across ? h : w) * 0.5f;
+    const float head = length * 0.5f;
+    constexpr int kSub = 4;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int hits = 0;
+            for (int sy = 0; sy < kSub; ++sy)
+                for (int sx = 0; sx < kSub; ++sx) {
+                    const float px = static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / kSub;
+                    const float py = static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / kSub;
+                    // u runs from the tail to the tip, v across from the middle line.
+                    float u = 0.0f, v = 0.0f;
+                    switch (cp) {
+                        case 0x2190u: u = length - px; v = py - half; break;
+                        case 0x2192u: u = px; v = py - half; break;
+                        case 0x2191u: u = length - py; v = px - half; break;
+                        default: u = py; v = px - half; break;
+                    }
+                    const float d = std::abs(v);
+                    const bool shaft = u <= length - head * 0.5f && d <= stem * 0.5f;
+                    const bool tip = u >= length - head && d <= half * (length - u) / head;
+                    if (shaft || tip) ++hits;
+                }
+            out[y * stride + x] = static_cast<std::uint8_t>(hits * 255 / (kSub * kSub));
+        }
+}
+
 // Squared distance transform of one row or column (Felzenszwalb and Huttenlocher): each entry
 // becomes min over p of (q - p)^2 + grid[p]. f, v, z are scratch of n, n and n + 1 entries.
 void DistanceTransform1D(float* grid, int n, int stride, std::vector<float>& f, std::vector<int>& v,
@@ -151,7 +186,7 @@ std::uint64_t Fnv1a(const void* data, std::size_t size,
 
 // Everything the bake depends on besides the font file; a change makes old caches stale.
 std::uint64_t BakeKey() {
-    constexpr std::uint32_t kBakerVersion = 1;
+    constexpr std::uint32_t kBakerVersion = 2;
     std::uint64_t key = Fnv1a(&kBakerVersion, sizeof kBakerVersion);
     const float floats[] = {Font::kBakePixels, Font::kDistanceScale};
     const int ints[] = {Font::kSdfPadding, Font::kOnEdge};
@@ -423,23 +458,46 @@ bool Font::Bake(const std::vector<std::uint8_t>& ttf) {
     };
     std::vector<Bitmap> bitmaps;
     int penX = 1, penY = 1, shelf = 0;
+    // Drawn arrows sit on the middle of the lower-case letters and take the stem width of 'l'.
+    int xBox[4] = {0, 0, 0, 0}, lBox[4] = {0, 0, 0, 0};
+    face.BitmapBox(face.GlyphIndex('x'), scale, xBox[0], xBox[1], xBox[2], xBox[3]);
+    face.BitmapBox(face.GlyphIndex('l'), scale, lBox[0], lBox[1], lBox[2], lBox[3]);
+    const float stem = std::max(3.0f, static_cast<float>(lBox[2] - lBox[0]));
+    const int middle = (xBox[1] + xBox[3]) / 2;
     for (std::uint32_t cp : BakedCodepoints()) {
         const int index = face.GlyphIndex(cp);
-        if (index == 0 && cp != ' ') continue;
+        const bool drawn = index == 0 && IsArrow(cp);
+        if (index == 0 && cp != ' ' && !drawn) continue;
         Glyph g;
         g.codepoint = cp;
-        int advance = 0, bearing = 0;
-        face.HorizontalMetrics(index, advance, bearing);
-        g.advance = static_cast<float>(advance) * scale;
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        face.BitmapBox(index, scale, x0, y0, x1, y1);
+        if (drawn) {
+            const int along = static_cast<int>(kBakePixels * 0.56f);
+            const int across = static_cast<int>(kBakePixels * 0.44f);
+            const bool sideways = cp == 0x2190u || cp == 0x2192u;
+            const int w = sideways ? along : across, h = sideways ? across : along;
+            const int side = static_cast<int>(kBakePixels * 0.08f);
+            x0 = side;
+            x1 = side + w;
+            y0 = middle - h / 2;
+            y1 = y0 + h;
+            g.advance = static_cast<float>(w + 2 * side);
+        } else {
+            int advance = 0, bearing = 0;
+            face.HorizontalMetrics(index, advance, bearing);
+            g.advance = static_cast<float>(advance) * scale;
+            face.BitmapBox(index, scale, x0, y0, x1, y1);
+        }
         Bitmap bitmap;
         if (x1 > x0 && y1 > y0) {
             const int w = x1 - x0 + 2 * kSdfPadding;
             const int h = y1 - y0 + 2 * kSdfPadding;
             bitmap.pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
-            face.Rasterise(index, scale, bitmap.pixels.data() + kSdfPadding * w + kSdfPadding,
-                           x1 - x0, y1 - y0, w);
+            std::uint8_t* inside = bitmap.pixels.data() + kSdfPadding * w + kSdfPadding;
+            if (drawn)
+                DrawArrow(cp, stem, inside, x1 - x0, y1 - y0, w);
+            else
+                face.Rasterise(index, scale, inside, x1 - x0, y1 - y0, w);
             CoverageToDistance(bitmap.pixels, w, h);
             bitmap.w = w;
             bitmap.h = h;

@@ -5,7 +5,9 @@
 
 namespace engine {
 
-void PressKey(Key key, bool shift) {
+void PressKey(Key key, bool shift, InputDevice device) {
+    // Noted first: what the key opens or changes below already names this device's controls.
+    Input::NoteDevice(device);
     // A recording keeps the key itself; what it does below replays from it.
     Input::RecordKey(key, shift);
     const Input::Unrecorded quiet;

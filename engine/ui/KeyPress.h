@@ -10,11 +10,13 @@
 //   P               the pause key (Input::PressPause)
 #pragma once
 
+#include "engine/input/Input.h"
 #include "engine/input/Keys.h"
 
 namespace engine {
 
-// Delivers a key press (not a repeat) between frames.
-void PressKey(Key key, bool shift = false);
+// Delivers a key press (not a repeat) between frames. A pad's buttons arrive as the keys they
+// stand for, with `device` saying so (Input::lastDevice).
+void PressKey(Key key, bool shift = false, InputDevice device = InputDevice::Keyboard);
 
 }  // namespace engine
