@@ -314,13 +314,19 @@ TEST_F(HudTest, TheGameOverCardTakesInputOnlyAfterAMomentWithTheFocusOnReplay) {
         Reset();
         engine::UINavigation::Reset();
         engine::UISystem::Reset();
+        // The menu, where the back key leads from the card.
+        engine::World::Get().RegisterScene(0, [] {});
         StartGame();
         endGame();
         const int loads = engine::World::Get().loadCount();
-        int held = 0;
-        for (; held < 120 && hud->ResultsHeld(); ++held)
-            frame(c.everyFrame || held == 30 ? c.input : nullptr);
-        EXPECT_NEAR(static_cast<float>(held) * kDt, ScoreController::kResultsInputHold, 2.5f * kDt);
+        // Up to 0.77 s of game time: held throughout, whatever came in.
+        for (int f = 0; f < 46; ++f) frame(c.everyFrame || f == 30 ? c.input : nullptr);
+        EXPECT_TRUE(hud->ResultsHeld());
+        EXPECT_EQ(engine::World::Get().loadCount(), loads) << "the card replayed";
+        EXPECT_EQ(engine::World::Get().activeScene(), 1) << "the card went to the menu";
+        // And over by 0.85 s.
+        for (int f = 0; f < 5 && hud->ResultsHeld(); ++f) frame(c.everyFrame ? c.input : nullptr);
+        EXPECT_FALSE(hud->ResultsHeld());
         EXPECT_EQ(engine::World::Get().loadCount(), loads) << "the card replayed";
         EXPECT_EQ(engine::World::Get().activeScene(), 1) << "the card went to the menu";
         EXPECT_TRUE(hud->gameOverContainer->activeSelf());
