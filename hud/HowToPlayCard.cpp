@@ -1,5 +1,7 @@
 #include "hud/HowToPlayCard.h"
 
+#include <string>
+
 #include "engine/core/Time.h"
 #include "engine/ui/UINavigation.h"
 #include "hud/UiFactory.h"
@@ -11,7 +13,7 @@ using engine::InputDevice;
 namespace {
 constexpr Color kInk{0.16f, 0.18f, 0.24f, 1.0f};
 constexpr Color kSoftInk{0.16f, 0.18f, 0.24f, 0.6f};
-constexpr Color kCard{1.0f, 1.0f, 1.0f, 0.94f};
+constexpr Color kCard{1.0f, 1.0f, 1.0f, 1.0f};
 
 // The arrows, as UTF-8.
 #define LEFT "\xE2\x86\x90"
@@ -22,15 +24,15 @@ constexpr Color kCard{1.0f, 1.0f, 1.0f, 0.94f};
 const HowToPlayCard::Wording kKeys{
     {LEFT " " RIGHT "  turn", UP "  flip", DOWN " or Space  drop", "P  pause",
      "Fill a layer to burst it"},
-    "PRESS SPACE TO PLAY"};
+    "PRESS SPACE TO"};
 const HowToPlayCard::Wording kPad{
     {"Stick " LEFT " " RIGHT "  turn", "Stick " UP "  flip", "Stick " DOWN " or A  drop",
      "Start  pause", "Fill a layer to burst it"},
-    "PRESS A TO PLAY"};
+    "PRESS A TO"};
 const HowToPlayCard::Wording kTouch{
     {"Swipe left or right to turn", "Swipe up to flip", "Swipe down to drop",
-     "Fill a layer to burst it", ""},
-    "TAP TO PLAY"};
+     "Tap the pause button to pause", "Fill a layer to burst it"},
+    "TAP TO"};
 }  // namespace
 
 const HowToPlayCard::Wording& HowToPlayCard::WordingFor(InputDevice device) {
@@ -70,10 +72,11 @@ void HowToPlayCard::ShowWording(InputDevice device) {
     const Wording& w = WordingFor(device);
     for (std::size_t i = 0; i < lines.size(); ++i)
         if (lines[i]) lines[i]->SetText(w.lines[i]);
-    if (hint) hint->SetText(w.hint);
+    if (hint) hint->SetText(std::string(w.hint) + (toPlay_ ? " PLAY" : " GO BACK"));
 }
 
-void HowToPlayCard::Open() {
+void HowToPlayCard::Open(bool toPlay) {
+    toPlay_ = toPlay;
     ShowWording(engine::Input::lastDevice());
     if (shade) shade->SetActive(true);
     if (!holdsBack_) engine::Input::TakeBackKey(this);

@@ -19,6 +19,7 @@ public:
     static constexpr int kLines = 5;
     struct Wording {
         std::array<const char*, kLines> lines;
+        // The dismiss line's start ("TAP TO"), followed by PLAY or BACK.
         const char* hint;
     };
     static const Wording& WordingFor(engine::InputDevice device);
@@ -27,7 +28,9 @@ public:
     // `parent` (which stays active). `focusLayer` puts its focus scope above the screen's own.
     static HowToPlayCard* Build(engine::GameObject* parent, int focusLayer);
 
-    void Open();
+    // `toPlay`: closing the card starts play (its line says PLAY) rather than going back to the
+    // screen under it (BACK).
+    void Open(bool toPlay = true);
     // Closes the card as the player does, then onClose.
     void Close();
     // Takes the card away without onClose (the screen under it is going).
@@ -48,6 +51,7 @@ protected:
 private:
     void ShowWording(engine::InputDevice device);
     engine::InputDevice shown_ = engine::InputDevice::Pointer;
+    bool toPlay_ = true;
     bool holdsBack_ = false;
     std::uint64_t closedFrame_ = 0;
 };

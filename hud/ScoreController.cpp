@@ -166,7 +166,7 @@ void ScoreController::ShowHowToPlayFromPause() {
     tutorialOverPause_ = true;
     if (pauseDialog) pauseDialog->DismissDialog();
     Show(pauseContainer, false);
-    howToPlay->Open();
+    howToPlay->Open(false);
 }
 
 void ScoreController::ShowGameOver() {

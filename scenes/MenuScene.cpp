@@ -11,6 +11,7 @@
 #include "engine/render/Render.h"
 #include "engine/ui/UI.h"
 #include "engine/ui/UINavigation.h"
+#include "hud/HowToPlayCard.h"
 #include "hud/UiFactory.h"
 #include "menu/MainMenuHandler.h"
 #include "scenes/SceneCamera.h"
@@ -167,11 +168,19 @@ void BuildModePanel(GameObject* root, MainMenuHandler* menu) {
         label->color = Color::White();
         menu->modButtons[static_cast<std::size_t>(m)] = button;
     }
-    ui::Button(card, "Back", ui::kBottom, {0, 26}, {404, 62}, "BACK", kQuietFill, kInk,
-               [menu] {
-                   menu->gameModContainer->SetActive(false);
-                   menu->mainMenuContainer->SetActive(true);
-               });
+    // BACK and HOW TO PLAY share the bottom row: the controls are told where a game is chosen.
+    engine::UIButton* back =
+        ui::Button(card, "Back", ui::kBottom, {-103, 26}, {198, 62}, "BACK", kQuietFill, kInk,
+                   [menu] {
+                       menu->gameModContainer->SetActive(false);
+                       menu->mainMenuContainer->SetActive(true);
+                   });
+    HowToPlayCard* howToPlay = HowToPlayCard::Build(root, 3);
+    engine::UIButton* help = ui::Button(card, "HowToPlay", ui::kBottom, {103, 26}, {198, 62},
+                                        "HOW TO PLAY", kQuietFill, kInk,
+                                        [howToPlay] { howToPlay->Open(false); });
+    for (engine::UIButton* half : {back, help})
+        half->gameObject()->GetChild(0)->GetComponent<engine::UIText>()->fontSize = 22.0f;
     panel->SetActive(false);
 }
 

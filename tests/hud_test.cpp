@@ -195,10 +195,12 @@ TEST_F(HudTest, HowToPlayFromPauseReturnsToThePauseCard) {
     board->TryPauseApp();
     Frame();
     ASSERT_TRUE(hud->pauseContainer->activeSelf());
+    engine::Input::NoteDevice(engine::InputDevice::Keyboard);
     for (bool byBack : {true, false}) {
         hud->ShowHowToPlayFromPause();
         Frame();
         EXPECT_TRUE(hud->TutorialShown());
+        EXPECT_EQ(hud->howToPlay->hint->text, "PRESS SPACE TO GO BACK");
         EXPECT_FALSE(hud->pauseContainer->activeSelf());
         Frame(byBack ? Press(engine::Key::Escape) : Press(engine::Key::Return));
         Frame();

@@ -31,6 +31,7 @@
 #include "engine/ui/KeyPress.h"
 #include "engine/ui/UINavigation.h"
 #include "engine/ui/UISystem.h"
+#include "hud/HowToPlayCard.h"
 #include "menu/MainMenuHandler.h"
 #include "scenes/MenuScene.h"
 #include "services/AnalyticsClient.h"
@@ -300,6 +301,37 @@ TEST_F(MenuTest, BackKeyAndTapsCloseTheDialogThenThePanel) {
     engine::Input::PointerPressed({10, 10}, 0.1);
     Step(1);
     EXPECT_EQ(menu->unlockInfo->anim->current(), "exit");
+}
+
+// HOW TO PLAY beside BACK on the mode panel: the card over the panel, with the controls of the
+// device in use and a line that goes back rather than into a game; the back key closes the card
+// alone and the panel stays.
+TEST_F(MenuTest, HowToPlayOpensFromTheModePanelAndGoesBackToIt) {
+    StartMenu();
+    menu->PlayGame();
+    ASSERT_TRUE(menu->gameModContainer->activeSelf());
+    auto* card = engine::World::Get().FindObjectOfType<HowToPlayCard>();
+    ASSERT_NE(card, nullptr);
+    engine::UIButton* open = nullptr;
+    std::function<void(engine::GameObject*)> find = [&](engine::GameObject* o) {
+        if (o->name() == "HowToPlay") open = o->GetComponent<engine::UIButton>();
+        for (engine::GameObject* child : o->children()) find(child);
+    };
+    find(menu->gameModContainer);
+    ASSERT_NE(open, nullptr);
+    PressKey(engine::Key::Tab);
+    open->onClick();
+    Step(1);
+    ASSERT_TRUE(card->IsOpen());
+    EXPECT_EQ(card->hint->text, "PRESS SPACE TO GO BACK");
+    PressKey(engine::Key::Escape);
+    Step(1);
+    EXPECT_FALSE(card->IsOpen());
+    EXPECT_TRUE(menu->gameModContainer->activeSelf());
+    // The key is the panel's again.
+    PressKey(engine::Key::Escape);
+    EXPECT_FALSE(menu->gameModContainer->activeSelf());
+    EXPECT_TRUE(menu->mainMenuContainer->activeSelf());
 }
 
 // A dialog already on its way out takes no second dismiss: the fade goes on (it does not snap

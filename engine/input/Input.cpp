@@ -112,6 +112,7 @@ void Input::ReleaseBackKey(const void* owner) {
 void Input::Reset() {
     BeginEvents();
     pointerHeld_ = false;
+    lastDevice_ = InputDevice::Pointer;
     subscribers_.clear();
     backOwners_.clear();
     added_.clear();

@@ -74,8 +74,8 @@ public:
     static SwipeSettings& settings() { return settings_; }
 
     // The device of the newest key, pad or pointer press (a pointer until any arrives). The
-    // platform and scripts note it as each press arrives; Reset keeps it, as the player keeps
-    // the device in hand from one screen to the next.
+    // platform and scripts note it as each press arrives; it lasts from one scene to the next, as
+    // the device stays in the player's hand, and Reset forgets it.
     static InputDevice lastDevice() { return lastDevice_; }
     static void NoteDevice(InputDevice device) { lastDevice_ = device; }
 

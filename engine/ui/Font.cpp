@@ -472,8 +472,8 @@ bool Font::Bake(const std::vector<std::uint8_t>& ttf) {
         g.codepoint = cp;
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         if (drawn) {
-            const int along = static_cast<int>(kBakePixels * 0.56f);
-            const int across = static_cast<int>(kBakePixels * 0.44f);
+            const int along = static_cast<int>(kBakePixels * 0.74f);
+            const int across = static_cast<int>(kBakePixels * 0.56f);
             const bool sideways = cp == 0x2190u || cp == 0x2192u;
             const int w = sideways ? along : across, h = sideways ? across : along;
             const int side = static_cast<int>(kBakePixels * 0.08f);
