@@ -520,6 +520,7 @@ TEST_F(MenuTest, TheBackKeyByScreenAndPlatform) {
             const engine::UIButton* focus = engine::UINavigation::focused();
             ASSERT_NE(focus, nullptr);
             EXPECT_EQ(focus->gameObject()->name(), "Stay");
+            EXPECT_TRUE(engine::UINavigation::ShowsRingOn(focus)) << "opened by a key, ringed";
         }
     }
 }

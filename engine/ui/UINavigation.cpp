@@ -139,11 +139,13 @@ UIFocusScope::~UIFocusScope() {
 }
 
 void UINavigation::Navigate(NavAction action) {
+    State& s = S();
     if (action == NavAction::Back) {
+        // A key in use: the dialog or panel that the back key brings up shows where the focus is.
+        s.visible = true;
         Input::PressBack();
         return;
     }
-    State& s = S();
     if (s.queued < kMaxQueued) s.queue[s.queued++] = action;
 }
 

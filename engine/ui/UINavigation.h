@@ -21,9 +21,9 @@
 //
 // Up/Down/Left/Right go to the nearest button whose centre lies that way, the off-axis distance
 // counting twice; with none that way the focus stays. Next and Previous walk hierarchy order and
-// wrap. The focus is drawn as a ring around the focused button once an action has been used, and
-// hidden again by the next pointer press; it is there either way, so the first key press acts on
-// the first button.
+// wrap. The focus is drawn as a ring around the focused button once an action (Back too) has been
+// used, and hidden again by the next pointer press; it is there either way, so the first key press
+// acts on the first button.
 #pragma once
 
 #include <array>
