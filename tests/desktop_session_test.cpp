@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -306,6 +307,8 @@ TEST_F(DesktopSession, APadPluggedInMidGamePlaysPausesAndReplays) {
     };
     movable();
     Press(stages, pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT, "left");
+    stages.Then("the pad is the device in use", nullptr,
+                [] { return engine::Input::lastDevice() == engine::InputDevice::Gamepad; });
     movable();
     // Up: a flip; pushed further it is the same push; back at the centre.
     Push(stages, pad, SDL_CONTROLLER_AXIS_LEFTY, -30000);
@@ -512,6 +515,63 @@ TEST_F(DesktopSession, ARememberedSizeLargerThanTheDisplayIsCutToIt) {
     EXPECT_EQ(engine::Preferences::GetInt("windowHeight"), height);
 }
 
+// The first window fits the display, portrait and centred; a remembered one that would open off
+// every display opens inside one. Both are kept as they opened.
+TEST_F(DesktopSession, TheWindowOpensInsideTheDisplay) {
+    struct Opened {
+        SDL_Rect usable{}, window{};
+    };
+    const auto open = [&](bool remembered) {
+        engine::DataPath::SetPersistentDataPath(dir);
+        engine::Preferences::Unload();
+        std::filesystem::remove(dir + "/preferences.txt");
+        if (remembered) {
+            engine::Preferences::SetInt("windowX", 30000);
+            engine::Preferences::SetInt("windowY", -5000);
+            engine::Preferences::SetInt("windowWidth", 400);
+            engine::Preferences::SetInt("windowHeight", 600);
+            EXPECT_TRUE(engine::Preferences::Save());
+        }
+        Opened o;
+        EXPECT_EQ(RunSession({"--frames", "2", "--data-dir", dir},
+                             [&](long long step) {
+                                 if (step != 0) return;
+                                 SDL_Window* w = SDL_GL_GetCurrentWindow();
+                                 ASSERT_NE(w, nullptr);
+                                 ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &o.usable), 0);
+                                 SDL_GetWindowPosition(w, &o.window.x, &o.window.y);
+                                 SDL_GetWindowSize(w, &o.window.w, &o.window.h);
+                             }),
+                  0);
+        engine::Preferences::Unload();
+        EXPECT_EQ(engine::Preferences::GetInt("windowX"), o.window.x);
+        EXPECT_EQ(engine::Preferences::GetInt("windowY"), o.window.y);
+        EXPECT_EQ(engine::Preferences::GetInt("windowWidth"), o.window.w);
+        EXPECT_EQ(engine::Preferences::GetInt("windowHeight"), o.window.h);
+        return o;
+    };
+    const Opened first = open(false);
+    const SDL_Rect& u = first.usable;
+    const SDL_Rect& w = first.window;
+    ASSERT_GT(u.h, 0);
+    EXPECT_LE(w.w, 540);
+    EXPECT_LE(w.h, 960);
+    EXPECT_TRUE(w.w == 540 || w.h == static_cast<int>(0.9 * u.h) ||
+                w.w == static_cast<int>(0.9 * u.w))
+        << "as large as fits: " << w.w << " x " << w.h << " on " << u.w << " x " << u.h;
+    EXPECT_NEAR(w.w * 16.0 / w.h, 9.0, 0.05) << w.w << " x " << w.h;
+    EXPECT_LE(std::abs(2 * (w.x - u.x) + w.w - u.w), 1) << "centred across";
+    EXPECT_LE(std::abs(2 * (w.y - u.y) + w.h - u.h), 1) << "centred down";
+
+    const Opened moved = open(true);
+    const SDL_Rect& m = moved.window;
+    EXPECT_EQ(m.w, 400);
+    EXPECT_EQ(m.h, 600);
+    EXPECT_TRUE(SDL_HasIntersection(&m, &moved.usable) &&
+                m.x + m.w <= moved.usable.x + moved.usable.w && m.y >= moved.usable.y)
+        << m.x << ", " << m.y;
+}
+
 TEST_F(DesktopSession, AWindowSkipsTheComposeTableUnlessThePlayerChoseOne) {
     // Keys only, no typed text: X11 need not parse the locale's compose table at start.
     const auto composeFileAfterARun = [&] {
@@ -526,7 +586,7 @@ TEST_F(DesktopSession, AWindowSkipsTheComposeTableUnlessThePlayerChoseOne) {
     unsetenv("XCOMPOSEFILE");
 }
 
-TEST(WindowPlacement, DamagedValuesGiveDefaultsAndOffscreenPositionsAreDropped) {
+TEST(WindowPlacement, DamagedValuesGiveDefaults) {
     const std::string dir = testing_support::MakeTempDir("placement");
     engine::DataPath::SetPersistentDataPath(dir);
     engine::Preferences::Unload();
@@ -548,59 +608,123 @@ TEST(WindowPlacement, DamagedValuesGiveDefaultsAndOffscreenPositionsAreDropped) 
     EXPECT_TRUE(huge.sized);
     EXPECT_EQ(huge.width, engine::WindowPlacement::kMaxSize);
 
-    // A position is kept while the top strip lies on a display; a remembered size is cut to
-    // the usable area of the display the window opens on (the one under its top strip, else
-    // the first), and the window then starts at that area's edge. Sizes not remembered stay.
-    const std::vector<engine::DisplayArea> displays = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
+    engine::Preferences::Unload();
+    std::filesystem::remove_all(dir);
+}
+
+// Where a window opens for each set of displays (usable areas), remembered placement and window
+// manager's frame: inside one display's area, frame and all.
+TEST(WindowPlacement, TheWindowOpensInsideOneDisplaysUsableArea) {
+    using Areas = std::vector<engine::DisplayArea>;
+    const Areas laptop = {{0, 0, 1366, 768}};
+    const Areas panelOnTop = {{0, 32, 1366, 736}};
+    const Areas full = {{0, 0, 1920, 1080}};
+    const Areas big = {{0, 0, 2560, 1440}};
+    const Areas small = {{0, 0, 320, 480}};
+    const Areas two = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
+    const Areas stacked = {{0, 0, 1920, 1080}, {0, 1080, 1280, 1024}};
+    // The frame an X window manager draws: 20 above, 1 at the sides, 5 below.
+    const engine::Window::Borders frame{20, 1, 5, 1};
     struct Case {
-        bool positioned, sized;
+        const char* what;
+        const Areas* displays;
+        bool positioned, sized, given;
         int x, y, width, height;
-        bool kept;
+        engine::Window::Borders borders;
         int fitX, fitY, fitWidth, fitHeight;
     };
     for (const Case& c : {
-             Case{true, false, 100, 50, 540, 960, true, 100, 50, 540, 960},
-             Case{true, false, 2000, 900, 540, 960, true, 2000, 900, 540, 960},
-             Case{true, false, -500, 10, 540, 960, true, -500, 10, 540, 960},
-             Case{true, false, -530, 10, 540, 960, false, -530, 10, 540, 960},
-             Case{true, false, 3190, 10, 540, 960, false, 3190, 10, 540, 960},
-             Case{true, false, 100, 1070, 540, 960, false, 100, 1070, 540, 960},
-             Case{true, false, 100, -100, 540, 960, false, 100, -100, 540, 960},
-             Case{true, false, 100, 2000, 540, 960, false, 100, 2000, 540, 960},
-             // Remembered sizes.
-             Case{true, true, 100, 50, 16384, 16384, true, 0, 0, 1920, 1080},
-             Case{true, true, 2000, 900, 16384, 16384, true, 1920, 0, 1280, 1024},
-             Case{true, true, 100, 50, 1000, 2000, true, 100, 0, 1000, 1080},
-             Case{true, true, 1930, 50, 1400, 600, true, 1920, 50, 1280, 600},
-             Case{true, true, 10, 20, 1920, 1080, true, 10, 20, 1920, 1080},
-             Case{false, true, 0, 0, 3000, 500, false, 0, 0, 1920, 500},
-             Case{true, true, 100, 2000, 3000, 3000, false, 0, 0, 1920, 1080},
-             // Not remembered (the defaults): left as they are.
-             Case{true, false, 100, 50, 16384, 16384, true, 100, 50, 16384, 16384},
+             // The first window: the default, shrunk to 90 % of the area, centred.
+             Case{"laptop", &laptop, false, false, false, 0, 0, 540, 960, {}, 489, 38, 388, 691},
+             Case{"laptop, frame", &laptop, false, false, false, 0, 0, 540, 960, frame, 489, 46,
+                  388, 691},
+             Case{"panel", &panelOnTop, false, false, false, 0, 0, 540, 960, {}, 497, 69, 372,
+                  662},
+             Case{"full HD", &full, false, false, false, 0, 0, 540, 960, {}, 690, 60, 540, 960},
+             Case{"full HD, frame", &full, false, false, false, 0, 0, 540, 960, frame, 690, 67,
+                  540, 960},
+             Case{"small, tall frame", &small, false, false, false, 0, 0, 540, 960, {60, 1, 5, 1},
+                  43, 60, 233, 415},
+             Case{"large", &big, false, false, false, 0, 0, 540, 960, {}, 1010, 240, 540, 960},
+             Case{"small", &small, false, false, false, 0, 0, 540, 960, {}, 38, 24, 243, 432},
+             // A position without a size: the default size there, moved inside.
+             Case{"kept", &two, true, false, false, 100, 50, 540, 960, {}, 100, 50, 540, 960},
+             Case{"second", &two, true, false, false, 2000, 10, 540, 960, {}, 2000, 10, 518,
+                  921},
+             // Remembered placements that fit stay as they are.
+             Case{"fits", &two, true, true, false, 100, 50, 400, 600, {}, 100, 50, 400, 600},
+             Case{"fits, frame", &two, true, true, false, 100, 50, 400, 600, frame, 100, 50, 400,
+                  600},
+             Case{"whole area", &two, true, true, false, 0, 0, 1920, 1080, {}, 0, 0, 1920, 1080},
+             // Off the top, the bottom, the sides: moved the least, frame included.
+             Case{"above", &full, true, true, false, 100, -100, 540, 960, {}, 100, 0, 540, 960},
+             Case{"above, frame", &full, true, true, false, 414, -76, 540, 960, frame, 414, 20,
+                  540, 960},
+             Case{"below", &two, true, true, false, 100, 1070, 540, 960, {}, 100, 120, 540, 960},
+             Case{"left", &two, true, true, false, -530, 10, 540, 960, {}, 0, 10, 540, 960},
+             Case{"right", &two, true, true, false, 3190, 10, 540, 960, {}, 2660, 10, 540, 960},
+             Case{"right, frame", &two, true, true, false, 3190, 10, 540, 960, frame, 2659, 20,
+                  540, 960},
+             // Across two displays: onto the one it mostly covers.
+             Case{"across", &two, true, true, false, 1800, 10, 540, 960, {}, 1920, 10, 540, 960},
+             // On a monitor since unplugged: back onto the nearest one.
+             Case{"unplugged", &full, true, true, false, 2500, 300, 540, 960, {}, 1380, 120, 540,
+                  960},
+             Case{"unplugged below", &two, true, true, false, 2500, 1100, 540, 960, {}, 2500, 64,
+                  540, 960},
+             Case{"unplugged, stacked", &stacked, true, true, false, 1900, 2500, 540, 960, {},
+                  740, 1144, 540, 960},
+             // A remembered size larger than the area is cut to it (less the frame).
+             Case{"huge", &two, true, true, false, 100, 50, 16384, 16384, {}, 0, 0, 1920, 1080},
+             Case{"huge, second", &two, true, true, false, 2000, 900, 16384, 16384, {}, 1920, 0,
+                  1280, 1024},
+             Case{"tall", &two, true, true, false, 100, 50, 1000, 2000, {}, 100, 0, 1000, 1080},
+             Case{"tall, frame", &laptop, true, true, false, 414, -76, 540, 960, frame, 414, 20,
+                  540, 743},
+             Case{"wide, unplaced", &two, false, true, false, 0, 0, 3000, 500, {}, 0, 290, 1920,
+                  500},
+             // A size asked for on the command line is kept; its top-left stays in reach.
+             Case{"given", &two, false, false, true, 0, 0, 3000, 500, {}, 0, 290, 3000, 500},
+             Case{"given over kept", &two, true, true, true, 100, 50, 3000, 500, {}, 0, 50, 3000,
+                  500},
+             Case{"given, small", &laptop, true, false, true, 900, 500, 500, 700, {}, 866, 68,
+                  500, 700},
          }) {
-        engine::WindowPlacement q = p;
+        engine::WindowPlacement q;
         q.positioned = c.positioned;
         q.sized = c.sized;
+        q.sizeGiven = c.given;
         q.x = c.x;
         q.y = c.y;
         q.width = c.width;
         q.height = c.height;
-        const engine::WindowPlacement fit = engine::FitToDisplays(q, displays);
-        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " at " << c.x << ","
-                                        << c.y << (c.sized ? " remembered" : ""));
-        EXPECT_EQ(fit.positioned, c.kept);
-        if (fit.positioned) {
-            EXPECT_EQ(fit.x, c.fitX);
-            EXPECT_EQ(fit.y, c.fitY);
-        }
+        const engine::WindowPlacement fit = engine::FitToDisplays(q, *c.displays, c.borders);
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(fit.positioned);
+        EXPECT_EQ(fit.x, c.fitX);
+        EXPECT_EQ(fit.y, c.fitY);
         EXPECT_EQ(fit.width, c.fitWidth);
         EXPECT_EQ(fit.height, c.fitHeight);
+        EXPECT_EQ(fit.sized, c.sized);
+        // Frame and all inside one display's area whenever it fits there.
+        const int left = fit.x - c.borders.left, top = fit.y - c.borders.top;
+        const int right = fit.x + fit.width + c.borders.right;
+        const int bottom = fit.y + fit.height + c.borders.bottom;
+        const bool inside = std::any_of(c.displays->begin(), c.displays->end(), [&](auto& d) {
+            return left >= d.x && top >= d.y && right <= d.x + d.width &&
+                   bottom <= d.y + d.height;
+        });
+        EXPECT_TRUE(inside || c.given);
     }
-    // With no display known nothing is cut.
-    engine::WindowPlacement alone = huge;
-    EXPECT_EQ(engine::FitToDisplays(alone, {}).width, engine::WindowPlacement::kMaxSize);
-    engine::Preferences::Unload();
-    std::filesystem::remove_all(dir);
+    // With no display known nothing is moved or cut.
+    engine::WindowPlacement alone;
+    alone.positioned = true;
+    alone.sized = true;
+    alone.x = -5000;
+    alone.width = engine::WindowPlacement::kMaxSize;
+    const engine::WindowPlacement unknown = engine::FitToDisplays(alone, {});
+    EXPECT_EQ(unknown.x, -5000);
+    EXPECT_EQ(unknown.width, engine::WindowPlacement::kMaxSize);
 }
 
 TEST(FixedStep, AccumulatesFrameTimeAndCatchesUpOnlyAFewSteps) {

@@ -280,12 +280,15 @@ bool App::StartPlatform() {
         settings.height = options_.height;
         rememberWindow_ = !options_.headless;
         if (rememberWindow_) {
-            placement_ = FitToDisplays(WindowPlacement::Load(options_.width, options_.height),
-                                       CurrentDisplays());
+            wantedPlacement_ = WindowPlacement::Load(options_.width, options_.height);
             if (options_.sizeGiven) {
-                placement_.width = options_.width;
-                placement_.height = options_.height;
+                wantedPlacement_.width = options_.width;
+                wantedPlacement_.height = options_.height;
+                wantedPlacement_.sizeGiven = true;
             }
+            // The frame a window manager adds is not known yet: fitted without it now, and
+            // again once it is told (FitWindowToItsFrame).
+            placement_ = FitToDisplays(wantedPlacement_, CurrentDisplays());
             settings.width = placement_.width;
             settings.height = placement_.height;
             settings.positioned = placement_.positioned;
@@ -339,6 +342,10 @@ bool App::StartPlatform() {
         }
     }
     if (!renderer_) renderer_ = CreateNullRenderer();
+    if (rememberWindow_ && window_ && !placement_.fullscreen) {
+        fitFramePending_ = true;
+        fitFrameUntil_ = SDL_GetTicks64() + kFrameWaitMs;
+    }
     if (!options_.headless && window_) {
         QLOG_INFO("video %s, %s on %s, %d samples per pixel%s", SDL_GetCurrentVideoDriver(),
                   renderer_->name(), reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
@@ -407,6 +414,34 @@ void App::HandleWindowEvent(const SDL_WindowEvent& e) {
         default:
             break;
     }
+}
+
+void App::FitWindowToItsFrame() {
+    if (!window_ || !window_->isOpen() || window_->fullscreen() ||
+        (SDL_GetWindowFlags(window_->handle()) & SDL_WINDOW_MAXIMIZED)) {
+        fitFramePending_ = false;
+        return;
+    }
+    const Window::Borders b = window_->FrameBorders();
+    if (b.top == 0 && b.left == 0 && b.bottom == 0 && b.right == 0) {
+        // No window manager, or one that has not said yet.
+        if (SDL_GetTicks64() >= fitFrameUntil_) fitFramePending_ = false;
+        return;
+    }
+    fitFramePending_ = false;
+    const WindowPlacement fitted = FitToDisplays(wantedPlacement_, CurrentDisplays(), b);
+    int x = 0, y = 0, width = 0, height = 0;
+    window_->Position(x, y);
+    window_->WindowSize(width, height);
+    // Once mapped, SDL places the window itself (inside the frame), not the frame.
+    if (width != fitted.width || height != fitted.height)
+        SDL_SetWindowSize(window_->handle(), fitted.width, fitted.height);
+    if (x != fitted.x || y != fitted.y)
+        SDL_SetWindowPosition(window_->handle(), fitted.x, fitted.y);
+    window_->Position(x, y);
+    window_->WindowSize(width, height);
+    QLOG_INFO("window %d x %d at %d, %d in a frame of %d, %d, %d, %d (top, left, bottom, right)",
+              width, height, x, y, b.top, b.left, b.bottom, b.right);
 }
 
 void App::NoteWindowPlacement() {
@@ -538,6 +573,7 @@ bool App::PollEvents() {
                 break;
         }
     }
+    if (fitFramePending_) FitWindowToItsFrame();
     return keepRunning;
 }
 

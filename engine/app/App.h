@@ -133,6 +133,9 @@ private:
     // Takes the window's windowed size and position into placement_ (not while fullscreen,
     // maximised or minimised).
     void NoteWindowPlacement();
+    // Fits the window again once the window manager has told the size of its frame, so that the
+    // title bar and the frame lie inside the display's usable area.
+    void FitWindowToItsFrame();
     void Draw();
     bool Finished(double elapsed) const;
     bool WriteScreenshot();
@@ -160,6 +163,13 @@ private:
     // Windowed runs: the window's placement as it will be remembered.
     bool rememberWindow_ = false;
     WindowPlacement placement_;
+    // The placement asked for (remembered or the defaults) before it was fitted to a display.
+    WindowPlacement wantedPlacement_;
+    // Set while the window manager's frame is awaited; no frame by fitFrameUntil_ (SDL ticks)
+    // means none is coming.
+    bool fitFramePending_ = false;
+    std::uint64_t fitFrameUntil_ = 0;
+    static constexpr std::uint64_t kFrameWaitMs = 2000;
 };
 
 }  // namespace engine

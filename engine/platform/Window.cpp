@@ -128,6 +128,13 @@ void Window::Position(int& x, int& y) const {
     if (window_) SDL_GetWindowPosition(window_, &x, &y);
 }
 
+Window::Borders Window::FrameBorders() const {
+    Borders b;
+    if (window_ && SDL_GetWindowBordersSize(window_, &b.top, &b.left, &b.bottom, &b.right) != 0)
+        b = {};
+    return b;
+}
+
 bool Window::SetFullscreen(bool fullscreen) {
     if (!window_) return false;
     if (SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
@@ -185,37 +192,89 @@ void WindowPlacement::Save() const {
     Preferences::Save();
 }
 
-WindowPlacement FitToDisplays(WindowPlacement placement, const std::vector<DisplayArea>& displays) {
-    // The strip along the top edge that a player grabs to move the window.
-    constexpr int kGrab = 32;
-    const DisplayArea* home = nullptr;
+namespace {
+struct Rect {
+    int x, y, width, height;
+};
+
+long long OverlapArea(const Rect& a, const DisplayArea& d) {
+    const long long w = std::min(a.x + a.width, d.x + d.width) - std::max(a.x, d.x);
+    const long long h = std::min(a.y + a.height, d.y + d.height) - std::max(a.y, d.y);
+    return w > 0 && h > 0 ? w * h : 0;
+}
+
+// Squared distance between the nearest points of a rectangle and a display.
+long long GapSquared(const Rect& a, const DisplayArea& d) {
+    const auto gap = [](long long lo, long long hi, long long dLo, long long dHi) {
+        return std::max({0LL, dLo - hi, lo - dHi});
+    };
+    const long long dx = gap(a.x, a.x + a.width, d.x, d.x + d.width);
+    const long long dy = gap(a.y, a.y + a.height, d.y, d.y + d.height);
+    return dx * dx + dy * dy;
+}
+
+// The start of a span of the given length inside [lo, lo + room), moved the least from start;
+// a span longer than the room starts at lo, so its top (the title bar) or left stays in reach.
+int Clamp(int start, int length, int lo, int room) {
+    if (length >= room) return lo;
+    return std::clamp(start, lo, lo + room - length);
+}
+}  // namespace
+
+WindowPlacement FitToDisplays(WindowPlacement placement, const std::vector<DisplayArea>& displays,
+                              const Window::Borders& borders) {
+    if (displays.empty()) return placement;
+    const int frameX = borders.left + borders.right;
+    const int frameY = borders.top + borders.bottom;
+    const DisplayArea* home = &displays.front();
     if (placement.positioned) {
-        const int left = placement.x;
-        const int right = placement.x + placement.width;
-        const int top = placement.y;
+        const Rect frame{placement.x - borders.left, placement.y - borders.top,
+                         placement.width + frameX, placement.height + frameY};
+        long long bestOverlap = 0, bestGap = -1;
         for (const DisplayArea& d : displays) {
-            const int overlapX = std::min(right, d.x + d.width) - std::max(left, d.x);
-            const bool topInside = top >= d.y - kGrab && top + kGrab <= d.y + d.height;
-            if (overlapX >= kGrab && topInside) {
+            const long long overlap = OverlapArea(frame, d);
+            const long long gap = GapSquared(frame, d);
+            if (overlap > bestOverlap || (bestOverlap == 0 && overlap == 0 &&
+                                          (bestGap < 0 || gap < bestGap))) {
                 home = &d;
-                break;
+                bestOverlap = overlap;
+                bestGap = gap;
             }
         }
-        placement.positioned = home != nullptr;
     }
-    if (!home && !displays.empty()) home = &displays.front();
-    // A size saved on a larger display (or damaged) would open a window, and its drawing
-    // surface, far larger than anything shown: gigabytes and minutes at every start.
-    if (placement.sized && home && home->width > 0 && home->height > 0) {
-        if (placement.width > home->width) {
-            placement.width = home->width;
-            placement.x = home->x;
-        }
-        if (placement.height > home->height) {
-            placement.height = home->height;
-            placement.y = home->y;
+    if (home->width <= 0 || home->height <= 0) return placement;
+    const int roomW = std::max(home->width - frameX, WindowPlacement::kMinSize);
+    const int roomH = std::max(home->height - frameY, WindowPlacement::kMinSize);
+    if (placement.sized && !placement.sizeGiven) {
+        // A size saved on a larger display (or damaged) would open a window, and its drawing
+        // surface, far larger than anything shown: gigabytes and minutes at every start.
+        placement.width = std::min(placement.width, roomW);
+        placement.height = std::min(placement.height, roomH);
+    } else if (!placement.sizeGiven && placement.width > 0 && placement.height > 0) {
+        // The first window: the default where it fits, else as large as fits in the share of
+        // the area (and with its frame in the area), the same shape (a tall window on a short
+        // laptop screen).
+        const double fitW = std::min(kFirstWindowShare * home->width, 1.0 * roomW);
+        const double fitH = std::min(kFirstWindowShare * home->height, 1.0 * roomH);
+        const double scale = std::min(fitW / placement.width, fitH / placement.height);
+        if (scale < 1.0) {
+            placement.width = std::max(static_cast<int>(placement.width * scale),
+                                       WindowPlacement::kMinSize);
+            placement.height = std::max(static_cast<int>(placement.height * scale),
+                                        WindowPlacement::kMinSize);
         }
     }
+    const int outerW = placement.width + frameX;
+    const int outerH = placement.height + frameY;
+    int left = placement.x - borders.left;
+    int top = placement.y - borders.top;
+    if (!placement.positioned) {
+        left = home->x + (home->width - outerW) / 2;
+        top = home->y + (home->height - outerH) / 2;
+    }
+    placement.x = Clamp(left, outerW, home->x, home->width) + borders.left;
+    placement.y = Clamp(top, outerH, home->y, home->height) + borders.top;
+    placement.positioned = true;
     return placement;
 }
 

@@ -47,6 +47,15 @@ public:
     void DrawableSize(int& width, int& height) const;
     void WindowSize(int& width, int& height) const;
     void Position(int& x, int& y) const;
+    // The window manager's frame around the window, in window units; all 0 when there is none
+    // or it is not known yet (it is told some time after the window is shown).
+    struct Borders {
+        int top = 0;
+        int left = 0;
+        int bottom = 0;
+        int right = 0;
+    };
+    Borders FrameBorders() const;
     // Borderless fullscreen on the window's display, or back to the window it was.
     bool SetFullscreen(bool fullscreen);
     bool fullscreen() const;
@@ -75,6 +84,8 @@ struct WindowPlacement {
     int height = 960;
     // Set when the size was read from the preferences (not the defaults).
     bool sized = false;
+    // Set when the size was asked for on the command line: it is kept as it is. Not saved.
+    bool sizeGiven = false;
     bool fullscreen = false;
 
     // The remembered placement; values that are missing or out of range give the defaults.
@@ -91,13 +102,16 @@ struct DisplayArea {
     int height = 0;
 };
 
-// Forgets a remembered position that would leave the window's top strip (where it is grabbed)
-// off every display, say after a monitor was unplugged; the window then opens centred. A
-// remembered size larger than the usable area of the display the window opens on (the one under
-// its top strip, else the first, where a centred window goes) is cut down to that area, and a
-// positioned window so cut starts at the area's edge. Sizes that did not come from the
-// preferences are left as they are.
-WindowPlacement FitToDisplays(WindowPlacement placement, const std::vector<DisplayArea>& displays);
+// Brings a placement inside the usable area of one display, frame and all. The window's display
+// is the one its frame overlaps most, else the nearest (a monitor since unplugged), else the
+// first, where a window without a position goes. A size neither remembered nor given (the first
+// window) is the default shrunk, keeping its shape, to fit within kFirstWindowShare of that area,
+// and the window is centred there. A remembered size is cut down to the area. The window is then
+// moved the least that puts its frame inside the area (its top-left corner when it is larger).
+// With no display known the placement is left as it is.
+inline constexpr double kFirstWindowShare = 0.9;
+WindowPlacement FitToDisplays(WindowPlacement placement, const std::vector<DisplayArea>& displays,
+                              const Window::Borders& borders = {});
 // The displays SDL knows now.
 std::vector<DisplayArea> CurrentDisplays();
 
