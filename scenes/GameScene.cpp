@@ -232,12 +232,14 @@ void BuildGameScene() {
     rig->board = board;
     rig->fogged = pieces;
     rig->pitch = Layout::cameraPitch;
+    rig->maxPitch = Layout::cameraMaxPitch;
     rig->fieldOfView = Layout::fieldOfView;
     rig->viewTop = Layout::viewTop;
+    rig->zoneMiddle = Layout::zoneMiddle;
     rig->minDistance = Layout::cameraDistance;
     rig->maxDistance = Layout::cameraMaxDistance;
     rig->startOrder = 20;
-    rig->PlaceAt(Layout::cameraDistance);
+    rig->PlaceAt(0.0f);
 
     ScoreController* hud = BuildHud(board, background);
     for (ScreenAnchor* anchor : anchors) {

@@ -37,15 +37,20 @@ struct GameSceneLayout {
     static constexpr int effectClones = 48;
 
     // The window the camera frames, in reference pixels, and the camera: it looks down at the
-    // tower at a fixed pitch, keeps the top of its view at viewTop (the resting piece with room
-    // for the HUD above it) and backs away when the sinking tower's top would leave the view.
+    // tower at cameraPitch with viewTop at the top of its view (the resting piece with room for
+    // the HUD above it). The middle of the player zone, zoneMiddle, keeps its place on the screen
+    // and nearly its distance while the sinking tower's top is followed: the camera backs away at
+    // most to cameraMaxDistance, so the piece keeps most of its size, then rises and looks down
+    // as far as cameraMaxPitch.
     static constexpr float screenWidth = 540.0f;
     static constexpr float screenHeight = 960.0f;
     static constexpr float fieldOfView = 46.0f;
     static constexpr float cameraPitch = 11.0f;
+    static constexpr float cameraMaxPitch = 62.0f;
     static constexpr float viewTop = 10.1f;
+    static constexpr float zoneMiddle = 6.6f;
     static constexpr float cameraDistance = 17.0f;
-    static constexpr float cameraMaxDistance = 48.0f;
+    static constexpr float cameraMaxDistance = 19.2f;
 
     // Where the preview and the BRICK PICK markers appear, in reference pixels from the
     // top-left corner of the screen (the HUD puts its labels and counters beside them).
