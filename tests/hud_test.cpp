@@ -188,6 +188,23 @@ TEST_F(HudTest, TheBoardTakesNoInputUnderTheTutorial) {
     EXPECT_EQ(board->drops, drops + 1);
 }
 
+// A game paused under the first card (the window lost its focus) shows the pause card alone;
+// the tutorial card comes back with the game.
+TEST_F(HudTest, PausingUnderTheTutorialCoversItUntilResumed) {
+    closeTutorial = false;
+    StartGame();
+    ASSERT_TRUE(hud->TutorialShown());
+    engine::World::Get().ApplicationPause(true);
+    Frame();
+    EXPECT_TRUE(hud->pauseContainer->activeSelf());
+    EXPECT_FALSE(hud->TutorialShown());
+    board->unpauseApp();
+    Frame();
+    EXPECT_FALSE(hud->pauseContainer->activeSelf());
+    EXPECT_TRUE(hud->TutorialShown());
+    EXPECT_EQ(DataManager::HasSeenTutorialFlag(), 0);
+}
+
 // HOW TO PLAY on the pause card: the card over the paused game, and the back key (or a tap)
 // takes it back to the pause card, the game still paused.
 TEST_F(HudTest, HowToPlayFromPauseReturnsToThePauseCard) {
