@@ -103,3 +103,30 @@ TEST(InputScript, PointerLinesFormSwipesAndEndQuits) {
         EXPECT_FALSE(InputScript::Parse(bad, nullptr));
     }
 }
+
+namespace {
+
+// "pad" after a key name presses it as the pad's button for it: the device in use follows each
+// line, a tap making it the pointer again.
+TEST(InputScript, AKeyMarkedPadIsAPadPress) {
+    engine::Input::Reset();
+    std::string error;
+    auto script = InputScript::Parse("0 key Left pad\n0.1 key Left\n0.2 key Up pad\n0.3 tap\n",
+                                     &error);
+    ASSERT_TRUE(script) << error;
+    using engine::InputDevice;
+    const std::pair<double, InputDevice> steps[] = {{0.0, InputDevice::Gamepad},
+                                                    {0.1, InputDevice::Keyboard},
+                                                    {0.2, InputDevice::Gamepad},
+                                                    {0.3, InputDevice::Pointer}};
+    for (const auto& [time, device] : steps) {
+        script->Feed(time, {0, 0});
+        EXPECT_EQ(engine::Input::lastDevice(), device) << time;
+    }
+    EXPECT_FALSE(script->events()[0].shift);
+    for (const char* bad : {"1 key Left pad shift\n", "1 key Left pads\n"})
+        EXPECT_FALSE(InputScript::Parse(bad, nullptr)) << bad;
+    engine::Input::Reset();
+}
+
+}  // namespace
