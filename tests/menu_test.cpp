@@ -649,6 +649,20 @@ TEST(ThemeColorHandler, DriftBoundaries) {
     EXPECT_NEAR(next[0].r, repeat[0].r + (target[0].r - repeat[0].r) * t, 1e-5f);
 }
 
+// Runs the binary headless for `seconds` on the input script `lines`, with the data folder
+// `dir`; gives its summary ("" when it did not exit with 0).
+std::string RunMenuScript(const std::string& dir, const std::string& lines, int seconds) {
+    std::ofstream(dir + "/script.txt") << lines;
+    const std::string summary = dir + "/summary.json";
+    const std::string command = std::string("SDL_AUDIODRIVER=dummy '") + QUADRELLE_BINARY +
+                                "' --headless --null-renderer --seconds " +
+                                std::to_string(seconds) + " --data-dir '" + dir + "' --script '" +
+                                dir + "/script.txt' --summary '" + summary + "' 2>/dev/null";
+    const int status = std::system(command.c_str());
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "";
+    return testing_support::ReadText(summary);
+}
+
 // The binary, from its menu into a SURVIVAL game by taps at window pixels on a save that opens
 // SURVIVAL; the summary tells the scene shown last and the mode chosen.
 TEST(MenuBinary, TapsFromTheMenuIntoASurvivalGame) {
@@ -658,18 +672,10 @@ TEST(MenuBinary, TapsFromTheMenuIntoASurvivalGame) {
     DataManager::ResetForTests();
     SaveStandardBest(1200.0f);
     // PLAY, then SURVIVAL, at 540 x 960.
-    std::ofstream(dir + "/taps.txt") << "0.5 tap 270 731\n1.0 tap 270 580\n";
-    const std::string summary = dir + "/summary.json";
-    const std::string command = std::string("SDL_AUDIODRIVER=dummy '") + QUADRELLE_BINARY +
-                                "' --headless --null-renderer --seconds 3 --data-dir '" + dir +
-                                "' --script '" + dir + "/taps.txt' --summary '" + summary +
-                                "' 2>/dev/null";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    std::stringstream text;
-    text << std::ifstream(summary).rdbuf();
-    EXPECT_NE(text.str().find("\"mode\":\"survival\",\"scene\":1,"), std::string::npos) << text.str();
+    const std::string summary = RunMenuScript(dir, "0.5 tap 270 731\n1.0 tap 270 580\n", 3);
+    ASSERT_FALSE(summary.empty()) << "the run failed";
+    EXPECT_EQ(testing_support::JsonField(summary, "mode"), "\"survival\"") << summary;
+    EXPECT_EQ(testing_support::JsonField(summary, "scene"), "1") << summary;
     DataManager::ResetForTests();
     engine::Preferences::Unload();
     std::filesystem::remove_all(dir);
@@ -680,22 +686,13 @@ TEST(MenuBinary, TapsFromTheMenuIntoASurvivalGame) {
 // dialog has been offered.
 TEST(MenuBinary, EscClosesTheExitDialogAndThenQuitsFromTheMenu) {
     const std::string dir = testing_support::MakeTempDir("menu-esc");
-    std::ofstream(dir + "/keys.txt") << "0.5 key Escape\n1.5 key Escape\n2.5 key Escape\n";
-    const std::string summary = dir + "/summary.json";
-    const std::string command = std::string("SDL_AUDIODRIVER=dummy '") + QUADRELLE_BINARY +
-                                "' --headless --null-renderer --seconds 4 --data-dir '" + dir +
-                                "' --script '" + dir + "/keys.txt' --summary '" + summary +
-                                "' 2>/dev/null";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    std::stringstream text;
-    text << std::ifstream(summary).rdbuf();
-    const std::size_t at = text.str().find("\"frames\":");
-    ASSERT_NE(at, std::string::npos) << text.str();
-    const int frames = std::atoi(text.str().c_str() + at + 9);
-    EXPECT_GT(frames, 2 * 60) << "quit before the third Esc";
-    EXPECT_LT(frames, 3 * 60) << "the third Esc did not quit";
+    const std::string summary =
+        RunMenuScript(dir, "0.5 key Escape\n1.5 key Escape\n2.5 key Escape\n", 4);
+    ASSERT_FALSE(summary.empty()) << "the run failed";
+    const std::string frames = testing_support::JsonField(summary, "frames");
+    ASSERT_FALSE(frames.empty()) << summary;
+    EXPECT_GT(std::stoi(frames), 2 * 60) << "quit before the third Esc";
+    EXPECT_LT(std::stoi(frames), 3 * 60) << "the third Esc did not quit";
     std::filesystem::remove_all(dir);
 }
 
