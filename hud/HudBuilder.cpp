@@ -21,6 +21,8 @@ constexpr Color kInk{0.16f, 0.18f, 0.24f, 1.0f};
 constexpr Color kSoftInk{0.16f, 0.18f, 0.24f, 0.6f};
 constexpr Color kGlass{1.0f, 1.0f, 1.0f, 0.22f};
 constexpr Color kCard{1.0f, 1.0f, 1.0f, 0.94f};
+// Good news on the game-over card: a new best, a mode opened.
+constexpr Color kWarm{0.74f, 0.3f, 0.06f, 1.0f};
 
 // The pause glyph: two rounded bars on a glass disc.
 GameObject* PauseButton(GameObject* parent, ScoreController* hud, SpawnController* board) {
@@ -51,6 +53,8 @@ void ReadOuts(GameObject* root, ScoreController* hud) {
                                20, kCaption, TextAlign::Right);
     hud->levelText = ui::Text(root, "LevelText", ui::kTopRight, {-26, -46}, {200, 60}, "1", 50,
                               Color::White(), TextAlign::Right);
+    hud->bestText = ui::Text(root, "BestText", ui::kTopLeft, {28, -104}, {220, 24}, "BEST 0", 18,
+                             kCaption, TextAlign::Left);
     hud->nextPieceLabel = ui::Text(root, "NextLabel", ui::kTopRight, {-28, -118}, {200, 24},
                                    "NEXT", 18, kCaption, TextAlign::Right);
 
@@ -60,8 +64,9 @@ void ReadOuts(GameObject* root, ScoreController* hud) {
     hud->timerLabel->gameObject()->SetActive(false);
     hud->timerText->gameObject()->SetActive(false);
     // A soft dark edge keeps the white texts readable on the palest theme colours.
-    for (engine::UIText* text : {hud->scoreLabel, hud->scoreText, hud->levelLabel, hud->levelText,
-                                 hud->nextPieceLabel, hud->timerLabel, hud->timerText}) {
+    for (engine::UIText* text : {hud->scoreLabel, hud->scoreText, hud->bestText, hud->levelLabel,
+                                 hud->levelText, hud->nextPieceLabel, hud->timerLabel,
+                                 hud->timerText}) {
         text->outline = true;
         text->outlineColor = kEdge;
         text->outlineWidth = 1.5f;
@@ -73,6 +78,13 @@ void ReadOuts(GameObject* root, ScoreController* hud) {
 }
 
 void BrickPick(GameObject* root, ScoreController* hud) {
+    const glm::vec2 first = GameSceneLayout::brickPickMarkerPixels[0];
+    hud->brickPickLabel = ui::Text(root, "BrickLabel", ui::kTopLeft, {28, -(first.y - 19.0f - 26.0f)},
+                                   {220, 24}, "TARGET", 18, kCaption, TextAlign::Left);
+    hud->brickPickLabel->outline = true;
+    hud->brickPickLabel->outlineColor = kEdge;
+    hud->brickPickLabel->outlineWidth = 1.5f;
+    hud->brickPickLabel->gameObject()->SetActive(false);
     // One counter beside each of the scene's target markers.
     for (const glm::vec2& marker : GameSceneLayout::brickPickMarkerPixels) {
         engine::UIText* count =
@@ -177,7 +189,17 @@ void GameOverScreen(GameObject* root, ScoreController* hud, SpawnController* boa
     row("SCORE", -140, &hud->gameOverScoreText);
     row("LEVEL", -200, &hud->gameOverLevelText);
     row("BEST", -260, &hud->gameOverBestText);
-    hud->saveWarningText = ui::Text(card, "SaveWarning", ui::kTop, {0, -314}, {420, 26},
+    // Above the score: its pill sits in the gap under the band.
+    engine::UIImage* newBest =
+        ui::Panel(card, "NewBest", ui::kTop, {128, -114}, {128, 28}, kWarm, 14);
+    ui::Text(newBest->gameObject(), "NewBestText", ui::kStretch, {0, 0}, {0, 0}, "NEW BEST", 17,
+             Color::White());
+    hud->gameOverNewBest = newBest->gameObject();
+    hud->gameOverNewBest->SetActive(false);
+    hud->gameOverUnlockText = ui::Text(card, "Unlocked", ui::kTop, {0, -312}, {420, 32},
+                                       "SURVIVAL UNLOCKED", 24, kWarm);
+    hud->gameOverUnlockText->gameObject()->SetActive(false);
+    hud->saveWarningText = ui::Text(card, "SaveWarning", ui::kTop, {0, -352}, {420, 26},
                                     "BEST SCORE NOT SAVED", 18, Color{0.85f, 0.25f, 0.25f, 1.0f});
     hud->saveWarningText->gameObject()->SetActive(false);
 

@@ -1,5 +1,6 @@
 #include "hud/ScoreController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -7,6 +8,7 @@
 #include "board/SpawnController.h"
 #include "colour/ThemeColorHandler.h"
 #include "data/DataManager.h"
+#include "engine/core/Tween.h"
 #include "engine/core/World.h"
 #include "hud/HowToPlayCard.h"
 #include "engine/ui/UISystem.h"
@@ -54,6 +56,7 @@ void ScoreController::Awake() {
         shareUtils->screenShotEndEvent.push_back([this] { DoneScreenShot(); });
     }
     if (howToPlay) howToPlay->onClose = [this] { OnTutorialClosed(); };
+    if (timerText) timerColor_ = timerText->color;
     // Counted as seen only once the player closes it: a run that ends with the card up shows it
     // again next time.
     if (DataManager::HasSeenTutorialFlag() <= 0) {
@@ -72,6 +75,16 @@ void ScoreController::Start() {
 void ScoreController::SetScore(int value) {
     score = value;
     if (scoreText) scoreText->SetText(Decimal(value));
+    UpdateBest();
+}
+
+int ScoreController::ShownBest() const {
+    const float stored = DataManager::Instance()->TopScore();
+    return std::max(score, static_cast<int>(stored));
+}
+
+void ScoreController::UpdateBest() {
+    if (bestText) bestText->SetText("BEST " + Decimal(ShownBest()));
 }
 
 void ScoreController::SetLevel(int value) {
@@ -101,6 +114,17 @@ void ScoreController::UpdateTimer(int seconds) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%02d:%02d", minutes, secs);
     timerText->SetText(buffer);
+    // Shown 00:04 down to 00:00: the last five seconds before time is up.
+    timerWarning_ = TimerWarns(static_cast<float>(seconds));
+    timerText->color = timerWarning_ ? kTimerWarnColor : timerColor_;
+    engine::GameObject* object = timerText->gameObject();
+    auto* rect = object->GetComponent<engine::UIRect>();
+    engine::Tweens::Cancel(object);
+    if (rect) rect->scale = {1.0f, 1.0f};
+    if (timerWarning_ && rect)
+        engine::Tweens::Value(object, 1.3f, 1.0f, 0.35f)
+            .SetEase(engine::Ease::OutQuad)
+            .OnUpdate([rect](float v) { rect->scale = {v, v}; });
 }
 
 void ScoreController::UpdateTimerAddAnimation(int seconds) {
@@ -117,8 +141,14 @@ void ScoreController::ShowStatus(const char* text) {
     if (audio) audio->PlayGameOver();
 }
 
-void ScoreController::OnTimeUp() { ShowStatus("TIME'S UP"); }
-void ScoreController::OnGameOver() { ShowStatus("GAME OVER"); }
+void ScoreController::OnTimeUp() {
+    endTitle_ = "TIME'S UP";
+    ShowStatus(endTitle_);
+}
+void ScoreController::OnGameOver() {
+    endTitle_ = "GAME OVER";
+    ShowStatus(endTitle_);
+}
 
 void ScoreController::UpdateBrickPickCount(int indexer, int count) {
     if (indexer < 0 || indexer >= static_cast<int>(brickPickCounts.size())) return;
@@ -128,6 +158,9 @@ void ScoreController::UpdateBrickPickCount(int indexer, int count) {
 void ScoreController::ToggleBrickPickCount(int indexer, bool show) {
     if (indexer < 0 || indexer >= static_cast<int>(brickPickCounts.size())) return;
     Show(brickPickCounts[static_cast<std::size_t>(indexer)], show);
+    bool any = false;
+    for (engine::UIText* count : brickPickCounts) any = any || Shown(count);
+    Show(brickPickLabel, any);
 }
 
 void ScoreController::TogglePauseButton(bool show) { Show(pauseButton, show); }
@@ -175,8 +208,8 @@ void ScoreController::ShowGameOver() {
     if (howToPlay) howToPlay->Hide();
     else Show(tutorialImage, false);
     tutorialUnderPause_ = false;
-    for (auto* text : {scoreText, scoreLabel, timerLabel, timerText, levelLabel, levelText,
-                       nextPieceLabel, timeUpText})
+    for (auto* text : {scoreText, scoreLabel, bestText, timerLabel, timerText, levelLabel,
+                       levelText, nextPieceLabel, timeUpText})
         Show(text, false);
     for (int i = 0; i < static_cast<int>(brickPickCounts.size()); ++i)
         if (Shown(brickPickCounts[static_cast<std::size_t>(i)])) ToggleBrickPickCount(i, false);
@@ -188,10 +221,17 @@ void ScoreController::ShowGameOver() {
     if (gameOverBg1) gameOverBg1->color = tint;
     if (gameOverShareTitleOutline) gameOverShareTitleOutline->outlineColor = tint;
     if (gameOverShareTitleShadow) gameOverShareTitleShadow->outlineColor = tint;
+    // The card repeats what play said at its end; a game ended some other way is over.
+    const char* title = endTitle_ ? endTitle_ : "GAME OVER";
+    SetText(gameOverShareTitleOutline, title);
+    SetText(gameOverShareTitleShadow, title);
 
     DataManager* data = DataManager::Instance();
     data->SetCurrentScore(static_cast<float>(score));
-    if (static_cast<float>(score) > data->TopScore()) data->SetTopScore(static_cast<float>(score));
+    // Only a score above the old best sets it; matching it is not a new best.
+    const bool newBest = static_cast<float>(score) > data->TopScore();
+    if (newBest) data->SetTopScore(static_cast<float>(score));
+    Show(gameOverNewBest, newBest);
     SetText(gameOverScoreText, Decimal(score).c_str());
     SetText(gameOverLevelText, Decimal(level).c_str());
     char best[32];
@@ -215,13 +255,19 @@ void ScoreController::ShowGameOver() {
         if (newLevelToastText)
             newLevelToastText->SetText(newLevelTitles[static_cast<std::size_t>(n)] +
                                        " MODE UNLOCKED");
+        // The toast is gone in moments; the card keeps the news while it is up.
+        if (gameOverUnlockText)
+            gameOverUnlockText->SetText(newLevelTitles[static_cast<std::size_t>(n)] + " UNLOCKED");
     }
+    Show(gameOverUnlockText, n >= 1);
 }
 
 void ScoreController::HideGameOver() {
-    for (auto* text : {scoreText, scoreLabel, timerLabel, timerText, levelLabel, levelText,
-                       nextPieceLabel})
+    for (auto* text : {scoreText, scoreLabel, bestText, timerLabel, timerText, levelLabel,
+                       levelText, nextPieceLabel})
         Show(text, true);
+    endTitle_ = nullptr;
+    UpdateBest();
     Show(ButtonOf(toggleSoundImage), true);
     StopCoroutine(resultsHoldRoutine_);
     resultsHoldRoutine_ = {};

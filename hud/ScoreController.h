@@ -62,6 +62,13 @@ public:
     engine::UIText* nextPieceLabel = nullptr;
     engine::UIText* scoreText = nullptr;
     engine::UIText* levelText = nullptr;
+    // Small caption under the score: the mode's best so far, this game's score included.
+    engine::UIText* bestText = nullptr;
+    // Caption over the BRICK PICK counters, shown while any counter is.
+    engine::UIText* brickPickLabel = nullptr;
+    // The game-over card's NEW BEST badge and its line for a mode this game opened.
+    engine::GameObject* gameOverNewBest = nullptr;
+    engine::UIText* gameOverUnlockText = nullptr;
 
     int Score() const { return score; }
     void SetScore(int value);
@@ -71,6 +78,14 @@ public:
     void SetCubesMaterial(std::shared_ptr<engine::Material> material) {
         cubesMaterial = std::move(material);
     }
+
+    // The best shown beside the score: the mode's stored best or this game's score if higher.
+    int ShownBest() const;
+    // The countdown's last seconds: the timer turns warm and pulses at each tick.
+    static constexpr int kTimerWarnSeconds = 5;
+    static bool TimerWarns(float secondsLeft) { return secondsLeft < kTimerWarnSeconds; }
+    bool TimerWarning() const { return timerWarning_; }
+    static constexpr engine::Color kTimerWarnColor{1.0f, 0.62f, 0.3f, 1.0f};
 
     void OnNewLevel(int newLevel);
     void ShowTimerText();
@@ -129,6 +144,11 @@ protected:
 
 private:
     void ShowStatus(const char* text);
+    void UpdateBest();
+    // The status shown at the end of play, which the game-over card repeats as its title.
+    const char* endTitle_ = nullptr;
+    bool timerWarning_ = false;
+    engine::Color timerColor_{};
     engine::Routine ThemeSequence();
     engine::RoutineHandle themeRoutine{};
     void HoldResultsInput(bool hold);

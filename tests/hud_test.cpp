@@ -241,6 +241,12 @@ TEST_F(HudTest, GameOverStoresTheBestAndAnnouncesAnUnlockOnce) {
     EXPECT_EQ(hud->gameOverBestText->text, "1000");
     EXPECT_TRUE(hud->newLevelToast->activeSelf());
     EXPECT_EQ(hud->newLevelToastText->text, "SURVIVAL MODE UNLOCKED");
+    // The card itself keeps the news after the toast has gone, for as long as it is up.
+    ASSERT_TRUE(Shown(hud->gameOverUnlockText));
+    EXPECT_EQ(hud->gameOverUnlockText->text, "SURVIVAL UNLOCKED");
+    for (int i = 0; i < 600 && hud->newLevelToast->activeSelf(); ++i) Step(1);
+    EXPECT_FALSE(hud->newLevelToast->activeSelf());
+    EXPECT_TRUE(Shown(hud->gameOverUnlockText));
     EXPECT_FALSE(Shown(hud->saveWarningText));
     EXPECT_TRUE(std::filesystem::exists(dataDir + "/info.dat"));
     // Nothing of the HUD's own buttons shows through the game-over backdrop.
@@ -255,6 +261,7 @@ TEST_F(HudTest, GameOverStoresTheBestAndAnnouncesAnUnlockOnce) {
     hud->ShowGameOver();
     EXPECT_FALSE(hud->newLevelToast->activeSelf());
     EXPECT_EQ(hud->gameOverBestText->text, "1000");
+    EXPECT_FALSE(Shown(hud->gameOverUnlockText));
     EXPECT_EQ(DataManager::Instance()->CurrentScore(), 700.0f);
 }
 
@@ -526,6 +533,146 @@ TEST_F(HudTest, PreviewAndMarkersStayBesideTheirTextsOnEveryWindowShape) {
         }
         EXPECT_GE(markers, 1);
     }
+}
+
+// The card's title repeats what play said at its end: TIME'S UP only when the countdown ran out.
+TEST_F(HudTest, TheGameOverTitleSaysHowTheGameEnded) {
+    enum class End { Time, Tower, Neither };
+    const struct {
+        SpawnControllerType mode;
+        End end;
+        const char* title;
+    } cases[] = {
+        {SpawnControllerType::STANDARD, End::Tower, "GAME OVER"},
+        {SpawnControllerType::SURVIVAL, End::Tower, "GAME OVER"},
+        {SpawnControllerType::TIME_CHALLENGE, End::Time, "TIME'S UP"},
+        {SpawnControllerType::TIME_CHALLENGE, End::Tower, "GAME OVER"},
+        {SpawnControllerType::TIME_CHALLENGE, End::Neither, "GAME OVER"},
+        {SpawnControllerType::BRICK_PICK, End::Tower, "GAME OVER"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.mode) << " " << c.title);
+        Reset();
+        StartGame(c.mode);
+        if (c.end == End::Time) hud->OnTimeUp();
+        if (c.end == End::Tower) hud->OnGameOver();
+        hud->ShowGameOver();
+        EXPECT_EQ(hud->gameOverShareTitleOutline->text, c.title);
+        EXPECT_EQ(hud->gameOverShareTitleShadow->text, c.title);
+    }
+    // A card after an in-place restart forgets the last game's ending.
+    hud->HideGameOver();
+    hud->ShowGameOver();
+    EXPECT_EQ(hud->gameOverShareTitleOutline->text, "GAME OVER");
+}
+
+// A TIME TRIAL left alone: the timer warns through its last five seconds, and the card that
+// follows the countdown's end says TIME'S UP.
+TEST_F(HudTest, TheCountdownWarnsAtTheEndAndItsCardSaysTimesUp) {
+    StartGame(SpawnControllerType::TIME_CHALLENGE);
+    const engine::Color normal = hud->timerText->color;
+    const auto runUntil = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 60 * 40 && !done(); ++i) Step(1);
+        return done();
+    };
+    ASSERT_TRUE(runUntil([&] { return hud->timerText->text == "00:05"; }));
+    EXPECT_FALSE(hud->TimerWarning());
+    ASSERT_TRUE(runUntil([&] { return hud->timerText->text == "00:04"; }));
+    EXPECT_TRUE(hud->TimerWarning());
+    EXPECT_EQ(hud->timerText->color, ScoreController::kTimerWarnColor);
+    EXPECT_NE(normal, ScoreController::kTimerWarnColor);
+    // Each tick pulses the timer: larger at once, back to its size before the next tick.
+    const engine::UIRect* rect = hud->timerText->gameObject()->GetComponent<engine::UIRect>();
+    Step(1);
+    EXPECT_GT(rect->scale.x, 1.05f);
+    ASSERT_TRUE(runUntil([&] { return rect->scale.x == 1.0f; }));
+    EXPECT_EQ(hud->timerText->text, "00:04");
+    ASSERT_TRUE(runUntil([&] { return hud->gameOverContainer->activeSelf(); }));
+    EXPECT_EQ(hud->gameOverShareTitleOutline->text, "TIME'S UP");
+}
+
+TEST_F(HudTest, TheTimerWarnsOnlyInItsLastFiveSeconds) {
+    EXPECT_TRUE(ScoreController::TimerWarns(4.9f));
+    EXPECT_FALSE(ScoreController::TimerWarns(5.1f));
+    StartGame(SpawnControllerType::TIME_CHALLENGE);
+    const engine::Color normal = hud->timerText->color;
+    // Shown seconds in turn, a bonus taking the count out of the warning again.
+    const std::pair<int, bool> ticks[] = {{20, false}, {5, false}, {4, true},
+                                          {0, true},   {6, false}, {3, true}};
+    for (const auto& [seconds, warns] : ticks) {
+        hud->UpdateTimer(seconds);
+        EXPECT_EQ(hud->TimerWarning(), warns) << seconds;
+        EXPECT_EQ(hud->timerText->color, warns ? ScoreController::kTimerWarnColor : normal)
+            << seconds;
+    }
+    hud->UpdateTimer(8);
+    EXPECT_EQ(hud->timerText->gameObject()->GetComponent<engine::UIRect>()->scale.x, 1.0f);
+}
+
+// NEW BEST only for a score above the mode's old best.
+TEST_F(HudTest, NewBestOnlyWhenTheBestWasBeaten) {
+    const struct {
+        float oldBest;
+        int score;
+        bool newBest;
+    } cases[] = {{500, 501, true}, {500, 500, false}, {500, 120, false}, {0, 0, false},
+                 {0, 4, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.oldBest << " " << c.score);
+        Reset();
+        StartGame(SpawnControllerType::SURVIVAL);
+        DataManager::Instance()->SetTopScore(c.oldBest);
+        hud->SetScore(c.score);
+        hud->ShowGameOver();
+        EXPECT_EQ(hud->gameOverNewBest->activeSelf(), c.newBest);
+    }
+}
+
+// The HUD's best is the current mode's, and follows the score once the score passes it.
+TEST_F(HudTest, TheHudShowsTheModesBestAndFollowsTheScorePastIt) {
+    // Earlier games saved a best in two modes; the new game reads them back from the save.
+    const std::pair<SpawnControllerType, int> earlier[] = {{SpawnControllerType::STANDARD, 900},
+                                                           {SpawnControllerType::SURVIVAL, 300}};
+    for (const auto& [mode, score] : earlier) {
+        Reset();
+        StartGame(mode);
+        hud->SetScore(score);
+        hud->ShowGameOver();
+    }
+    Reset();
+    StartGame(SpawnControllerType::SURVIVAL);
+    EXPECT_TRUE(Shown(hud->bestText));
+    EXPECT_EQ(hud->bestText->text, "BEST 300");
+    const std::pair<int, const char*> scores[] = {
+        {120, "BEST 300"}, {300, "BEST 300"}, {301, "BEST 301"}, {1792, "BEST 1792"}};
+    for (const auto& [score, text] : scores) {
+        hud->SetScore(score);
+        EXPECT_EQ(hud->bestText->text, text) << score;
+    }
+    hud->ShowGameOver();
+    EXPECT_FALSE(Shown(hud->bestText));
+    // An in-place restart starts from the best the last game set.
+    hud->HideGameOver();
+    hud->SetScore(0);
+    EXPECT_TRUE(Shown(hud->bestText));
+    EXPECT_EQ(hud->bestText->text, "BEST 1792");
+}
+
+TEST_F(HudTest, TheBrickPickCountersHaveACaptionWhileAnyIsShown) {
+    StartGame(SpawnControllerType::STANDARD);
+    EXPECT_FALSE(Shown(hud->brickPickLabel));
+    Reset();
+    StartGame(SpawnControllerType::BRICK_PICK);
+    EXPECT_TRUE(Shown(hud->brickPickLabel));
+    EXPECT_EQ(hud->brickPickLabel->text, "TARGET");
+    for (int i = 0; i < static_cast<int>(hud->brickPickCounts.size()); ++i)
+        hud->ToggleBrickPickCount(i, i == 2);
+    EXPECT_TRUE(Shown(hud->brickPickLabel));
+    hud->ToggleBrickPickCount(2, false);
+    EXPECT_FALSE(Shown(hud->brickPickLabel));
+    hud->ToggleBrickPickCount(0, true);
+    hud->ShowGameOver();
+    EXPECT_FALSE(Shown(hud->brickPickLabel));
 }
 
 }  // namespace
