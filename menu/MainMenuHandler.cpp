@@ -126,11 +126,42 @@ void MainMenuHandler::onAchievmentsClick() {
 void MainMenuHandler::SetupModButtons() {
     const DataManager* data = DataManager::Instance();
     for (std::size_t i = 0; i < modButtons.size(); ++i) {
-        if (!modButtons[i] || data->unlockedMods[i]) continue;
+        if (!modButtons[i]) continue;
+        const bool open = data->unlockedMods[i];
+        const int best = static_cast<int>(data->GetTopScore(static_cast<int>(i)));
+        if (lockMarks[i]) lockMarks[i]->SetActive(!open);
+        if (unlockNotes[i]) {
+            unlockNotes[i]->gameObject()->SetActive(!open);
+            unlockNotes[i]->SetText(open ? std::string() : UnlockNote(static_cast<int>(i)));
+        }
+        if (bestTexts[i]) {
+            bestTexts[i]->gameObject()->SetActive(open && best > 0);
+            bestTexts[i]->SetText(open && best > 0 ? "BEST " + std::to_string(best) : std::string());
+        }
+        if (open) continue;
         engine::GameObject* object = modButtons[i]->gameObject();
-        if (auto* label = object->GetComponent<engine::UIText>()) label->SetText("LOCKED");
+        // The empty second line lifts the word clear of the note under it, as the open modes'
+        // titles are lifted clear of their lines.
+        if (auto* label = object->GetComponent<engine::UIText>()) {
+            label->SetText("LOCKED\n");
+            label->color = lockedInk;
+        }
+        if (auto* fill = object->GetComponent<engine::UIImage>()) fill->color = lockedFill;
         if (object->childCount() > 0) object->GetChild(0)->SetActive(false);
     }
+}
+
+std::string MainMenuHandler::UnlockNote(int mode) const {
+    if (mode < 1 || mode >= kModeCount) return {};
+    const DataManager* data = DataManager::Instance();
+    const auto index = static_cast<std::size_t>(mode);
+    const int previousBest = static_cast<int>(data->GetTopScore(mode - 1));
+    std::string note =
+        std::to_string(data->modsScoresSteps[index]) + " in " + modeTitles[index - 1];
+    // While the mode before is locked too and never scored in, its best says nothing yet.
+    if (data->unlockedMods[index - 1] || previousBest > 0)
+        note += " \xC2\xB7 best " + std::to_string(previousBest);
+    return note;
 }
 
 void MainMenuHandler::ShowUnlockLevelInfo(int level) {

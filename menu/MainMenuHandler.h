@@ -52,6 +52,16 @@ public:
     std::string unlockLevelTextGeneral;
     // One button per mode, by SpawnControllerType; each one's own object carries its label.
     std::array<engine::UIButton*, 4> modButtons{};
+    // Per mode, what the button says about progress: a locked mode shows its lock mark and the
+    // score that opens it with the player's best toward it; an open one its best, once there is
+    // one. Any of them may be missing.
+    std::array<std::string, 4> modeTitles{};
+    std::array<engine::GameObject*, 4> lockMarks{};
+    std::array<engine::UIText*, 4> unlockNotes{};
+    std::array<engine::UIText*, 4> bestTexts{};
+    // A locked button's fill and label ink: quieter than the open ones.
+    engine::Color lockedFill{0.9f, 0.9f, 0.91f, 1.0f};
+    engine::Color lockedInk{0.16f, 0.18f, 0.24f, 1.0f};
     engine::GameObject* gameModContainer = nullptr;
     engine::GameObject* mainMenuContainer = nullptr;
     AnalyticsClient* analytics = nullptr;
@@ -96,6 +106,9 @@ public:
     void onAchievmentsClick();
 
     void SetupModButtons();
+    // "1000 in STANDARD · best 524": what opens `mode` and how far the player is (the best
+    // of the mode before it, named when that mode can be played or has a score).
+    std::string UnlockNote(int mode) const;
     void ShowUnlockLevelInfo(int level);
     void HideUnlockLevelInfo();
     void CheckSetSoundIcon();

@@ -40,6 +40,9 @@ constexpr Color kGlass{1.0f, 1.0f, 1.0f, 0.2f};
 constexpr Color kDim{0.03f, 0.04f, 0.08f, 0.5f};
 constexpr Color kCaption{1.0f, 1.0f, 1.0f, 0.9f};
 constexpr Color kShade{0.0f, 0.02f, 0.08f, 0.16f};
+// A locked mode's button: the quiet fill of the card's lesser buttons, made opaque so that the
+// padlock's keyhole can be cut in the same colour.
+constexpr Color kLockedFill{0.9f, 0.9f, 0.91f, 1.0f};
 
 
 // As in the game: a cube a little smaller than its cell, a layer a little lower than the pitch.
@@ -143,10 +146,41 @@ void BuildMainPanel(GameObject* root, MainMenuHandler* menu) {
     menu->gameShareOverItems = {shareLine->gameObject()};
 }
 
+// What a mode button tells of progress, all hidden until the menu knows which modes are open: in
+// the detail line's place the score that opens a locked mode, a padlock before its LOCKED, and
+// an open mode's best at the right end of its title's row.
+void BuildModeProgress(GameObject* button, MainMenuHandler* menu, std::size_t mode) {
+    engine::UIText* note = ui::Text(button, "UnlockNote", ui::kBottom, {0, 10}, {380, 22}, "", 17,
+                                    Color{kInk.r, kInk.g, kInk.b, 0.8f});
+    note->gameObject()->SetActive(false);
+    menu->unlockNotes[mode] = note;
+
+    // The padlock: a ring for the shackle, half hidden by the body, with a keyhole in the fill.
+    GameObject* lock = ui::Rect(button, "LockMark", ui::kCenter, {-94, 14}, {26, 32});
+    engine::UIImage* shackle =
+        ui::Panel(lock, "Shackle", ui::kTop, {0, 0}, {18, 24}, Color{0, 0, 0, 0}, 9);
+    shackle->outline = true;
+    shackle->outlineColor = kInk;
+    shackle->outlineWidth = 3.5f;
+    ui::Panel(lock, "Body", ui::kBottom, {0, 0}, {26, 20}, kInk, 5);
+    ui::Panel(lock, "Keyhole", ui::kBottom, {0, 6}, {4, 8}, kLockedFill, 2);
+    for (int c = 0; c < lock->childCount(); ++c)
+        lock->GetChild(c)->GetComponent<engine::UIImage>()->raycastTarget = false;
+    lock->SetActive(false);
+    menu->lockMarks[mode] = lock;
+
+    engine::UIText* best = ui::Text(button, "Best", ui::kTopRight, {-20, -15}, {110, 24}, "", 16,
+                                    Color{1.0f, 1.0f, 1.0f, 0.8f}, TextAlign::Right);
+    best->gameObject()->SetActive(false);
+    menu->bestTexts[mode] = best;
+}
+
 void BuildModePanel(GameObject* root, MainMenuHandler* menu) {
     GameObject* panel = Layer(root, "GameModContainer");
     panel->AddComponent<engine::UIFocusScope>();
     menu->gameModContainer = panel;
+    menu->lockedFill = kLockedFill;
+    menu->lockedInk = kInk;
     GameObject* card =
         ui::Panel(panel, "ModeCard", ui::kBottom, {0, 34}, {468, 586}, kCard, 34)->gameObject();
     ui::Text(card, "Title", ui::kTop, {0, -26}, {440, 48}, "CHOOSE A MODE", 32, kInk);
@@ -161,12 +195,14 @@ void BuildModePanel(GameObject* root, MainMenuHandler* menu) {
                                           kModeLines[m], 17, Color{1.0f, 1.0f, 1.0f, 0.75f});
         detail->bold = false;
         auto* label = object->AddComponent<engine::UIText>();
-        // The empty second line lifts the title clear of the line under it; "LOCKED" stands
-        // alone and centred.
+        // The empty second line lifts the title clear of the line under it.
         label->text = std::string(kModeTitles[m]) + "\n";
         label->fontSize = 30;
         label->color = Color::White();
-        menu->modButtons[static_cast<std::size_t>(m)] = button;
+        const auto i = static_cast<std::size_t>(m);
+        menu->modButtons[i] = button;
+        menu->modeTitles[i] = kModeTitles[m];
+        BuildModeProgress(object, menu, i);
     }
     // BACK and HOW TO PLAY share the bottom row: the controls are told where a game is chosen.
     engine::UIButton* back =

@@ -154,7 +154,7 @@ TEST_F(MenuTest, LockMarksOnAFirstStartAndWhenTheStoreLoadsLate) {
     StartMenu();
     for (int m = 0; m < 4; ++m) {
         SCOPED_TRACE(m);
-        EXPECT_EQ(Label(m) == "LOCKED", m > 0);
+        EXPECT_EQ(Label(m) == "LOCKED\n", m > 0);
         EXPECT_EQ(DetailShown(m), m == 0);
     }
     EXPECT_EQ(analytics.screens, std::vector<std::string>{"MainMenu"});
@@ -178,11 +178,96 @@ TEST_F(MenuTest, LockMarksOnAFirstStartAndWhenTheStoreLoadsLate) {
     EXPECT_TRUE(DataManager::Instance()->Initialized());
     EXPECT_EQ(Label(1), "SURVIVAL\n");
     EXPECT_TRUE(DetailShown(1));
-    EXPECT_EQ(Label(2), "LOCKED");
-    EXPECT_EQ(Label(3), "LOCKED");
+    EXPECT_EQ(Label(2), "LOCKED\n");
+    EXPECT_EQ(Label(3), "LOCKED\n");
 
     EndWorld();
     DataManager::Instance()->Initialize();
+}
+
+// Writes a save file with a best score per mode, then forgets the store, as a new process would
+// start.
+void SaveBests(const std::array<float, 4>& bests) {
+    DataManager* data = DataManager::Instance();
+    data->Initialize();
+    for (int m = 0; m < 4; ++m) {
+        data->SetCurrentSpawnControllerType(static_cast<SpawnControllerType>(m));
+        data->SetTopScore(bests[static_cast<std::size_t>(m)]);
+    }
+    ASSERT_TRUE(data->SaveData());
+    DataManager::ResetForTests();
+}
+
+// Each menu start reads the saved bests into the mode buttons: a locked mode shows its padlock,
+// a quiet fill and, under LOCKED, the score that opens it (the store's own thresholds) with the
+// best of the mode before it; an open mode its best once it has one. The bests only grow from
+// one start to the next, so every start must show the newer figures.
+TEST_F(MenuTest, ModeButtonsShowWhatOpensEachModeAndTheBests) {
+    const std::array<int, 4> steps = DataManager::Instance()->modsScoresSteps;
+    ASSERT_EQ(steps, (std::array<int, 4>{0, 1000, 1250, 1500}));
+    const char* const names[4] = {"STANDARD", "SURVIVAL", "TIME TRIAL", "BRICK PICK"};
+    const std::string dot = " \xC2\xB7 best ";
+    // What opens mode m, and the progress toward it.
+    const auto needs = [&](int m) {
+        return std::to_string(steps[static_cast<std::size_t>(m)]) + " in " + names[m - 1];
+    };
+    struct Case {
+        std::array<float, 4> bests;
+        // Per mode: "" for an open mode without a best, "BEST n" for an open one, else the note.
+        std::array<std::string, 4> shown;
+        // The save file merges with what was saved before unless the folder is emptied first.
+        bool fresh = false;
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 0}, {"", needs(1) + dot + "0", needs(2), needs(3)}},
+        {{999.9f, 0, 0, 0}, {"BEST 999", needs(1) + dot + "999", needs(2), needs(3)}},
+        {{1000, 0, 0, 0}, {"BEST 1000", "", needs(2) + dot + "0", needs(3)}},
+        {{1792, 524, 0, 0}, {"BEST 1792", "BEST 524", needs(2) + dot + "524", needs(3)}},
+        {{1792, 1250, 1499, 0}, {"BEST 1792", "BEST 1250", "BEST 1499", needs(3) + dot + "1499"}},
+        {{12345, 1250, 1500, 888}, {"BEST 12345", "BEST 1250", "BEST 1500", "BEST 888"}},
+        // From an empty folder: a best in a mode that is still locked counts toward the next
+        // one all the same.
+        {{1792, 1249, 1600, 0}, {"BEST 1792", "BEST 1249", needs(2) + dot + "1249", "BEST 0"}, true},
+    };
+    // "BEST 0": the mode is open (its threshold reached) but never played.
+    const auto isOpen = [](const std::string& shown) {
+        return shown.empty() || shown.rfind("BEST ", 0) == 0;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.bests));
+        if (c.fresh) {
+            DataManager::Instance()->Initialize();
+            std::filesystem::remove(DataManager::Instance()->fileKeyPath);
+            DataManager::ResetForTests();
+        }
+        SaveBests(c.bests);
+        StartMenu();
+        for (int m = 0; m < 4; ++m) {
+            SCOPED_TRACE(names[m]);
+            const auto i = static_cast<std::size_t>(m);
+            const std::string& want = c.shown[i];
+            const bool open = isOpen(want);
+            ASSERT_EQ(DataManager::Instance()->unlockedMods[i], open);
+            EXPECT_EQ(menu->lockMarks[i]->activeSelf(), !open);
+            EXPECT_EQ(menu->unlockNotes[i]->gameObject()->activeSelf(), !open);
+            const auto* fill = menu->modButtons[i]->gameObject()->GetComponent<engine::UIImage>();
+            EXPECT_EQ(fill->color == menu->lockedFill, !open);
+            if (open) {
+                EXPECT_EQ(Label(m), std::string(names[m]) + "\n");
+                const bool hasBest = want.size() > 0 && want != "BEST 0";
+                EXPECT_EQ(menu->bestTexts[i]->gameObject()->activeSelf(), hasBest);
+                if (hasBest) {
+                    EXPECT_EQ(menu->bestTexts[i]->text, want);
+                }
+            } else {
+                EXPECT_EQ(Label(m), "LOCKED\n");
+                EXPECT_EQ(menu->unlockNotes[i]->text, want);
+                EXPECT_FALSE(menu->bestTexts[i]->gameObject()->activeSelf());
+            }
+        }
+        EndWorld();
+        DataManager::ResetForTests();
+    }
 }
 
 // SelectMod on locked modes explains instead of playing, naming the score that opens the mode
