@@ -191,9 +191,10 @@ void GameOverScreen(GameObject* root, ScoreController* hud, SpawnController* boa
     row("BEST", -260, &hud->gameOverBestText);
     // Above the score: its pill sits in the gap under the band.
     engine::UIImage* newBest =
-        ui::Panel(card, "NewBest", ui::kTop, {128, -114}, {128, 28}, kWarm, 14);
-    ui::Text(newBest->gameObject(), "NewBestText", ui::kStretch, {0, 0}, {0, 0}, "NEW BEST", 17,
-             Color::White());
+        ui::Panel(card, "NewBest", ui::kTop, {118, -112}, {150, 30},
+                  Color{kWarm.r, kWarm.g, kWarm.b, 0.14f}, 15);
+    ui::Text(newBest->gameObject(), "NewBestText", ui::kStretch, {0, 0}, {0, 0}, "NEW BEST", 20,
+             kWarm);
     hud->gameOverNewBest = newBest->gameObject();
     hud->gameOverNewBest->SetActive(false);
     hud->gameOverUnlockText = ui::Text(card, "Unlocked", ui::kTop, {0, -312}, {420, 32},
