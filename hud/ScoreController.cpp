@@ -213,6 +213,9 @@ void ScoreController::ShowGameOver() {
         Show(text, false);
     for (int i = 0; i < static_cast<int>(brickPickCounts.size()); ++i)
         if (Shown(brickPickCounts[static_cast<std::size_t>(i)])) ToggleBrickPickCount(i, false);
+    // Their markers are scene objects in front of the camera: they would show through the card.
+    if (spawnController)
+        for (engine::GameObject* marker : spawnController->brickPickShapes) Show(marker, false);
     // The sound switch would only show as a ghost through the backdrop, out of reach.
     Show(ButtonOf(toggleSoundImage), false);
     StopTheme();

@@ -666,13 +666,19 @@ TEST_F(HudTest, TheBrickPickCountersHaveACaptionWhileAnyIsShown) {
     EXPECT_TRUE(Shown(hud->brickPickLabel));
     EXPECT_EQ(hud->brickPickLabel->text, "TARGET");
     for (int i = 0; i < static_cast<int>(hud->brickPickCounts.size()); ++i)
-        hud->ToggleBrickPickCount(i, i == 2);
+        hud->ToggleBrickPickCount(i, i == 0);
     EXPECT_TRUE(Shown(hud->brickPickLabel));
+    // Another slot emptying leaves the caption over the one still counting.
     hud->ToggleBrickPickCount(2, false);
+    EXPECT_TRUE(Shown(hud->brickPickLabel));
+    hud->ToggleBrickPickCount(0, false);
     EXPECT_FALSE(Shown(hud->brickPickLabel));
     hud->ToggleBrickPickCount(0, true);
+    ASSERT_TRUE(board->brickPickShapes[0]->activeSelf());
     hud->ShowGameOver();
     EXPECT_FALSE(Shown(hud->brickPickLabel));
+    // Nothing of the targets shows through the card.
+    for (engine::GameObject* marker : board->brickPickShapes) EXPECT_FALSE(marker->activeSelf());
 }
 
 }  // namespace
