@@ -3,10 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -71,5 +78,74 @@ inline std::string JsonField(const std::string& json, const std::string& key) {
     }
     return json.substr(start, end - start);
 }
+
+// Another process holding the save lock of each of `paths` until Kill (or the end of the test);
+// held() once the child has taken them all.
+class LockHolder {
+public:
+    explicit LockHolder(const std::vector<std::string>& paths) {
+        int ready[2];
+        if (::pipe(ready) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            std::vector<std::unique_ptr<engine::FileLock>> locks;
+            bool all = true;
+            for (const std::string& path : paths) {
+                locks.push_back(
+                    std::make_unique<engine::FileLock>(path, std::chrono::milliseconds(0)));
+                all = all && locks.back()->held();
+            }
+            const char held = all ? 'y' : 'n';
+            (void)::write(ready[1], &held, 1);
+            for (;;) ::pause();
+        }
+        char held = 0;
+        if (pid_ > 0 && ::read(ready[0], &held, 1) == 1) held_ = held == 'y';
+        ::close(ready[0]);
+        ::close(ready[1]);
+    }
+    ~LockHolder() { Kill(); }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+
+    bool held() const { return held_; }
+    // Ends the holder without letting it unlock by itself; true once it is gone.
+    bool Kill() {
+        if (pid_ <= 0) return false;
+        ::kill(pid_, SIGKILL);
+        const bool reaped = ::waitpid(pid_, nullptr, 0) == pid_;
+        pid_ = -1;
+        return reaped;
+    }
+
+private:
+    pid_t pid_ = -1;
+    bool held_ = false;
+};
+
+// While it lives, this process may write files of at most `bytes` (a full disk that stops root
+// too); a write past it fails with EFBIG instead of raising SIGXFSZ.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) : oldSignal_(std::signal(SIGXFSZ, SIG_IGN)) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        struct rlimit small = saved_;
+        small.rlim_cur = bytes;
+        set_ = setrlimit(RLIMIT_FSIZE, &small) == 0;
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, oldSignal_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+    bool set() const { return set_; }
+
+private:
+    struct rlimit saved_ {};
+    void (*oldSignal_)(int);
+    bool set_ = false;
+};
 
 }  // namespace testing_support

@@ -436,23 +436,8 @@ TEST_F(DataManagerTest, ASaveWaitsForAHungLockHolderOnlySoLong) {
     DataManager* dm = DataManager::Instance();
     dm->Initialize();
     engine::Preferences::Load();
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t holder = ::fork();
-    ASSERT_GE(holder, 0);
-    if (holder == 0) {
-        const engine::FileLock save(SavePath(), std::chrono::milliseconds(0));
-        const engine::FileLock preferences(engine::Preferences::FilePath(),
-                                           std::chrono::milliseconds(0));
-        const char held = save.held() && preferences.held() ? 'y' : 'n';
-        (void)::write(ready[1], &held, 1);
-        for (;;) ::pause();
-    }
-    char held = 0;
-    ASSERT_EQ(::read(ready[0], &held, 1), 1);
-    ::close(ready[0]);
-    ::close(ready[1]);
-    ASSERT_EQ(held, 'y');
+    testing_support::LockHolder holder({SavePath(), engine::Preferences::FilePath()});
+    ASSERT_TRUE(holder.held());
     WriteSave({0, 0, 0, 0, 77});  // saved by the holder before it hung
     std::ofstream(engine::Preferences::FilePath()) << "music=0\n";
 
@@ -472,8 +457,7 @@ TEST_F(DataManagerTest, ASaveWaitsForAHungLockHolderOnlySoLong) {
     saved = dm->CompleteLevel();
     preferencesSave.join();
     engine::SetLogSink(nullptr);
-    ::kill(holder, SIGKILL);
-    ::waitpid(holder, nullptr, 0);
+    holder.Kill();
 
     EXPECT_TRUE(saved);
     EXPECT_TRUE(preferencesSaved);

@@ -163,23 +163,20 @@ TEST_F(OutputFileTest, PiecesGoToATemporaryFileUntilCommitted) {
 TEST_F(OutputFileTest, AWriteThatFailsPartWayLeavesTheOldFileAndAReason) {
     const std::string path = dir + "/rec.txt";
     std::ofstream(path) << "old";
-    struct rlimit saved {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 100;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     engine::OutputError error;
-    auto file = engine::OutputFile::Create(path, &error);
+    std::unique_ptr<engine::OutputFile> file;
     bool firstWrite = false, laterWrite = true, committed = true;
-    if (file) {
-        firstWrite = file->Write(std::string(60, 'a'));
-        laterWrite = file->Write(std::string(60, 'b'));
-        file->Write("c");
-        committed = file->Commit(&error);
+    {
+        const testing_support::FileSizeLimit limit(100);
+        ASSERT_TRUE(limit.set());
+        file = engine::OutputFile::Create(path, &error);
+        if (file) {
+            firstWrite = file->Write(std::string(60, 'a'));
+            laterWrite = file->Write(std::string(60, 'b'));
+            file->Write("c");
+            committed = file->Commit(&error);
+        }
     }
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldSignal);
     ASSERT_TRUE(file);
     EXPECT_TRUE(firstWrite);
     EXPECT_FALSE(laterWrite);

@@ -227,16 +227,12 @@ TEST_F(ShareTest, AFailedCaptureOrWriteStartsNoShareAndSaysWhy) {
 // A write that the system stops part-way (a full disk; here a file size limit, which stops root
 // as well) names the reason, and no image file is left behind as if written.
 TEST_F(ShareTest, AWriteCutShortSaysSoAndLeavesNoFile) {
-    struct rlimit saved {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit tiny = saved;
-    tiny.rlim_cur = 64;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
-    share->ScreenshotEncodeAndShare(5);
-    Frame(3);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldSignal);
+    {
+        const testing_support::FileSizeLimit limit(64);
+        ASSERT_TRUE(limit.set());
+        share->ScreenshotEncodeAndShare(5);
+        Frame(3);
+    }
     std::string line;
     EXPECT_TRUE(ServiceToastShown(&line));
     EXPECT_EQ(line, "IMAGE NOT SAVED: FILE TOO LARGE");

@@ -34,21 +34,8 @@ class SharedDataFolder : public testing_support::WorldTest {};
 // The lock is between processes, and a holder that dies, however it dies, leaves it free.
 TEST_F(SharedDataFolder, TheLockIsHeldAcrossProcessesAndFreedWhenTheHolderDies) {
     const std::string path = dataDir + "/info.dat";
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t holder = ::fork();
-    ASSERT_GE(holder, 0);
-    if (holder == 0) {
-        const engine::FileLock lock(path, std::chrono::milliseconds(0));
-        const char held = lock.held() ? 'y' : 'n';
-        (void)::write(ready[1], &held, 1);
-        for (;;) ::pause();
-    }
-    char held = 0;
-    ASSERT_EQ(::read(ready[0], &held, 1), 1);
-    ::close(ready[0]);
-    ::close(ready[1]);
-    ASSERT_EQ(held, 'y');
+    testing_support::LockHolder holder({path});
+    ASSERT_TRUE(holder.held());
     {
         std::string error;
         const engine::FileLock lock(path, std::chrono::milliseconds(20), &error);
@@ -57,8 +44,7 @@ TEST_F(SharedDataFolder, TheLockIsHeldAcrossProcessesAndFreedWhenTheHolderDies) 
         EXPECT_NE(error.find("info.dat.lock held by another process"), std::string::npos) << error;
     }
     // Killed while holding it: no chance to let go by itself.
-    ::kill(holder, SIGKILL);
-    ASSERT_EQ(::waitpid(holder, nullptr, 0), holder);
+    ASSERT_TRUE(holder.Kill());
     const engine::FileLock lock(path, std::chrono::milliseconds(0));
     EXPECT_TRUE(lock.held());
 }
