@@ -7,6 +7,7 @@
 #include <stb_image.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -665,6 +666,44 @@ TEST(HeadlessBinary, RunsAndWritesTheLastFrame) {
             stbi_image_free(pixels);
         } else {
             EXPECT_FALSE(std::filesystem::exists(png));
+        }
+        std::filesystem::remove_all(dir);
+    }
+}
+
+// A headless run that cannot load EGL stops with code 1 and one line that says what it needs,
+// rather than drawing nothing into a screenshot that looks like a finished run; without GL
+// asked for, the same run goes on as before.
+TEST(HeadlessBinary, WithoutEglStopsWithOneLineUnlessNoGlIsAsked) {
+    struct Case {
+        const char* name;
+        const char* args;
+        int exitCode;
+        bool writesPng;
+    };
+    const Case cases[] = {
+        {"GL asked for", "--headless --frames 30 --seed 3", 1, false},
+        {"null renderer", "--headless --null-renderer --frames 30 --seed 3", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = testing_support::MakeTempDir("noegl");
+        const std::string png = dir + "/shot.png";
+        const std::string log = dir + "/stderr.txt";
+        // SDL loads EGL by this name; a path that does not exist is a system without it.
+        const std::string command =
+            std::string("SDL_AUDIODRIVER=dummy SDL_VIDEO_EGL_DRIVER=/nonexistent/libEGL.so.1 '") +
+            QUADRELLE_BINARY + "' " + c.args + " --screenshot '" + png + "' --data-dir '" + dir +
+            "/data' 2>'" + log + "'";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
+        EXPECT_EQ(std::filesystem::exists(png), c.writesPng);
+        const std::string text = testing_support::ReadText(log);
+        if (c.exitCode != 0) {
+            EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+            EXPECT_NE(text.find("EGL"), std::string::npos) << text;
+            EXPECT_NE(text.find("--null-renderer"), std::string::npos) << text;
         }
         std::filesystem::remove_all(dir);
     }

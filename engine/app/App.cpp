@@ -36,6 +36,14 @@ namespace {
 
 App* gCurrent = nullptr;
 
+// The one line a headless run that cannot draw leaves before it exits with code 1: drawing
+// nothing instead would write blank screenshots as if all went well.
+void LogNoHeadlessRendering(const char* reason) {
+    QLOG_ERROR("headless run cannot render: %s. It needs EGL with OpenGL ES 3.0 (on Debian "
+               "libegl1 and libegl-mesa0); --null-renderer runs without drawing",
+               reason);
+}
+
 bool ParseInt(const std::string& text, long long& out) {
     char* end = nullptr;
     errno = 0;
@@ -261,15 +269,11 @@ bool App::StartPlatform() {
     if (!options_.headless) setenv("XCOMPOSEFILE", "/dev/null", 0);
     const Uint32 systems = wantGL ? SDL_INIT_VIDEO | SDL_INIT_EVENTS : SDL_INIT_EVENTS;
     if (SDL_Init(systems) != 0) {
-        if (!options_.headless || !wantGL) {
+        if (options_.headless && wantGL)
+            LogNoHeadlessRendering(SDL_GetError());
+        else
             QLOG_ERROR("SDL could not start: %s", SDL_GetError());
-            return false;
-        }
-        QLOG_WARN("no video (%s); drawing with the null renderer", SDL_GetError());
-        if (SDL_Init(SDL_INIT_EVENTS) != 0) {
-            QLOG_ERROR("SDL could not start: %s", SDL_GetError());
-            return false;
-        }
+        return false;
     }
     sdlStarted_ = true;
 
@@ -310,7 +314,15 @@ bool App::StartPlatform() {
         RenderQuality::LimitSoftwareThreads(
             RenderQuality::Samples(options_.msaa, preference, unseen, true));
         bool open = window_->Open(settings);
-        if (open && probe) {
+        if (!open) {
+            window_.reset();
+            if (options_.headless)
+                LogNoHeadlessRendering(SDL_GetError());
+            else
+                QLOG_ERROR("no OpenGL ES 3.0 window: %s", SDL_GetError());
+            return false;
+        }
+        if (probe) {
             const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
             const bool software = RenderQuality::IsSoftware(name ? name : "");
             settings.hidden = options_.headless;
@@ -334,11 +346,11 @@ bool App::StartPlatform() {
         }
         if (!renderer_) {
             window_.reset();
-            if (!options_.headless) {
+            if (options_.headless)
+                LogNoHeadlessRendering("the OpenGL ES 3.0 set-up failed");
+            else
                 QLOG_ERROR("no OpenGL ES 3.0 rendering; cannot open the game window");
-                return false;
-            }
-            QLOG_WARN("no OpenGL ES 3.0 rendering; drawing with the null renderer");
+            return false;
         }
     }
     if (!renderer_) renderer_ = CreateNullRenderer();

@@ -90,7 +90,7 @@ bool Window::Open(const Settings& settings) {
     Close();
     if (!(settings.msaaSamples > 0 && TryOpen(settings, settings.msaaSamples)) &&
         !TryOpen(settings, 0)) {
-        QLOG_ERROR("no OpenGL ES 3.0 window: %s", SDL_GetError());
+        // The caller tells why in its own words; SDL_GetError() keeps the reason.
         return false;
     }
     if (settings.vsync && SDL_GL_SetSwapInterval(1) != 0) SDL_GL_SetSwapInterval(0);
