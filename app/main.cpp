@@ -1,7 +1,7 @@
 // Quadrelle: builds the application shell, registers the scenes and runs the first one. The
-// game's own options (--mode, --bot, --script, --summary, --trace, --check) start a game run;
-// --game-service and --pictures-dir choose how the desktop's platform services behave; --help
-// and --version answer and exit.
+// game's own options (--mode, --bot, --script, --summary, --trace, --labels, --check) start a
+// game run; --game-service and --pictures-dir choose how the desktop's platform services behave;
+// --help and --version answer and exit.
 #include <malloc.h>
 
 #include <cstdio>
@@ -36,14 +36,15 @@ Without options the game opens its window in the main menu.
   --record FILE         write the session's input as a --script file
   --summary FILE|-      at the end, write a JSON summary of the run
   --trace FILE|-        write each landing, removal, level change and game over as JSON lines
+  --labels FILE|-       at the end, write the texts on screen with their boxes as JSON
   --game-service S      local (default) or offline
   --pictures-dir DIR    folder for shared pictures
   --check               check the board after every frame; a broken one exits with 3
   --help                show this text and exit
   --version             show the version and exit
 
-Output files (--screenshot, --summary, --trace, --record) are regular files put in place
-whole; a path that is not one (a device, a folder) is refused.
+Output files (--screenshot, --summary, --trace, --labels, --record) are regular files put in
+place whole; a path that is not one (a device, a folder) is refused.
 
 Exit codes: 0, 1 when start-up failed or an output file could not be written, 2 for a bad
 command line (a refused output path included) or no asset folder, 3 for a broken board under

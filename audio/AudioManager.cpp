@@ -4,6 +4,7 @@
 
 #include "engine/assets/Resources.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Preferences.h"
 
@@ -20,6 +21,23 @@ bool ReadSwitch(const char* key) {
 bool WriteSwitch(const char* key, bool on) {
     engine::Preferences::SetInt(key, on ? 1 : 0);
     return engine::Preferences::Save();
+}
+
+// Preference keys of the two volumes, in percent; absent means 100.
+const char* const kMusicVolumeKey = "musicVolume";
+const char* const kEffectsVolumeKey = "effectsVolume";
+
+int ReadVolume(const char* key) {
+    const int stored = engine::Preferences::GetInt(key, 100);
+    const int volume = AudioManager::ClampVolume(stored);
+    if (volume != stored)
+        QLOG_WARN("preferences: %s=%d is not a volume of 0 to 100 in steps of %d; read as %d", key,
+                  stored, AudioManager::kVolumeStep, volume);
+    return volume;
+}
+
+bool IsMusic(AudioRole role) {
+    return role == AudioRole::GAME_MUSIC || role == AudioRole::MENU_MUSIC;
 }
 }  // namespace
 
@@ -48,6 +66,8 @@ void AudioManager::loadResources() {
 
     hasMusic = HasMusic();
     hasSound = HasSound();
+    musicVolume = StoredMusicVolume();
+    effectsVolume = StoredEffectsVolume();
 
     struct Setup {
         AudioRole role;
@@ -66,9 +86,51 @@ void AudioManager::loadResources() {
     for (const Setup& setup : setups) {
         engine::AudioSource* source = Source(setup.role);
         source->SetClip(*setup.clip);
-        source->SetVolume(setup.volume);
+        baseVolumes_[static_cast<std::size_t>(setup.role)] = setup.volume;
         source->loop = setup.loop;
     }
+    ApplyVolumes();
+}
+
+float AudioManager::VolumeOf(AudioRole role) const {
+    const int percent = IsMusic(role) ? musicVolume : effectsVolume;
+    return baseVolumes_[static_cast<std::size_t>(role)] * static_cast<float>(percent) / 100.0f;
+}
+
+void AudioManager::ApplyVolumes() {
+    for (int r = 0; r < kAudioRoleCount; ++r) {
+        const auto role = static_cast<AudioRole>(r);
+        engine::AudioSource* source = Source(role);
+        if (!source || (role == AudioRole::MENU_MUSIC && fadingMenuMusic_)) continue;
+        source->SetVolume(VolumeOf(role));
+    }
+}
+
+int AudioManager::ClampVolume(int percent) {
+    const int clamped = std::clamp(percent, 0, 100);
+    return (clamped + kVolumeStep / 2) / kVolumeStep * kVolumeStep;
+}
+
+int AudioManager::StoredMusicVolume() { return ReadVolume(kMusicVolumeKey); }
+
+int AudioManager::StoredEffectsVolume() { return ReadVolume(kEffectsVolumeKey); }
+
+bool AudioManager::SetMusicVolume(int percent) {
+    // Made (and loaded from the preferences) first, so that its load does not undo the change.
+    AudioManager* audio = Instance();
+    musicVolume = ClampVolume(percent);
+    if (audio && audio->initialized) audio->ApplyVolumes();
+    engine::Preferences::SetInt(kMusicVolumeKey, musicVolume);
+    return engine::Preferences::Save();
+}
+
+bool AudioManager::SetEffectsVolume(int percent) {
+    // Made (and loaded from the preferences) first, so that its load does not undo the change.
+    AudioManager* audio = Instance();
+    effectsVolume = ClampVolume(percent);
+    if (audio && audio->initialized) audio->ApplyVolumes();
+    engine::Preferences::SetInt(kEffectsVolumeKey, effectsVolume);
+    return engine::Preferences::Save();
 }
 
 void AudioManager::PlayMenuMusic() {
@@ -163,14 +225,18 @@ void AudioManager::ResetForTests() {
     Singleton<AudioManager>::ResetForTests();
     hasMusic = false;
     hasSound = false;
+    musicVolume = 100;
+    effectsVolume = 100;
 }
 
 // The fade runs on real time, so a game time scale does not stretch it, and lives on the manager,
 // so it outlasts the scene load that usually follows the mode choice.
 engine::Routine AudioManager::FadeOutMenuMusic(engine::AudioSource* source) {
     const double speed = 14.0;
-    // The menu music's configured volume; the fade does not read the source's current one.
-    const float baseVolume = 0.5f;
+    // The menu music's own level at the player's volume; the fade does not read the source's
+    // current one.
+    const float baseVolume = VolumeOf(AudioRole::MENU_MUSIC);
+    fadingMenuMusic_ = true;
     const double start = engine::Time::realtimeSinceStartup;
     float progress = 1.0f;
     // Smooth step from 1 down to 0 over 1/1.4 s.
@@ -187,5 +253,6 @@ engine::Routine AudioManager::FadeOutMenuMusic(engine::AudioSource* source) {
         co_await engine::EndOfFrame{};
     }
     source->Stop();
-    source->SetVolume(baseVolume);
+    fadingMenuMusic_ = false;
+    source->SetVolume(VolumeOf(AudioRole::MENU_MUSIC));
 }

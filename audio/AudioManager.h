@@ -1,5 +1,5 @@
 // All sound of the game: the play and menu music loops, five short effects and the player's
-// "music" and "sound" switches, kept in the preferences. One instance, made through Instance on
+// "music" and "sound" switches and its music and effects volumes, kept in the preferences. One instance, made through Instance on
 // its own object that survives scene loads, so music started in one scene plays on in the next.
 // The switches only gate the start of playback; callers stop what is already playing.
 #pragma once
@@ -68,6 +68,24 @@ public:
     // once by the preferences). The switch holds for this run either way.
     static bool SetMusic(bool on);
     static bool SetSound(bool on);
+
+    // The player's volumes in percent of each sound's own level: 0 to 100 in steps of
+    // kVolumeStep, 100 when never set. The music volume scales both music loops, the effects
+    // volume every effect (the game-over one-shot included); the switches above still mute.
+    static constexpr int kVolumeStep = 10;
+    static inline int musicVolume = 100;
+    static inline int effectsVolume = 100;
+    // The nearest allowed volume to `percent`, inside 0..100.
+    static int ClampVolume(int percent);
+    // The stored volumes, clamped; a stored value out of range is logged once and read clamped.
+    static int StoredMusicVolume();
+    static int StoredEffectsVolume();
+    // Set the cached volume (clamped), apply it to the playing sources at once and store it;
+    // false when the preferences could not be saved. The volume holds for this run either way.
+    static bool SetMusicVolume(int percent);
+    static bool SetEffectsVolume(int percent);
+    // Each source's volume: its role's own level times the player's volume for it.
+    float VolumeOf(AudioRole role) const;
     static void PlayMusic(engine::AudioSource* source);
     static void PlaySound(engine::AudioSource* source);
     static void PauseSound(engine::AudioSource* source);
@@ -81,6 +99,12 @@ protected:
 
 private:
     engine::Routine FadeOutMenuMusic(engine::AudioSource* source);
+    void ApplyVolumes();
+
+    // Each role's own level, by AudioRole, before the player's volume.
+    std::array<float, kAudioRoleCount> baseVolumes_{};
+    // A menu-music fade in progress sets that source's volume itself.
+    bool fadingMenuMusic_ = false;
 
     bool initialized = false;
 };

@@ -114,9 +114,10 @@ void SpawnController::Update() {
 void SpawnController::UpdateKeys() {
     // The pause key pauses and resumes a running game as the back key does; it does nothing
     // once the game is over.
-    // The tutorial card is modal: the pause key waits until it has gone.
+    // The tutorial card and the cards over the pause card are modal: the pause key waits until
+    // they have gone.
     const bool pauseKey = engine::Input::GetPauseKeyDown() && !isEnding && !gameOver &&
-                          !scoreController->TutorialShown();
+                          !scoreController->TutorialShown() && !scoreController->CardOverPause();
     const bool back = engine::Input::GetBackKeyDown() || pauseKey;
     if (isEnding && (engine::Input::GetPointerUp() || back)) {
         StopCoroutine(gameOverRoutine_);

@@ -1,5 +1,6 @@
 #include "headless/GameRun.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/ui/UI.h"
+#include "engine/ui/UINavigation.h"
+#include "engine/ui/UISystem.h"
 #include "headless/Json.h"
 #include "hud/ScoreController.h"
 #include "services/GameService.h"
@@ -79,7 +83,7 @@ std::optional<GameRunOptions> ParseGameRunOptions(const std::vector<std::string>
                 return fail("unknown game service '" + *v + "' (local, offline)");
             }
         } else if (name == "--mode" || name == "--script" || name == "--summary" ||
-                   name == "--trace" || name == "--record") {
+                   name == "--trace" || name == "--record" || name == "--labels") {
             auto v = value();
             if (!v || v->empty()) return fail(name + " needs a value");
             if (name == "--mode") {
@@ -99,6 +103,8 @@ std::optional<GameRunOptions> ParseGameRunOptions(const std::vector<std::string>
                 options.summary = *v;
             } else if (name == "--record") {
                 options.record = *v;
+            } else if (name == "--labels") {
+                options.labels = *v;
             } else {
                 options.trace = *v;
             }
@@ -144,11 +150,14 @@ bool GameRun::Begin() {
             return false;
         }
     }
-    // The summary is written at the end; a path it can never go to is refused before the run.
-    if (!options_.summary.empty() && options_.summary != "-") {
+    // The summary and the labels are written at the end; a path they can never go to is refused
+    // before the run.
+    for (const auto& [option, path] : {std::pair{"--summary", &options_.summary},
+                                       std::pair{"--labels", &options_.labels}}) {
+        if (path->empty() || *path == "-") continue;
         engine::OutputError error;
-        if (engine::OutputTarget(options_.summary, &error).empty()) {
-            QLOG_ERROR("--summary: %s", error.message.c_str());
+        if (engine::OutputTarget(*path, &error).empty()) {
+            QLOG_ERROR("%s: %s", option, error.message.c_str());
             exitCode_ = 2;
             return false;
         }
@@ -277,6 +286,48 @@ void GameRun::OnGameOver(const char* endText) {
               .str());
 }
 
+namespace {
+
+bool Within(const engine::GameObject* object, const engine::GameObject* ancestor) {
+    for (; object; object = object->parent())
+        if (object == ancestor) return true;
+    return false;
+}
+
+// Every text the last frame showed, laid out afresh for the window as it is: the words, the box
+// of their lines in window pixels (x right, y down; as wide as the words, centred in its rect
+// as the text is) and whether it belongs to the card or panel in front (the focus scope on top).
+std::vector<JsonObject> DrawnLabels(const engine::App& app) {
+    int width = 0, height = 0;
+    app.DrawableSize(width, height);
+    engine::UISystem::Layout(width, height);
+    const engine::UIFocusScope* top = engine::UINavigation::topScope();
+    std::vector<JsonObject> labels;
+    for (const engine::UIDrawItem& item : engine::UISystem::drawList()) {
+        const engine::UIText* text = item.text;
+        if (item.kind != engine::UIDrawItem::Kind::Text || !text || text->text.empty()) continue;
+        if (item.alpha * text->color.a < 0.05f) continue;
+        const float lines =
+            1.0f + static_cast<float>(std::count(text->text.begin(), text->text.end(), '\n'));
+        const float h = lines * text->fontSize * text->lineSpacing * item.pixelScale;
+        const float w = text->PreferredWidth() * item.pixelScale;
+        float x = item.min.x + (item.size.x - w) * 0.5f;
+        if (text->align == engine::TextAlign::Left) x = item.min.x;
+        if (text->align == engine::TextAlign::Right) x = item.min.x + item.size.x - w;
+        const float y = item.min.y + (item.size.y - h) * 0.5f;
+        labels.push_back(JsonObject()
+                             .Add("text", text->text)
+                             .Add("x", static_cast<double>(x))
+                             .Add("y", static_cast<double>(y))
+                             .Add("w", static_cast<double>(w))
+                             .Add("h", static_cast<double>(h))
+                             .Add("front", top && Within(text->gameObject(), top->gameObject())));
+    }
+    return labels;
+}
+
+}  // namespace
+
 std::string GameRun::Summary() const {
     DataManager* data = DataManager::Instance();
     JsonObject o;
@@ -305,6 +356,16 @@ std::string GameRun::Summary() const {
         if (DataManager::HasAchievmentFlag(id)) confirmed.push_back(id);
     o.Add("achievements", confirmed);
     return o.str();
+}
+
+std::string GameRun::Labels() const {
+    int width = 0, height = 0;
+    app_.DrawableSize(width, height);
+    return JsonObject()
+        .Add("width", width)
+        .Add("height", height)
+        .Add("labels", DrawnLabels(app_))
+        .str();
 }
 
 void GameRun::Finish() {
@@ -336,8 +397,19 @@ void GameRun::Finish() {
                 WriteFailed("--summary", error.message);
         }
     }
+    if (!options_.labels.empty()) {
+        const std::string labels = Labels() + "\n";
+        if (options_.labels == "-") {
+            std::fputs(labels.c_str(), stdout);
+            toStdout = true;
+        } else {
+            engine::OutputError error;
+            if (!engine::WriteOutputFile(options_.labels, labels.data(), labels.size(), &error))
+                WriteFailed("--labels", error.message);
+        }
+    }
     // Standard output closed or on a full disk: the lines did not arrive.
     if (toStdout && (std::fflush(stdout) != 0 || std::ferror(stdout)))
-        WriteFailed(options_.summary == "-" ? "--summary" : "--trace",
+        WriteFailed(options_.summary == "-" ? "--summary" : options_.labels == "-" ? "--labels" : "--trace",
                     std::string("cannot write to standard output: ") + std::strerror(errno));
 }

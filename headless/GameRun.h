@@ -12,7 +12,11 @@
 // --game-service S  local (default) | offline: offline, every sign-in fails.
 // --pictures-dir D  where shared images go instead of the user's pictures folder.
 // --record FILE     write the session's input as an input script that replays it.
-// The files of --summary, --trace and --record are regular files put in place whole at the end
+// --labels FILE|-   at the end, the texts the last frame shows: one JSON object with the window's
+//                   `width` and `height` and `labels`, each with its `text`, the box of its lines
+//                   in window pixels (`x`, `y` from the top left, `w`, `h`) and `front`, whether it
+//                   is on the card or panel in front (the one the keys' focus is on).
+// The files of --summary, --trace, --labels and --record are regular files put in place whole at the end
 // (engine/platform/OutputFile.h): a path the run cannot write (a device, a folder, a missing
 // folder) ends the start with exit code 2, a write that fails (a full disk) the run with 1.
 #pragma once
@@ -42,6 +46,7 @@ struct GameRunOptions {
     std::string summary;
     std::string trace;
     std::string record;
+    std::string labels;
     bool check = false;
     bool gameServiceOffline = false;
     std::string picturesDir;
@@ -71,6 +76,8 @@ public:
 
     // The summary as one JSON object.
     std::string Summary() const;
+    // What --labels writes.
+    std::string Labels() const;
 
 private:
     void BeforeFrame();

@@ -84,3 +84,12 @@ JsonObject& JsonObject::Add(const std::string& key, const std::vector<std::strin
     }
     return Raw(key, json + "]");
 }
+
+JsonObject& JsonObject::Add(const std::string& key, const std::vector<JsonObject>& values) {
+    std::string json = "[";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i) json += ',';
+        json += values[i].str();
+    }
+    return Raw(key, json + "]");
+}

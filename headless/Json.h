@@ -19,6 +19,7 @@ public:
     JsonObject& Add(const std::string& key, const std::vector<double>& values);
     JsonObject& Add(const std::string& key, const std::vector<bool>& values);
     JsonObject& Add(const std::string& key, const std::vector<std::string>& values);
+    JsonObject& Add(const std::string& key, const std::vector<JsonObject>& values);
     std::string str() const { return "{" + body_ + "}"; }
 
     static std::string Quote(const std::string& text);

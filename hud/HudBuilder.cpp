@@ -2,8 +2,10 @@
 
 #include "board/SpawnController.h"
 #include "engine/ui/UINavigation.h"
+#include "hud/ConfirmCard.h"
 #include "hud/HowToPlayCard.h"
 #include "hud/ScoreController.h"
+#include "hud/SettingsCard.h"
 #include "hud/UiFactory.h"
 #include "scenes/GameScene.h"
 #include "services/MainDialog.h"
@@ -135,15 +137,22 @@ void PauseScreen(GameObject* root, ScoreController* hud, SpawnController* board)
     engine::UIImage* dim = ui::Panel(hud->pauseContainer, "DialogBg", ui::kStretch, {0, 0}, {0, 0},
                                      Color{0.0f, 0.0f, 0.0f, 0.18f});
     GameObject* dialog =
-        ui::Panel(hud->pauseContainer, "PauseDialog", ui::kCenter, {0, 0}, {400, 410}, kCard, 30)
+        ui::Panel(hud->pauseContainer, "PauseDialog", ui::kCenter, {0, 0}, {400, 520}, kCard, 30)
             ->gameObject();
     ui::Text(dialog, "Title", ui::kTop, {0, -34}, {360, 56}, "PAUSED", 44, kInk);
-    ui::Button(dialog, "Resume", ui::kTop, {0, -130}, {280, 64}, "RESUME", kInk, Color::White(),
+    ui::Button(dialog, "Resume", ui::kTop, {0, -120}, {280, 60}, "RESUME", kInk, Color::White(),
                [board] { board->unpauseApp(); });
-    ui::Button(dialog, "Menu", ui::kTop, {0, -214}, {280, 64}, "MENU",
-               Color{0.16f, 0.18f, 0.24f, 0.12f}, kInk, [hud] { hud->LoadMainMenu(); });
-    ui::Button(dialog, "HowToPlay", ui::kTop, {0, -298}, {280, 64}, "HOW TO PLAY",
-               Color{0.16f, 0.18f, 0.24f, 0.12f}, kInk, [hud] { hud->ShowHowToPlayFromPause(); });
+    // The lesser choices in the order a player reaches for them; MENU, which drops the run,
+    // last and asking first.
+    const Color quiet{0.16f, 0.18f, 0.24f, 0.12f};
+    ui::Button(dialog, "Restart", ui::kTop, {0, -196}, {280, 60}, "RESTART", quiet, kInk,
+               [hud] { hud->RestartFromPause(); });
+    ui::Button(dialog, "Settings", ui::kTop, {0, -272}, {280, 60}, "SETTINGS", quiet, kInk,
+               [hud] { hud->ShowSettingsFromPause(); });
+    ui::Button(dialog, "HowToPlay", ui::kTop, {0, -348}, {280, 60}, "HOW TO PLAY", quiet, kInk,
+               [hud] { hud->ShowHowToPlayFromPause(); });
+    ui::Button(dialog, "Menu", ui::kTop, {0, -424}, {280, 60}, "MENU", quiet, kInk,
+               [hud] { hud->AskLeaveRun(); });
     ui::AddDialogAnimation(dialog);
     // Above the tutorial card, which the pause screen covers.
     dialog->AddComponent<engine::UIFocusScope>()->layer = 2;
@@ -153,6 +162,16 @@ void PauseScreen(GameObject* root, ScoreController* hud, SpawnController* board)
     dialog->SetActive(false);
     dim->gameObject()->SetActive(false);
     hud->pauseContainer->SetActive(false);
+}
+
+// The cards the pause card opens, over it. CONTROLS on the settings card opens the HOW TO PLAY
+// card, which must then draw over the pause backdrop too.
+void PauseCards(GameObject* root, ScoreController* hud) {
+    hud->settingsCard =
+        SettingsCard::Build(root, 3, hud->howToPlay, root->GetComponent<ShareUtils>());
+    if (hud->howToPlay) hud->howToPlay->shade->GetComponent<engine::UIRect>()->order = 2;
+    hud->leaveRunCard = ConfirmCard::Build(
+        root, 3, {"LEAVE THIS RUN?", "This game's score will be lost.", "KEEP PLAYING", "LEAVE"});
 }
 
 void GameOverScreen(GameObject* root, ScoreController* hud, SpawnController* board) {
@@ -259,6 +278,7 @@ ScoreController* BuildHud(SpawnController* board, std::shared_ptr<engine::Materi
     Toasts(root, hud);
     Tutorial(root, hud);
     PauseScreen(root, hud, board);
+    PauseCards(root, hud);
     GameOverScreen(root, hud, board);
     return hud;
 }

@@ -10,7 +10,9 @@
 #include "data/DataManager.h"
 #include "engine/core/Tween.h"
 #include "engine/core/World.h"
+#include "hud/ConfirmCard.h"
 #include "hud/HowToPlayCard.h"
+#include "hud/SettingsCard.h"
 #include "engine/ui/UISystem.h"
 #include "services/LeaderBoardHandler.h"
 #include "services/MainDialog.h"
@@ -56,6 +58,11 @@ void ScoreController::Awake() {
         shareUtils->screenShotEndEvent.push_back([this] { DoneScreenShot(); });
     }
     if (howToPlay) howToPlay->onClose = [this] { OnTutorialClosed(); };
+    if (settingsCard) settingsCard->onClose = [this] { BackToPauseCard(); };
+    if (leaveRunCard) {
+        leaveRunCard->onClose = [this] { BackToPauseCard(); };
+        leaveRunCard->onConfirm = [this] { LoadMainMenu(); };
+    }
     if (timerText) timerColor_ = timerText->color;
     // Counted as seen only once the player closes it: a run that ends with the card up shows it
     // again next time.
@@ -200,6 +207,30 @@ void ScoreController::ShowHowToPlayFromPause() {
     if (pauseDialog) pauseDialog->DismissDialog();
     Show(pauseContainer, false);
     howToPlay->Open(false);
+}
+
+void ScoreController::ShowSettingsFromPause() {
+    if (!settingsCard || !pauseContainer || !pauseContainer->activeSelf()) return;
+    if (pauseDialog) pauseDialog->DismissDialog();
+    settingsCard->Open();
+}
+
+void ScoreController::AskLeaveRun() {
+    if (!leaveRunCard || !pauseContainer || !pauseContainer->activeSelf()) return;
+    if (pauseDialog) pauseDialog->DismissDialog();
+    leaveRunCard->Open();
+}
+
+void ScoreController::RestartFromPause() {
+    if (spawnController) spawnController->ReplayClicked();
+}
+
+bool ScoreController::CardOverPause() const {
+    return (settingsCard && settingsCard->IsUp()) || (leaveRunCard && leaveRunCard->IsUp());
+}
+
+void ScoreController::BackToPauseCard() {
+    if (pauseContainer && pauseContainer->activeSelf() && pauseDialog) pauseDialog->ShowDialog();
 }
 
 void ScoreController::ShowGameOver() {

@@ -15,7 +15,9 @@
 #include "engine/render/Render.h"
 #include "engine/ui/UI.h"
 
+class ConfirmCard;
 class HowToPlayCard;
+class SettingsCard;
 class ThemeColorHandler;
 class MainDialog;
 class ShareUtils;
@@ -104,6 +106,18 @@ public:
     // The pause card's HOW TO PLAY: the card over the paused game; closing it brings the pause
     // card back.
     void ShowHowToPlayFromPause();
+    // The cards the pause card opens over the paused game; closing either brings the pause card
+    // back. Leaving (the question's LEAVE) goes to the menu.
+    SettingsCard* settingsCard = nullptr;
+    ConfirmCard* leaveRunCard = nullptr;
+    void ShowSettingsFromPause();
+    // The pause card's MENU: asks before the run is dropped.
+    void AskLeaveRun();
+    // The pause card's RESTART: a new game of the same mode, as the results card's REPLAY.
+    void RestartFromPause();
+    // A card over the pause card is up (settings, the controls it opened, the leave question):
+    // the pause key waits until it has gone.
+    bool CardOverPause() const;
 
     // Screens (game over, pause) and themes.
     void ShowGameOver();
@@ -156,6 +170,7 @@ private:
     engine::RoutineHandle resultsHoldRoutine_{};
     bool resultsHeld_ = false;
     void OnTutorialClosed();
+    void BackToPauseCard();
     // The pause screen covers the tutorial card while paused and brings it back on resume.
     bool tutorialUnderPause_ = false;
     bool tutorialOverPause_ = false;

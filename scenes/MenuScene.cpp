@@ -12,6 +12,7 @@
 #include "engine/ui/UI.h"
 #include "engine/ui/UINavigation.h"
 #include "hud/HowToPlayCard.h"
+#include "hud/SettingsCard.h"
 #include "hud/UiFactory.h"
 #include "menu/MainMenuHandler.h"
 #include "scenes/SceneCamera.h"
@@ -108,7 +109,7 @@ engine::UIButton* IconButton(GameObject* parent, const char* name, float x, cons
     image->image = icon;
     image->raycastTarget = false;
     if (iconOut) *iconOut = image;
-    ui::Text(parent, "IconCaption", ui::kBottom, {x, 30}, {110, 24}, caption, 16, kCaption);
+    ui::Text(parent, "IconCaption", ui::kBottom, {x, 30}, {88, 24}, caption, 16, kCaption);
     return button;
 }
 
@@ -126,14 +127,18 @@ void BuildMainPanel(GameObject* root, MainMenuHandler* menu) {
 
     engine::UIButton* play = ui::Button(dock, "Play", ui::kTop, {0, -26}, {404, 86}, "PLAY",
                                         Color::White(), kInk, [menu] { menu->PlayGame(); });
-    IconButton(dock, "Sound", -156, "ui/sound_on.png", "SOUND", [menu] { menu->ToogleSound(); },
+    // Five icons 88 apart, their captions as wide as that, inside the dock's rounded ends.
+    IconButton(dock, "Sound", -176, "ui/sound_on.png", "SOUND", [menu] { menu->ToogleSound(); },
                &menu->toggleSoundImage);
     menu->soundImages = {"ui/sound_on.png", "ui/sound_off.png"};
-    IconButton(dock, "Leaderboards", -52, "ui/leaderboards.png", "SCORES",
+    IconButton(dock, "Leaderboards", -88, "ui/leaderboards.png", "SCORES",
                [menu] { menu->ShowLeaderboard(); });
-    IconButton(dock, "Achievements", 52, "ui/achievements.png", "AWARDS",
+    IconButton(dock, "Achievements", 0, "ui/achievements.png", "AWARDS",
                [menu] { menu->onAchievmentsClick(); });
-    IconButton(dock, "Share", 156, "ui/share.png", "SHARE", [menu] { menu->ShareClicked(); });
+    IconButton(dock, "Share", 88, "ui/share.png", "SHARE", [menu] { menu->ShareClicked(); });
+    IconButton(dock, "Settings", 176, "ui/settings.png", "SETTINGS", [root] {
+        if (auto* settings = root->GetComponent<SettingsCard>()) settings->Open();
+    });
     (void)play;
 
     // A picture of the menu shows the tower and the title, and says where it comes from.
@@ -372,4 +377,7 @@ void BuildMenuScene() {
     BuildModePanel(root, menu);
     BuildUnlockDialog(root, menu);
     BuildExitDialogs(root, exit);
+    // Over everything of the menu; CONTROLS opens the mode panel's HOW TO PLAY card.
+    SettingsCard::Build(root, 10, root->GetComponent<HowToPlayCard>(),
+                        root->GetComponent<ShareUtils>());
 }

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "engine/app/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
@@ -49,4 +50,23 @@ bool HeadlessAppPlatform::OpenStorePage(const std::string& packageId) {
     openedStorePages.push_back(address);
     QLOG_INFO("headless run: not opening %s", address.c_str());
     return true;
+}
+
+bool DesktopAppPlatform::SetFullscreen(bool on) {
+    engine::App* app = engine::App::current();
+    if (!app) {
+        QLOG_WARN("no application window to make %s", on ? "fullscreen" : "windowed");
+        return false;
+    }
+    return app->SetFullscreen(on);
+}
+
+bool DesktopAppPlatform::Fullscreen() const {
+    const engine::App* app = engine::App::current();
+    return app && app->fullscreen();
+}
+
+bool HeadlessAppPlatform::SetFullscreen(bool on) {
+    QLOG_INFO("headless run: no window to make %s", on ? "fullscreen" : "windowed");
+    return false;
 }

@@ -19,6 +19,10 @@ public:
     // dialog as the dialog's cancel button does (the desktop's convention), false where it goes on
     // to what the back key does on the screen under it, as a phone's back button does.
     virtual bool BackKeyCancelsDialogs() const { return false; }
+    // Fullscreen on or off at once, kept for the next start where the platform keeps it; false
+    // (with a log line) when it could not be done. Platforms without windows have none.
+    virtual bool SetFullscreen(bool /*on*/) { return false; }
+    virtual bool Fullscreen() const { return false; }
 
     // The platform in use; the desktop one unless a platform build (or a test) installs another.
     static AppPlatform& Current();
@@ -35,6 +39,9 @@ public:
     // Opens StoreWebAddress(packageId) in the browser.
     bool OpenStorePage(const std::string& packageId) override;
     bool BackKeyCancelsDialogs() const override { return true; }
+    // The game's window, through the application shell (F11 does the same).
+    bool SetFullscreen(bool on) override;
+    bool Fullscreen() const override;
     // The web page of the package on the store.
     static std::string StoreWebAddress(const std::string& packageId);
 };
@@ -45,6 +52,9 @@ public:
 class HeadlessAppPlatform : public DesktopAppPlatform {
 public:
     bool OpenStorePage(const std::string& packageId) override;
+    // No window is shown: fullscreen is refused with a log line.
+    bool SetFullscreen(bool on) override;
+    bool Fullscreen() const override { return false; }
     // The web addresses that a windowed run would have opened.
     std::vector<std::string> openedStorePages;
 };
@@ -64,4 +74,14 @@ public:
         return openSucceeds;
     }
     bool BackKeyCancelsDialogs() const override { return backKeyCancelsDialogs; }
+    // Each asked-for state, in order; the state follows only when fullscreenWorks.
+    std::vector<bool> fullscreenAsked;
+    bool fullscreenWorks = true;
+    bool fullscreen = false;
+    bool SetFullscreen(bool on) override {
+        fullscreenAsked.push_back(on);
+        if (fullscreenWorks) fullscreen = on;
+        return fullscreenWorks;
+    }
+    bool Fullscreen() const override { return fullscreen; }
 };

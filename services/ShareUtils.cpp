@@ -178,10 +178,12 @@ engine::Routine ShareUtils::SendSequence() {
     co_await engine::NextFrame{};
 }
 
-void ShareUtils::LikeApp() {
+bool ShareUtils::LikeApp() {
     SharePlatform& platform = SharePlatform::Current();
     std::string why;
-    if (platform.OpenURL(std::string("fb://page/") + build_settings::kSocialPageId, &why)) return;
-    if (!platform.OpenURL(build_settings::kSocialPageUrl, &why))
-        QLOG_WARN("social page: %s", why.c_str());
+    if (platform.OpenURL(std::string("fb://page/") + build_settings::kSocialPageId, &why))
+        return true;
+    if (platform.OpenURL(build_settings::kSocialPageUrl, &why)) return true;
+    QLOG_WARN("social page: %s", why.c_str());
+    return false;
 }

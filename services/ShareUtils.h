@@ -40,7 +40,8 @@ public:
     void ShareImage();
     std::string getExternalAndroidPath() const;
     // Opens the maker's social page: the social app's link first, its web address if that fails.
-    void LikeApp();
+    // False (logged) when neither opened.
+    bool LikeApp();
 
     static bool HasPermission();
     static bool CheckRequestPermission();

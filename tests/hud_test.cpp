@@ -484,6 +484,12 @@ TEST_F(HudTest, ThePauseButtonPausesAndThePauseMenuLeavesForTheMenu) {
     ASSERT_NE(menu, nullptr);
     tap(menu);
     Step(1);
+    // MENU asks before the run is dropped; leaving goes.
+    EXPECT_EQ(engine::World::Get().activeScene(), 1);
+    engine::UIButton* leave = find(root, "Confirm");
+    ASSERT_NE(leave, nullptr);
+    tap(leave);
+    Step(1);
     EXPECT_EQ(engine::World::Get().activeScene(), 0);
 }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the small icons of the HUD and the menu (sound on and off, leaderboards, achievements,
-share) as white anti-aliased PNGs.
+share, settings) as white anti-aliased PNGs.
 
 Shapes are signed-distance tests sampled 4 x 4 per pixel; no image library needed.
 Run from the repository root: tools/make_icons.py
@@ -86,6 +86,18 @@ def share(x, y):
     return segment(x, y, 18, 32, 45, 17, 2.2) or segment(x, y, 18, 32, 45, 47, 2.2)
 
 
+def gear(x, y):
+    # A wheel of eight square teeth round a ring with a round hole.
+    u, v = x - 32, y - 32
+    r = math.hypot(u, v)
+    if r <= 8.5:
+        return False
+    if r <= 19:
+        return True
+    ang = math.atan2(v, u) % (2 * math.pi / 8) - math.pi / 8
+    return r <= 27 and abs(r * math.sin(ang)) <= 5
+
+
 def draw(path, shape):
     rows = []
     for py in range(SIZE):
@@ -110,3 +122,4 @@ draw(out / "sound_off.png", lambda x, y: speaker(x, y) or cross(x, y))
 draw(out / "leaderboards.png", bars)
 draw(out / "achievements.png", star)
 draw(out / "share.png", share)
+draw(out / "settings.png", gear)

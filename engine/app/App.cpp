@@ -482,11 +482,20 @@ void App::HandleGamepadAction(GamepadAction action) {
 }
 
 void App::ToggleFullscreen() {
-    if (!window_ || !window_->isOpen()) return;
-    const bool wanted = !window_->fullscreen();
+    if (window_ && window_->isOpen()) SetFullscreen(!window_->fullscreen());
+}
+
+bool App::fullscreen() const { return window_ && window_->isOpen() && window_->fullscreen(); }
+
+bool App::SetFullscreen(bool wanted) {
+    if (!window_ || !window_->isOpen()) {
+        QLOG_WARN("no window to %s fullscreen", wanted ? "make" : "take out of");
+        return false;
+    }
+    if (window_->fullscreen() == wanted) return true;
     // Going fullscreen: the windowed placement as it is now is the one to come back to.
     if (rememberWindow_) NoteWindowPlacement();
-    if (!window_->SetFullscreen(wanted)) return;
+    if (!window_->SetFullscreen(wanted)) return false;
     // Not every video driver gives the old size back by itself.
     if (!wanted && rememberWindow_) {
         SDL_SetWindowSize(window_->handle(), placement_.width, placement_.height);
@@ -497,6 +506,7 @@ void App::ToggleFullscreen() {
         placement_.fullscreen = wanted;
         placement_.Save();
     }
+    return true;
 }
 
 bool App::PollEvents() {

@@ -101,6 +101,10 @@ public:
     void DrawableSize(int& width, int& height) const;
     // The seed of the shared random source: --seed, or one taken from the clock.
     std::uint64_t seed() const { return seed_; }
+    // Borderless fullscreen on or off, as F11 toggles it, remembered with the window's
+    // placement. False (with a log line) when there is no window or the platform refused.
+    bool SetFullscreen(bool fullscreen);
+    bool fullscreen() const;
 
     // Adds a displayed frame's measured time to the accumulator and returns the steps to take
     // now (at most kMaxCatchUpSteps), leaving the remainder in the accumulator.

@@ -90,6 +90,9 @@ class UIButton : public Component {
 public:
     std::function<void()> onClick;
     std::function<void()> onPointerDown;
+    // A button that is a control of its own (a slider): Left and Right while it has the focus
+    // call this with -1 or +1 instead of moving the focus, when set.
+    std::function<void(int)> onStep;
     bool interactable = true;
 
     // Called by the UI input pass; public so tests and scripted runs can press a button.

@@ -112,6 +112,13 @@ void Act(NavAction action) {
         if (action != NavAction::Press) return;
         index = 0;
     }
+    if (action == NavAction::Left || action == NavAction::Right) {
+        UIButton* button = s.candidates[static_cast<std::size_t>(index)];
+        if (button->onStep) {
+            button->onStep(action == NavAction::Left ? -1 : 1);
+            return;
+        }
+    }
     switch (action) {
         case NavAction::Up: index = Nearest(index, {0, -1}); break;
         case NavAction::Down: index = Nearest(index, {0, 1}); break;

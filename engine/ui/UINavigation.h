@@ -20,7 +20,8 @@
 // nothing, so arrow keys in the game stay swipes only.
 //
 // Up/Down/Left/Right go to the nearest button whose centre lies that way, the off-axis distance
-// counting twice; with none that way the focus stays. Next and Previous walk hierarchy order and
+// counting twice; with none that way the focus stays. A focused button with onStep (a slider)
+// takes Left and Right itself. Next and Previous walk hierarchy order and
 // wrap. The focus is drawn as a ring around the focused button once an action (Back too) has been
 // used, and hidden again by the next pointer press; it is there either way, so the first key press
 // acts on the first button.
