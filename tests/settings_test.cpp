@@ -385,14 +385,24 @@ TEST_F(PauseCardTest, MenuAsksBeforeLeavingAndEveryCancelKeepsTheRun) {
     EXPECT_EQ(engine::World::Get().activeScene(), 0);
 }
 
-// SETTINGS covers the pause card and Esc brings it back, still paused; RESTART starts the same
-// mode afresh.
+// SETTINGS covers the pause card and Esc brings it back, still paused; its CONTROLS card shows
+// over the pause backdrop (a tap on it reaches it and closes it); RESTART starts the same mode
+// afresh.
 TEST_F(PauseCardTest, SettingsComeBackToThePauseCardAndRestartPlaysTheModeAgain) {
     Tap(PauseButton("Settings"));
     ASSERT_TRUE(hud->settingsCard->IsOpen());
     EXPECT_FALSE(hud->pauseDialog->open());
     Press(Key::P);
     EXPECT_TRUE(hud->settingsCard->IsOpen());
+    Tap(hud->settingsCard->controlsButton);
+    ASSERT_TRUE(hud->howToPlay->IsOpen());
+    Frame([] {
+        engine::Input::PointerPressed({270, 300}, engine::Time::time);
+        engine::Input::PointerReleased({270, 300}, engine::Time::time + 0.05);
+    });
+    EXPECT_FALSE(hud->howToPlay->IsOpen()) << "the tap did not reach the controls card";
+    ASSERT_TRUE(WaitFor([&] { return hud->settingsCard->IsOpen(); }));
+    EXPECT_TRUE(board->isStopped);
     Press(Key::Escape);
     EXPECT_FALSE(hud->settingsCard->IsUp());
     EXPECT_TRUE(BackOnThePauseCard());
