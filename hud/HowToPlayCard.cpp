@@ -12,7 +12,8 @@ using engine::InputDevice;
 
 namespace {
 constexpr Color kInk{0.16f, 0.18f, 0.24f, 1.0f};
-constexpr Color kSoftInk{0.16f, 0.18f, 0.24f, 0.6f};
+// Soft, yet 4.5:1 on the white card.
+constexpr Color kSoftInk{0.16f, 0.18f, 0.24f, 0.72f};
 constexpr Color kCard{1.0f, 1.0f, 1.0f, 1.0f};
 
 // The arrows, as UTF-8.

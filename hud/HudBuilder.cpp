@@ -20,11 +20,12 @@ namespace {
 constexpr Color kCaption{1.0f, 1.0f, 1.0f, 0.86f};
 constexpr Color kEdge{0.08f, 0.1f, 0.18f, 0.38f};
 constexpr Color kInk{0.16f, 0.18f, 0.24f, 1.0f};
-constexpr Color kSoftInk{0.16f, 0.18f, 0.24f, 0.6f};
+// Soft, yet 4.5:1 on the white cards.
+constexpr Color kSoftInk{0.16f, 0.18f, 0.24f, 0.72f};
 constexpr Color kGlass{1.0f, 1.0f, 1.0f, 0.22f};
 constexpr Color kCard{1.0f, 1.0f, 1.0f, 0.94f};
 // Good news on the game-over card: a new best, a mode opened.
-constexpr Color kWarm{0.74f, 0.3f, 0.06f, 1.0f};
+constexpr Color kWarm{0.66f, 0.26f, 0.04f, 1.0f};
 
 // The pause glyph: two rounded bars on a glass disc.
 GameObject* PauseButton(GameObject* parent, ScoreController* hud, SpawnController* board) {
@@ -65,16 +66,19 @@ void ReadOuts(GameObject* root, ScoreController* hud) {
     hud->timerText = ui::Text(root, "TimerText", ui::kTop, {0, -118}, {200, 54}, "00:20", 46);
     hud->timerLabel->gameObject()->SetActive(false);
     hud->timerText->gameObject()->SetActive(false);
-    // A soft dark edge keeps the white texts readable on the palest theme colours.
+    // A halo in a deep shade of the theme keeps the white texts readable on every sky; the
+    // theme's steps colour it. The captions' halo stays inside their glyphs' distance field.
     for (engine::UIText* text : {hud->scoreLabel, hud->scoreText, hud->bestText, hud->levelLabel,
                                  hud->levelText, hud->nextPieceLabel, hud->timerLabel,
                                  hud->timerText}) {
         text->outline = true;
         text->outlineColor = kEdge;
-        text->outlineWidth = 1.5f;
+        text->outlineWidth = text->fontSize < 30.0f ? 1.5f : 2.5f;
     }
     hud->textTimeAddText = ui::Text(root, "TimeAdd", ui::kTop, {96, -122}, {100, 44}, "+2", 34,
                                     Color{1.0f, 0.93f, 0.55f, 1.0f});
+    hud->textTimeAddText->outline = true;
+    hud->textTimeAddText->outlineColor = kEdge;
     ui::AddToastAnimation(hud->textTimeAddText->gameObject(), 0.5f);
     hud->textTimeAddText->gameObject()->SetActive(false);
 }
@@ -220,7 +224,7 @@ void GameOverScreen(GameObject* root, ScoreController* hud, SpawnController* boa
                                        "SURVIVAL UNLOCKED", 24, kWarm);
     hud->gameOverUnlockText->gameObject()->SetActive(false);
     hud->saveWarningText = ui::Text(card, "SaveWarning", ui::kTop, {0, -352}, {420, 26},
-                                    "BEST SCORE NOT SAVED", 18, Color{0.85f, 0.25f, 0.25f, 1.0f});
+                                    "BEST SCORE NOT SAVED", 18, Color{0.8f, 0.2f, 0.2f, 1.0f});
     hud->saveWarningText->gameObject()->SetActive(false);
 
     constexpr Color kGhost{0.16f, 0.18f, 0.24f, 0.12f};

@@ -6,6 +6,7 @@
 
 #include "audio/AudioManager.h"
 #include "board/SpawnController.h"
+#include "colour/Contrast.h"
 #include "colour/ThemeColorHandler.h"
 #include "data/DataManager.h"
 #include "engine/core/Tween.h"
@@ -250,11 +251,7 @@ void ScoreController::ShowGameOver() {
     // The sound switch would only show as a ghost through the backdrop, out of reach.
     Show(ButtonOf(toggleSoundImage), false);
     StopTheme();
-    const engine::Color tint = themesColors[0];
-    if (gameOverBg) gameOverBg->color = tint;
-    if (gameOverBg1) gameOverBg1->color = tint;
-    if (gameOverShareTitleOutline) gameOverShareTitleOutline->outlineColor = tint;
-    if (gameOverShareTitleShadow) gameOverShareTitleShadow->outlineColor = tint;
+    TintResults();
     // The card repeats what play said at its end; a game ended some other way is over.
     const char* title = endTitle_ ? endTitle_ : "GAME OVER";
     SetText(gameOverShareTitleOutline, title);
@@ -398,13 +395,45 @@ void ScoreController::StopTheme() {
 
 engine::Routine ScoreController::ThemeSequence() {
     for (;;) {
-        themesColors = themeColorHandler->GetNextColor();
-        if (bgRenderer && bgRenderer->material) {
-            bgRenderer->material->SetColor("_TopColor", themesColors[0]);
-            bgRenderer->material->SetColor("_BottomColor", themesColors[1]);
-        }
-        if (cubesMaterial) cubesMaterial->SetColor("_FogColor", themesColors[1]);
-        if (pauseBgImage) pauseBgImage->color = themesColors[0];
+        ApplyTheme(themeColorHandler->GetNextColor());
         co_await engine::WaitForSeconds{0.03f};
+    }
+}
+
+void ScoreController::ApplyTheme(const std::array<engine::Color, 3>& colors) {
+    themesColors = colors;
+    if (bgRenderer && bgRenderer->material) {
+        bgRenderer->material->SetColor("_TopColor", themesColors[0]);
+        bgRenderer->material->SetColor("_BottomColor", themesColors[1]);
+    }
+    if (cubesMaterial) cubesMaterial->SetColor("_FogColor", themesColors[1]);
+    if (pauseBgImage) pauseBgImage->color = themesColors[0];
+    const ThemeInks inks = ThemeInks::For(themesColors);
+    // Every text drawn straight over the sky wears the theme's deep halo.
+    std::vector<engine::UIText*> overSky = {scoreLabel, scoreText,  bestText,      levelLabel,
+                                            levelText,  nextPieceLabel, timerLabel, timerText,
+                                            brickPickLabel, textTimeAddText, newLevelText,
+                                            timeUpText};
+    overSky.insert(overSky.end(), brickPickCounts.begin(), brickPickCounts.end());
+    for (engine::UIText* text : overSky) {
+        if (!text) continue;
+        text->outline = true;
+        text->outlineColor = inks.halo;
+    }
+    if (engine::Camera* camera = engine::Camera::main()) camera->rimColor = inks.rim;
+}
+
+void ScoreController::TintResults() {
+    const BandInks band = BandInks::For(themesColors[0]);
+    if (gameOverBg) gameOverBg->color = themesColors[0];
+    if (gameOverBg1) gameOverBg1->color = band.band;
+    if (gameOverShareTitleOutline) {
+        gameOverShareTitleOutline->color = band.ink;
+        gameOverShareTitleOutline->outlineColor = band.band;
+    }
+    if (gameOverShareTitleShadow) {
+        // Its outline is the band's own colour: only the offset glyphs show.
+        gameOverShareTitleShadow->color = band.shadow;
+        gameOverShareTitleShadow->outlineColor = band.band;
     }
 }

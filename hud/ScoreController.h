@@ -134,6 +134,11 @@ public:
     void LeaderBoardsClicked();
     void SetTheme();
     void StopTheme();
+    // One step of the theme: the sky, the fog, the pause backdrop, and the inks that keep the
+    // read-outs and the moving piece apart from that sky.
+    void ApplyTheme(const std::array<engine::Color, 3>& colors);
+    // The game-over card's band and title in the theme's strong shade (themesColors[0]).
+    void TintResults();
 
     // Game time after the game-over card appears during which its buttons take no key, pad or
     // tap: the presses of the game's last moments (a drop key hit again and again) must not

@@ -1,6 +1,7 @@
 #include "menu/MainMenuHandler.h"
 
 #include "audio/AudioManager.h"
+#include "colour/Contrast.h"
 #include "colour/StackColorHandler.h"
 #include "colour/ThemeColorHandler.h"
 #include "data/DataManager.h"
@@ -206,15 +207,30 @@ void MainMenuHandler::StopTheme() {
 
 engine::Routine MainMenuHandler::ThemeSequence() {
     for (;;) {
-        themesColors = themeColorHandler->GetNextColor();
-        if (bgRenderer && bgRenderer->material) {
-            bgRenderer->material->SetColor("_TopColor", themesColors[0]);
-            bgRenderer->material->SetColor("_BottomColor", themesColors[1]);
-        }
-        if (bgMenu) bgMenu->color = themesColors[0];
-        if (bgUnlockLevel) bgUnlockLevel->color = themesColors[0];
-        if (cubesMaterial) cubesMaterial->SetColor("_FogColor", themesColors[1]);
+        ApplyTheme(themeColorHandler->GetNextColor());
         co_await engine::WaitForSeconds{0.03f};
+    }
+}
+
+void MainMenuHandler::ApplyTheme(const std::array<engine::Color, 3>& colors) {
+    themesColors = colors;
+    if (bgRenderer && bgRenderer->material) {
+        bgRenderer->material->SetColor("_TopColor", themesColors[0]);
+        bgRenderer->material->SetColor("_BottomColor", themesColors[1]);
+    }
+    if (bgMenu) bgMenu->color = themesColors[0];
+    if (cubesMaterial) cubesMaterial->SetColor("_FogColor", themesColors[1]);
+    const ThemeInks inks = ThemeInks::For(themesColors);
+    if (subtitlePlate) subtitlePlate->color = inks.plate;
+    if (title) title->outlineColor = engine::Color{inks.halo.r, inks.halo.g, inks.halo.b, 0.5f};
+    // The band's title is chosen against the band as shown, its shade over it; a band deepened
+    // for a white title only gets darker under the shade.
+    const engine::Color shown = contrast::Over(kBandShade, themesColors[0]);
+    const BandInks band = BandInks::For(shown);
+    if (bgUnlockLevel) bgUnlockLevel->color = band.band == shown ? themesColors[0] : band.band;
+    if (unlockInfoTitle) {
+        unlockInfoTitle->color = band.ink;
+        unlockInfoTitle->outlineColor = band.shadow;
     }
 }
 

@@ -43,6 +43,14 @@ public:
     // colour.
     engine::UIImage* bgUnlockLevel = nullptr;
     engine::UIImage* bgMenu = nullptr;
+    // The game's name, the subtitle under it and the subtitle's plate, and the unlock-info
+    // dialog's title on its band: the theme sets their inks.
+    engine::UIText* title = nullptr;
+    engine::UIText* subtitle = nullptr;
+    engine::UIImage* subtitlePlate = nullptr;
+    engine::UIText* unlockInfoTitle = nullptr;
+    // The shade laid over the unlock-info band (it darkens the theme colour a little).
+    static constexpr engine::Color kBandShade{0.0f, 0.02f, 0.08f, 0.16f};
     // Carries the background's shared material with the gradient colours.
     engine::MeshRenderer* bgRenderer = nullptr;
     MainDialog* unlockInfo = nullptr;
@@ -116,6 +124,9 @@ public:
     void DoneScreenShot();
     void SetTheme();
     void StopTheme();
+    // One step of the theme: the sky, the fog, the dock and the band, and the inks that keep
+    // the title, the subtitle and the band's title readable over them.
+    void ApplyTheme(const std::array<engine::Color, 3>& colors);
 
     // The demo tower.
     void FastSpawnClones();

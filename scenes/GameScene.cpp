@@ -253,6 +253,9 @@ void BuildGameScene() {
     current.board = board;
     current.hud = hud;
     current.camera = made.camera;
+    // The piece in the player's hands keeps a rim against the sky; the theme colours it.
+    made.camera->rimRoot = player;
+    made.camera->rimWidth = 0.07f;
     current.background = background;
     current.pieces = pieces;
 }

@@ -85,17 +85,22 @@ engine::UIButton* InkButton(GameObject* parent, const char* name, float y, const
                       quiet ? kQuietFill : kInk, quiet ? kInk : Color::White(), std::move(onClick));
 }
 
-void BuildTitle(GameObject* root) {
+void BuildTitle(GameObject* root, MainMenuHandler* menu) {
     engine::UIText* title =
         ui::Text(root, "Title", ui::kTop, {0, -92}, {520, 96}, "QUADRELLE", 76, Color::White());
     title->outline = true;
     title->outlineColor = Color{0.05f, 0.12f, 0.3f, 0.28f};
     title->outlineWidth = 3.0f;
+    menu->title = title;
+    // The subtitle sits on a soft pill of a deep theme shade (the theme colours it): the demo
+    // tower passes behind it in every colour.
+    menu->subtitlePlate =
+        ui::Panel(root, "SubtitlePlate", ui::kTop, {0, -181}, {244, 46}, kShade, 23);
+    menu->subtitlePlate->raycastTarget = false;
     engine::UIText* subtitle = ui::Text(root, "Subtitle", ui::kTop, {0, -184}, {520, 40},
-                                        "turn \xC2\xB7 flip \xC2\xB7 drop", 28, kCaption);
+                                        "turn \xC2\xB7 flip \xC2\xB7 drop", 28, Color::White());
     subtitle->bold = false;
-    subtitle->outline = true;
-    subtitle->outlineColor = Color{0.05f, 0.12f, 0.3f, 0.22f};
+    menu->subtitle = subtitle;
 }
 
 // An icon button of the main panel's row, with its caption under it.
@@ -231,10 +236,11 @@ void BuildUnlockDialog(GameObject* root, MainMenuHandler* menu) {
     menu->unlockInfo = dialog;
     // The band takes the theme's strong shade, like the game-over card's.
     menu->bgUnlockLevel = ui::Panel(card, "Band", ui::kTop, {0, 0}, {430, 96}, kFirstTopColor, 30);
-    ui::Panel(menu->bgUnlockLevel->gameObject(), "BandShade", ui::kStretch, {0, 0}, {0, 0}, kShade,
-              30);
+    ui::Panel(menu->bgUnlockLevel->gameObject(), "BandShade", ui::kStretch, {0, 0}, {0, 0},
+              MainMenuHandler::kBandShade, 30);
     engine::UIText* title =
         ui::Text(card, "Title", ui::kTop, {0, -24}, {400, 50}, "MODE LOCKED", 36, Color::White());
+    menu->unlockInfoTitle = title;
     title->outline = true;
     title->outlineColor = Color{0.0f, 0.0f, 0.0f, 0.22f};
     title->outlineWidth = 3.0f;
@@ -372,7 +378,7 @@ void BuildMenuScene() {
     menu->bgRenderer->material = background;
     menu->bgRenderer->SetEnabled(false);
 
-    BuildTitle(root);
+    BuildTitle(root, menu);
     BuildMainPanel(root, menu);
     BuildModePanel(root, menu);
     BuildUnlockDialog(root, menu);

@@ -161,7 +161,11 @@ TEST_F(MenuTest, LockMarksOnAFirstStartAndWhenTheStoreLoadsLate) {
 
     ASSERT_TRUE(menu->cubesMaterial);
     EXPECT_EQ(menu->bgMenu->color, menu->themesColors[0]);
-    EXPECT_EQ(menu->bgUnlockLevel->color, menu->themesColors[0]);
+    // The dialog's band is the strong shade, deepened when a white title would not read on it.
+    const StackColor band = ColorUtils::FromColor(menu->bgUnlockLevel->color);
+    const StackColor strong = ColorUtils::FromColor(menu->themesColors[0]);
+    EXPECT_NEAR(band.h, strong.h, 0.01f);
+    EXPECT_LE(band.l, strong.l + 1e-6f);
     EXPECT_EQ(menu->bgRenderer->material->GetColor("_TopColor"), menu->themesColors[0]);
     EXPECT_EQ(menu->bgRenderer->material->GetColor("_BottomColor"), menu->themesColors[1]);
     EXPECT_EQ(menu->cubesMaterial->GetColor("_FogColor"), menu->themesColors[1]);

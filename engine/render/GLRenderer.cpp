@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <string_view>
 
@@ -357,6 +358,53 @@ void GLRenderer::DrawGradient(const Material& material) {
     ++stats_.triangles;
 }
 
+// Each mesh again, a little larger about the middle of its bounds, only its back faces and in
+// one flat colour: behind the mesh itself, this shows only as a band round its silhouette. It
+// writes depth, so the sky drawn after it leaves it alone.
+void GLRenderer::DrawRims(const Camera& camera, const glm::mat4& view, const glm::mat4& proj) {
+    if (!camera.rimRoot || camera.rimWidth <= 0.0f) return;
+    bool ready = false;
+    for (const DrawEntry& entry : opaque_) {
+        const GameObject* object = entry.renderer->gameObject();
+        const GameObject* up = object;
+        while (up && up != camera.rimRoot) up = up->parent();
+        if (!up) continue;
+        const std::uint32_t handle = entry.mesh->gpuHandle;
+        if (handle == 0 || handle > meshes_.size()) continue;
+        const GpuMesh& gpu = meshes_[handle - 1];
+        if (gpu.owner != entry.mesh || gpu.indexCount == 0) continue;
+        if (!ready) {
+            ready = true;
+            glUseProgram(unlit_.program.id());
+            glUniformMatrix4fv(unlit_.view, 1, GL_FALSE, glm::value_ptr(view));
+            glUniformMatrix4fv(unlit_.proj, 1, GL_FALSE, glm::value_ptr(proj));
+            SetColor(unlit_.color, Color::White());
+            SetColor(unlit_.override_, Color(camera.rimColor.r, camera.rimColor.g,
+                                             camera.rimColor.b, 1.0f));
+            glUniform1f(unlit_.useOverride, 1.0f);
+            glDisable(GL_BLEND);
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_FRONT);
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LEQUAL);
+            glDepthMask(GL_TRUE);
+        }
+        const glm::vec3 centre = 0.5f * (gpu.boundsMin + gpu.boundsMax);
+        const glm::mat4 grow = glm::translate(glm::mat4(1.0f), centre) *
+                               glm::scale(glm::mat4(1.0f), glm::vec3(1.0f + camera.rimWidth)) *
+                               glm::translate(glm::mat4(1.0f), -centre);
+        const glm::mat4 model = object->localToWorldMatrix() * grow;
+        // As in DrawList: a mirroring model turns its faces the usual way round.
+        glFrontFace(glm::determinant(glm::mat3(model)) >= 0.0f ? GL_CW : GL_CCW);
+        glUniformMatrix4fv(unlit_.model, 1, GL_FALSE, glm::value_ptr(model));
+        glBindVertexArray(gpu.vao);
+        glDrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
+        ++stats_.drawCalls;
+        stats_.triangles += gpu.indexCount / 3;
+    }
+    if (ready) glCullFace(GL_BACK);
+}
+
 void GLRenderer::DrawList(std::vector<DrawEntry>& list, const glm::mat4& view,
                           const glm::mat4& proj) {
     // Light and camera are the same for every draw: set them once per program and frame.
@@ -539,6 +587,7 @@ void GLRenderer::Render(World& /*world*/, int widthPx, int heightPx) {
         glDepthFunc(GL_LEQUAL);
         glCullFace(GL_BACK);
         DrawList(opaque_, view, proj);
+        DrawRims(*camera, view, proj);
         if (background) DrawGradient(*background);
         if (edgeSmoothing_ && !multisampled_ && !opaque_.empty()) {
             CollectEdgeRects(proj * view, widthPx, heightPx);

@@ -77,6 +77,8 @@ private:
 
     const GpuMesh* Upload(Mesh& mesh);
     void DrawGradient(const Material& material);
+    // The camera's rims round the opaque meshes under its rimRoot (see Camera).
+    void DrawRims(const Camera& camera, const glm::mat4& view, const glm::mat4& proj);
     // Whether an uploaded mesh, placed by `clip` (projection * view * model), lies wholly
     // outside the view: its vertices need not be shaded.
     bool OutsideView(const Mesh& mesh, const glm::mat4& clip) const;

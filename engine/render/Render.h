@@ -127,6 +127,13 @@ public:
     Color clearColor{0.1f, 0.1f, 0.12f, 1.0f};
     // Drawn first over the whole screen when set (a Gradient material).
     std::shared_ptr<Material> background;
+    // Every opaque mesh under rimRoot gets a rim of rimColor round its silhouette, rimWidth of
+    // the mesh's size wide: the rim keeps a moving piece apart from a sky of its own colour
+    // without changing the piece's colours. None while rimRoot is null (it must outlive the
+    // camera's use of it, as an object of the same scene does).
+    const GameObject* rimRoot = nullptr;
+    Color rimColor = Color::Black();
+    float rimWidth = 0.0f;
 
     // The first camera, in creation order, that is enabled on an active object.
     static Camera* main();
