@@ -67,6 +67,10 @@ scores|open|2.5||0.5 key Tab;0.7 key Tab;0.9 key Return
 awards|open|2.5||0.5 key Tab;0.7 key Tab;0.9 key Tab;1.1 key Return
 leaving|fresh|2.0||0.5 key Escape
 share|fresh|2.5||0.5 key Tab;0.7 key Tab;0.9 key Tab;1.1 key Tab;1.3 key Return
+settings|open|2.0||0.5 key Down;0.6 key Right;0.7 key Right;0.8 key Return
+controls|open|2.6||0.5 key Down;0.6 key Right;0.7 key Right;0.8 key Return;1.0 key Down;1.1 key Down;1.2 key Down;1.3 key Return
+settings-pause|open|6.2|--mode standard --bot --seed 19|4 key P;4.8 key Down;4.9 key Down;5.0 key Return
+leave-run|open|6.1|--mode standard --bot --seed 19|4 key P;4.8 key Tab shift;4.9 key Return
 EOF
     if [ "$quick" = 0 ]; then
         echo "gameover-standard-unlock|seen|267|--mode standard --bot --seed 22|"
@@ -85,6 +89,7 @@ if ! [ -x "$bin" ]; then
     echo "screenshots: no game binary at $bin (build it, or pass --bin)" >&2
     exit 2
 fi
+bin=$(cd "$(dirname "$bin")" && pwd)/$(basename "$bin")
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 work=$(mktemp -d /tmp/quadrelle-shots.XXXXXX)
@@ -150,11 +155,13 @@ headless_shot() {
     local dir=$work/run-$size-$name
     data_copy "$template" "$dir" ""
     tr ';' '\n' <<<"$script" >"$dir/script.txt"
+    # The games run in their folders with a relative pictures folder, so that the share toast
+    # names the same path on every run.
     # shellcheck disable=SC2086  # the options are words
-    if ! "$bin" --headless --seed 1 --width "${size%x*}" --height "${size#*x}" \
+    if ! (cd "$dir" && exec "$bin" --headless --seed 1 --width "${size%x*}" --height "${size#*x}" \
         --seconds "$seconds" --script "$dir/script.txt" --data-dir "$dir" \
-        --pictures-dir "$dir/pictures" --screenshot "$out/$size/$name.png" $options \
-        >"$dir/log" 2>&1; then
+        --pictures-dir pictures --screenshot "$out/$size/$name.png" $options \
+        >"$dir/log" 2>&1); then
         echo "screenshots: $size $name failed; its log:" >&2
         tail -5 "$dir/log" >&2
         return 1
@@ -219,9 +226,9 @@ windowed_shot() {
     last=$(awk 'END { print ($1 == "" ? 0 : $1) }' "$dir/script.txt")
     limit=$(awk -v s="$seconds" 'BEGIN { print s + 20 }')
     # shellcheck disable=SC2086
-    DISPLAY=":$display" "$bin" --seed 1 --seconds "$limit" --script "$dir/script.txt" \
-        --data-dir "$dir" --pictures-dir "$dir/pictures" --record "$dir/record.txt" $options \
-        >"$dir/log" 2>&1 &
+    (cd "$dir" && export DISPLAY=":$display" && exec "$bin" --seed 1 --seconds "$limit" \
+        --script "$dir/script.txt" --data-dir "$dir" --pictures-dir pictures \
+        --record "$dir/record.txt" $options >"$dir/log" 2>&1) &
     local game=$!
     # The cap is generous for a busy machine.
     local cap i=0 taken=0 played
