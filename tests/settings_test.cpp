@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -425,13 +424,32 @@ struct Label {
     std::string text;
     float x, y, w, h;
 };
+// The labels marked as in front, read from the JSON the binary wrote.
 std::vector<Label> FrontLabels(const std::string& json) {
     std::vector<Label> labels;
-    const std::regex item(R"re(\{"text":"((?:[^"\\]|\\.)*)","x":([-0-9.e]+),"y":([-0-9.e]+),"w":([-0-9.e]+),"h":([-0-9.e]+),"front":true\})re");
-    for (auto it = std::sregex_iterator(json.begin(), json.end(), item);
-         it != std::sregex_iterator(); ++it)
-        labels.push_back({(*it)[1], std::stof((*it)[2]), std::stof((*it)[3]),
-                          std::stof((*it)[4]), std::stof((*it)[5])});
+    const std::string open = "{\"text\":\"";
+    for (std::size_t at = json.find(open); at != std::string::npos; at = json.find(open, at + 1)) {
+        Label label{};
+        std::size_t i = at + open.size();
+        for (; i < json.size() && json[i] != '"'; ++i) {
+            if (json[i] == '\\' && i + 1 < json.size()) {
+                ++i;
+                label.text += json[i] == 'n' ? '\n' : json[i];
+            } else {
+                label.text += json[i];
+            }
+        }
+        const std::string rest = json.substr(i, json.find('}', i) - i);
+        const auto number = [&rest](const std::string& key) {
+            const std::size_t k = rest.find("\"" + key + "\":");
+            return k == std::string::npos ? -1.0f : std::stof(rest.substr(k + key.size() + 3));
+        };
+        label.x = number("x");
+        label.y = number("y");
+        label.w = number("w");
+        label.h = number("h");
+        if (rest.find("\"front\":true") != std::string::npos) labels.push_back(label);
+    }
     return labels;
 }
 
