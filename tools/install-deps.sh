@@ -6,13 +6,18 @@ set -euo pipefail
 
 # The game loads SDL2_mixer when the sound device opens rather than linking it: the -dev package
 # gives the build its header, libsdl2-mixer-2.0-0 the library the game loads at run time.
+# fonts-quicksand: the .deb takes its fonts from that package (cmake/Packaging.cmake).
 packages=(build-essential cmake pkg-config
           libsdl2-dev libsdl2-mixer-dev libsdl2-mixer-2.0-0 libglm-dev libstb-dev libsqlite3-dev
-          libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri)
+          libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
+          fonts-quicksand)
 if [ "${1:-build}" = "test" ]; then
-    # appstream and desktop-file-utils check the installed desktop entry and metadata.
+    # appstream and desktop-file-utils check the installed desktop entry and metadata;
+    # debootstrap makes the bare system tools/test-deb.sh installs the .deb into, lintian
+    # checks that package.
     packages+=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
-               appstream desktop-file-utils)
+               appstream desktop-file-utils
+               debootstrap lintian)
 fi
 if [ "${1:-build}" = "bench" ]; then
     packages+=(libbenchmark-dev xvfb)
