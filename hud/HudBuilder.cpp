@@ -1,10 +1,12 @@
 #include "hud/HudBuilder.h"
 
 #include "board/SpawnController.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/UINavigation.h"
 #include "hud/ConfirmCard.h"
 #include "hud/HowToPlayCard.h"
 #include "hud/ScoreController.h"
+#include "hud/ScreenAnchor.h"
 #include "hud/SettingsCard.h"
 #include "hud/UiFactory.h"
 #include "scenes/GameScene.h"
@@ -23,7 +25,8 @@ constexpr Color kInk{0.16f, 0.18f, 0.24f, 1.0f};
 // Soft, yet 4.5:1 on the white cards.
 constexpr Color kSoftInk{0.16f, 0.18f, 0.24f, 0.72f};
 constexpr Color kGlass{1.0f, 1.0f, 1.0f, 0.22f};
-constexpr Color kCard{1.0f, 1.0f, 1.0f, 0.94f};
+// Opaque: nothing under a card (the tower, another card) shows through it.
+constexpr Color kCard{1.0f, 1.0f, 1.0f, 1.0f};
 // Good news on the game-over card: a new best, a mode opened.
 constexpr Color kWarm{0.66f, 0.26f, 0.04f, 1.0f};
 
@@ -203,10 +206,19 @@ void GameOverScreen(GameObject* root, ScoreController* hud, SpawnController* boa
     title->outlineWidth = 2.0f;
     hud->gameOverShareTitleOutline = title;
 
+    // Each caption reads with its value: the two stand on one baseline, close enough across
+    // the card to be read as a pair. A text's baseline sits (ascent - descent) / 2 below its
+    // box's middle, so the smaller caption's box is lowered by the difference.
+    const engine::Font& font = engine::Font::Get(true);
+    const auto baselineDrop = [&font](float size) {
+        return 0.5f * (font.Ascent(size) - font.Descent(size));
+    };
+    constexpr float kCaptionSize = 24.0f, kValueSize = 40.0f;
+    const float captionLower = baselineDrop(kValueSize) - baselineDrop(kCaptionSize);
     auto row = [&](const char* caption, float y, engine::UIText** value) {
-        ui::Text(card, "Caption", ui::kTop, {-90, y}, {200, 40}, caption, 24, kSoftInk,
-                 TextAlign::Left);
-        *value = ui::Text(card, "Value", ui::kTop, {90, y - 4}, {200, 48}, "0", 40, kInk,
+        ui::Text(card, "Caption", ui::kTop, {-50, y - 4 - captionLower}, {200, 48}, caption,
+                 kCaptionSize, kSoftInk, TextAlign::Left);
+        *value = ui::Text(card, "Value", ui::kTop, {50, y - 4}, {200, 48}, "0", kValueSize, kInk,
                           TextAlign::Right);
     };
     row("SCORE", -140, &hud->gameOverScoreText);
@@ -275,10 +287,14 @@ ScoreController* BuildHud(SpawnController* board, std::shared_ptr<engine::Materi
     hud->bgRenderer->material = std::move(background);
     hud->bgRenderer->SetEnabled(false);
 
-    ReadOuts(root, hud);
-    BrickPick(root, hud);
-    PauseButton(root, hud, board);
-    SoundButton(root, hud);
+    // The read-outs and buttons keep to a portrait column over the tower, however wide the
+    // window: in a wide one the window's corners are far from the play.
+    GameObject* column = ui::Rect(root, "PlayColumn", ui::kStretch, {0, 0}, {0, 0});
+    column->GetComponent<engine::UIRect>()->maxAspect = ScreenAnchor::kColumnAspect;
+    ReadOuts(column, hud);
+    BrickPick(column, hud);
+    PauseButton(column, hud, board);
+    SoundButton(column, hud);
     Toasts(root, hud);
     Tutorial(root, hud);
     PauseScreen(root, hud, board);

@@ -12,6 +12,7 @@
 #include "data/DataManager.h"
 #include "engine/core/GameObject.h"
 #include "hud/HudBuilder.h"
+#include "hud/LimitWarning.h"
 #include "hud/ScoreController.h"
 #include "hud/ScreenAnchor.h"
 #include "scenes/SceneCamera.h"
@@ -154,6 +155,19 @@ void BuildGameScene() {
     GameObject* limits = MakeRendered("PlayerLimits", nullptr,
                                       Mesh::Band(towerRadius + 0.16f, 0.05f, 64), marker, 5);
     limits->SetPosition(glm::vec3(0.0f, limitHeight + Layout::pieceHeight * 0.5f, 0.0f));
+    // The warning glow hangs from the ring towards the tower, fading out downwards: the ring's
+    // child, it flips, turns and hides with it. Its own material carries its strength.
+    constexpr float kGlowHeight = 1.4f;
+    auto glow = std::make_shared<Material>(ShaderKind::Unlit);
+    glow->SetColor("_Color", Color(1.0f, 1.0f, 1.0f, 0.0f));
+    glow->depthWrite = false;
+    std::shared_ptr<Mesh> glowMesh = Mesh::Band(towerRadius + 0.22f, kGlowHeight, 64);
+    for (engine::Vertex& v : glowMesh->vertices) v.color.a = v.position.y > 0.0f ? 1.0f : 0.0f;
+    GameObject* glowObject = MakeRendered("LimitWarning", limits, glowMesh, glow, 4);
+    glowObject->SetLocalPosition(glm::vec3(0.0f, -kGlowHeight * 0.5f, 0.0f));
+    auto* warning = glowObject->AddComponent<LimitWarning>();
+    warning->band = glowObject->GetComponent<MeshRenderer>();
+    warning->band->SetEnabled(false);
 
     // The preview, a quarter of the board's spacing, turned to show its depth.
     GameObject* next = GameObject::Create("NextStepContainer", cameraObject);
@@ -176,6 +190,7 @@ void BuildGameScene() {
     GameObject* boardObject = GameObject::Create("SpawnController");
     auto* board = boardObject->AddComponent<SpawnController>();
     board->playerLimits = limits;
+    warning->board = board;
     board->nextStepContainer = next;
     board->currentPlayerStepContainer = player;
     board->gameWorldContainer = world;

@@ -18,6 +18,7 @@
 #include "scenes/SceneCamera.h"
 #include "services/AnalyticsClient.h"
 #include "services/ExitPopUpUtils.h"
+#include "services/GameServiceScreens.h"
 #include "services/MainDialog.h"
 #include "services/ShareUtils.h"
 #include "util/LightShaftsSpawner.h"
@@ -44,6 +45,10 @@ constexpr Color kShade{0.0f, 0.02f, 0.08f, 0.16f};
 // A locked mode's button: the quiet fill of the card's lesser buttons, made opaque so that the
 // padlock's keyhole can be cut in the same colour.
 constexpr Color kLockedFill{0.9f, 0.9f, 0.91f, 1.0f};
+// The exit dialog's lift above the window's middle: its card, 410 tall, then stands 14 above the
+// dock's top (298 from the bottom) and 14 below the subtitle's foot (224 from the top) on the
+// shortest canvas, 960 tall.
+constexpr float kExitDialogRaise = 37.0f;
 
 
 // As in the game: a cube a little smaller than its cell, a layer a little lower than the pitch.
@@ -127,6 +132,8 @@ void BuildMainPanel(GameObject* root, MainMenuHandler* menu) {
     menu->bgMenu = ui::Panel(panel, "MenuDock", ui::kBottom, {0, 34}, {468, 264}, kFirstTopColor, 38);
     GameObject* dock = menu->bgMenu->gameObject();
     RectOf(dock)->alpha = 0.94f;
+    // The service screens' cards are shorter than the window: the dock would show under them.
+    dock->AddComponent<HiddenUnderServiceScreen>();
     // A little shade over the theme colour keeps white icons readable on its palest shades.
     ui::Panel(dock, "DockShade", ui::kStretch, {0, 0}, {0, 0}, kShade, 38)->raycastTarget = false;
 
@@ -272,6 +279,8 @@ void BuildExitDialogs(GameObject* root, ExitPopUpUtils* exit) {
     {
         auto [dialog, card] = MakeDialog(layer, "ExitDialog", {430, 410});
         exit->pauseDialogRate = dialog;
+        // Raised into the room between the subtitle and the dock, so that it covers neither.
+        RectOf(card)->anchoredPosition = {0, kExitDialogRaise};
         ui::Text(card, "Title", ui::kTop, {0, -30}, {400, 50}, "LEAVING?", 38, kInk);
         engine::UIText* body = ui::Text(card, "Text", ui::kTop, {0, -92}, {400, 60},
                                         "Your best scores are saved.", 22, kSoftInk);

@@ -1,12 +1,15 @@
 #include "services/GameServiceScreens.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "data/DataManager.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/UI.h"
 #include "engine/ui/UINavigation.h"
+#include "engine/ui/UISystem.h"
 #include "hud/UiFactory.h"
 #include "services/GameServiceCatalogue.h"
 #include "services/ServiceToast.h"
@@ -27,11 +30,44 @@ constexpr Color kMint{0.34f, 0.78f, 0.62f, 1.0f};
 // Above every screen of the scenes.
 constexpr int kScreenOrder = 1000;
 constexpr float kCardWidth = 480.0f;
+// The room kept between a card and the window's edges, in reference pixels.
+constexpr float kEdgeRoom = 12.0f;
+// An achievement's description at the reference size; its other texts follow its scale.
+constexpr float kAboutSize = 15.0f;
 
 ServiceScreen* gOpen = nullptr;
 
 // "2026-12-24T10:00:11Z" -> "2026-12-24".
 std::string Day(const std::string& iso) { return iso.size() >= 10 ? iso.substr(0, 10) : iso; }
+
+const AchievementInfo* InfoFor(const std::string& id) {
+    for (const auto& info : AchievementCatalogue())
+        if (id == info.id) return &info;
+    return nullptr;
+}
+
+// Breaks text into lines no wider than `width` at `size`, at spaces (a word longer than the
+// line stands alone on its own); counts them.
+std::string Wrap(const engine::Font& font, const std::string& text, float size, float width,
+                 int* lines) {
+    std::string out, line;
+    *lines = 1;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t space = text.find(' ', i);
+        const std::string word = text.substr(i, space == std::string::npos ? space : space - i);
+        i = space == std::string::npos ? text.size() : space + 1;
+        const std::string wider = line.empty() ? word : line + " " + word;
+        if (!line.empty() && font.MeasureLine(wider, size) > width) {
+            out += line + "\n";
+            ++*lines;
+            line = word;
+        } else {
+            line = wider;
+        }
+    }
+    return out + line;
+}
 
 // The root of a screen: a shade that closes it when tapped, and the card above it.
 ServiceScreen* MakeScreen(ServiceScreen::Kind kind, const char* title, float cardHeight,
@@ -83,7 +119,15 @@ void ServiceScreen::OnDestroy() {
 }
 
 void ServiceScreen::Update() {
-    if (engine::Input::GetBackKeyDownFor(this)) Close();
+    if (engine::Input::GetBackKeyDownFor(this)) {
+        Close();
+        return;
+    }
+    // A window resized under the achievements takes another type scale, or another card width.
+    const glm::ivec2 window = engine::UISystem::windowSize();
+    if (kind == Kind::Achievements && window.x > 0 && window.y > 0 && window != laidOutFor_ &&
+        (TypeScaleFor(window.x, window.y) != typeScale_ || typeScale_ > 1.0f))
+        LayOutAchievements();
 }
 
 void ServiceScreen::Close() {
@@ -91,6 +135,190 @@ void ServiceScreen::Close() {
     // does not see the press that closed the screen.
     if (gOpen == this) gOpen = nullptr;
     GameObject::Destroy(gameObject());
+}
+
+void HiddenUnderServiceScreen::Update() {
+    auto* rect = gameObject()->GetComponent<engine::UIRect>();
+    if (!rect) return;
+    // The alpha it has when shown is the one it had before the first screen hid it.
+    if (ServiceScreen::Open()) {
+        if (shownAlpha_ < 0.0f) shownAlpha_ = rect->alpha;
+        rect->alpha = 0.0f;
+    } else if (shownAlpha_ >= 0.0f) {
+        rect->alpha = shownAlpha_;
+        shownAlpha_ = -1.0f;
+    }
+}
+
+float ServiceScreen::TypeScaleFor(int w, int h) {
+    if (w <= 0 || h <= 0) return 1.0f;
+    const float k = engine::UISystem::ScaleFactor(w, h);
+    return std::max(1.0f, kMinDescriptionPixels / (kAboutSize * k));
+}
+
+// The card's parts are remade for the window's type scale: the summary, the list and, when the
+// rows need more than one page, the pager. The CLOSE button stays.
+void ServiceScreen::LayOutAchievements() {
+    if (!card) return;
+    glm::ivec2 window = engine::UISystem::windowSize();
+    if (window.x <= 0 || window.y <= 0) window = {540, 960};
+    laidOutFor_ = window;
+    const float t = TypeScaleFor(window.x, window.y);
+    typeScale_ = t;
+    const float k = engine::UISystem::ScaleFactor(window.x, window.y);
+    const glm::vec2 canvas = glm::vec2(window) / k;
+
+    for (const char* part : {"Summary", "List"})
+        for (int i = card->childCount() - 1; i >= 0; --i)
+            if (card->GetChild(i)->name() == part) GameObject::Destroy(card->GetChild(i));
+    list = nullptr;
+
+    // Wider type takes a wider card, as far as the window has room.
+    const float width =
+        t > 1.0f ? std::min(canvas.x - 2.0f * kEdgeRoom, (kCardWidth + 40.0f) * t) : kCardWidth;
+    const float rowWidth = width - 40.0f;
+    int unlocked = 0;
+    for (const auto& r : achievements) unlocked += r.unlockedAt.empty() ? 0 : 1;
+    char summary[48];
+    std::snprintf(summary, sizeof summary, "%d OF %d UNLOCKED", unlocked,
+                  static_cast<int>(achievements.size()));
+    const float summarySize = 18.0f * t;
+    ui::Text(card, "Summary", ui::kTop, {0, -74}, {width - 40, summarySize * 1.4f}, summary,
+             summarySize, kSoftInk);
+    const float listTop = 74.0f + summarySize * 1.4f + 12.0f;
+
+    // Each row: a badge, the title and under it the description, wrapped to the text column,
+    // and the state at the right.
+    const float pad = 4.5f * t, badge = 26.0f * t, gap = 14.0f * t;
+    const float titleSize = 19.0f * t, aboutSize = kAboutSize * t, stateSize = 15.0f * t;
+    const engine::Font& bold = engine::Font::Get(true);
+    const engine::Font& regular = engine::Font::Get(false);
+    float stateWidth = bold.MeasureLine("LOCKED", stateSize);
+    for (const auto& r : achievements)
+        if (!r.unlockedAt.empty())
+            stateWidth = std::max(stateWidth, bold.MeasureLine(Day(r.unlockedAt), stateSize));
+    const float textLeft = pad + badge + gap;
+    const float textWidth = rowWidth - textLeft - gap - stateWidth - pad;
+    struct Laid {
+        std::string title, about;
+        int titleLines, aboutLines;
+        float height;
+    };
+    std::vector<Laid> laid;
+    for (const AchievementRow& row : achievements) {
+        const AchievementInfo* info = InfoFor(row.id);
+        Laid l;
+        l.title = Wrap(bold, info ? info->title : row.id, titleSize, textWidth, &l.titleLines);
+        l.about = Wrap(regular, info ? info->description : "", aboutSize, textWidth, &l.aboutLines);
+        l.height = 2.0f * pad + bold.LineHeight(titleSize) * static_cast<float>(l.titleLines) +
+                   regular.LineHeight(aboutSize) * static_cast<float>(l.aboutLines);
+        laid.push_back(std::move(l));
+    }
+
+    // Rows fill the room between the summary and CLOSE; with more than one page a pager takes a
+    // line above CLOSE.
+    constexpr float kRowGap = 5.0f, kFooter = 24.0f + 62.0f + 16.0f;
+    const float pagerHeight = 44.0f * std::min(t, 1.3f) + 12.0f;
+    // The canvas is at least 960 tall: the card may grow to the room it keeps from the edges.
+    const float tallest = engine::UISystem::kReferenceHeight - 2.0f * kEdgeRoom;
+    float total = 0.0f;
+    for (const Laid& l : laid) total += l.height + kRowGap;
+    const float cardHeight = std::min(tallest, std::max(840.0f, listTop + total + kFooter));
+    auto* cardRect = card->GetComponent<engine::UIRect>();
+    cardRect->size = {width, cardHeight};
+    const auto paginate = [&](float room) {
+        pageStarts = {0};
+        float used = 0.0f;
+        for (std::size_t i = 0; i < laid.size(); ++i) {
+            const float h = laid[i].height + kRowGap;
+            if (used > 0.0f && used + h > room) {
+                pageStarts.push_back(static_cast<int>(i));
+                used = 0.0f;
+            }
+            used += h;
+        }
+    };
+    paginate(cardHeight - listTop - kFooter);
+    if (pageStarts.size() > 1) {
+        const float room = cardHeight - listTop - kFooter - pagerHeight;
+        paginate(room);
+        // As many pages, each as full as the others: no last page of one row.
+        const std::size_t count = pageStarts.size();
+        for (float even = total / static_cast<float>(count); even < room; even += 8.0f) {
+            paginate(even);
+            if (pageStarts.size() <= count) break;
+        }
+        if (pageStarts.size() > count) paginate(room);
+    }
+    pages = static_cast<int>(pageStarts.size());
+
+    list = ui::Rect(card, "List", ui::kTop, {0, -listTop}, {width, cardHeight - listTop});
+    for (std::size_t i = 0; i < laid.size(); ++i) {
+        const AchievementRow& row = achievements[i];
+        const Laid& l = laid[i];
+        const bool open = !row.unlockedAt.empty();
+        GameObject* band = ui::Panel(list, "Row", ui::kTop, {0, 0}, {rowWidth, l.height},
+                                     open ? Color{0.34f, 0.78f, 0.62f, 0.16f} : kFaint, 14 * t)
+                               ->gameObject();
+        band->GetComponent<engine::UIImage>()->raycastTarget = false;
+        ui::Panel(band, "Badge", ui::kTopLeft, {pad, -(l.height - badge) * 0.5f}, {badge, badge},
+                  open ? kMint : kGhost, badge * 0.5f);
+        const Color ink = open ? kInk : kSoftInk;
+        const float titleHeight = bold.LineHeight(titleSize) * static_cast<float>(l.titleLines);
+        ui::Text(band, "Title", ui::kTopLeft, {textLeft, -pad}, {textWidth, titleHeight}, l.title,
+                 titleSize, ink, TextAlign::Left);
+        engine::UIText* about = ui::Text(
+            band, "About", ui::kTopLeft, {textLeft, -pad - titleHeight},
+            {textWidth, regular.LineHeight(aboutSize) * static_cast<float>(l.aboutLines)},
+            l.about, aboutSize, kSoftInk, TextAlign::Left);
+        about->bold = false;
+        const std::string state = open ? Day(row.unlockedAt) : "LOCKED";
+        ui::Text(band, "State", ui::kTopRight, {-pad, -(l.height - stateSize * 1.6f) * 0.5f},
+                 {stateWidth + 2.0f, stateSize * 1.6f}, state, stateSize, open ? kInk : kSoftInk,
+                 TextAlign::Right);
+    }
+    // The pager and CLOSE keep their objects (and the focus); their sizes follow the type.
+    const float captionSize = std::max(20.0f, kMinDescriptionPixels / k);
+    if (pager) {
+        pager->SetActive(pages > 1);
+        auto* rect = pager->GetComponent<engine::UIRect>();
+        rect->anchoredPosition = {0, kFooter};
+        rect->size = {width - 40.0f, pagerHeight - 12.0f};
+        for (int i = 0; i < pager->childCount(); ++i) {
+            GameObject* part = pager->GetChild(i);
+            if (auto* text = part->GetComponent<engine::UIText>()) text->fontSize = captionSize;
+            if (!part->GetComponent<engine::UIButton>()) continue;
+            part->GetComponent<engine::UIRect>()->size = {std::max(130.0f, captionSize * 6.0f),
+                                                          rect->size.y};
+            part->GetComponent<engine::UIImage>()->cornerRadius = rect->size.y * 0.5f;
+            part->GetChild(0)->GetComponent<engine::UIText>()->fontSize = captionSize;
+        }
+    }
+    if (closeButton) {
+        closeButton->gameObject()->GetChild(0)->GetComponent<engine::UIText>()->fontSize =
+            std::max(26.0f, kMinDescriptionPixels / k);
+    }
+    ShowPage(std::min(page, pages - 1));
+}
+
+void ServiceScreen::ShowPage(int index) {
+    if (!list || index < 0 || index >= pages) return;
+    page = index;
+    const int first = pageStarts[static_cast<std::size_t>(index)];
+    const int end = index + 1 < pages ? pageStarts[static_cast<std::size_t>(index) + 1]
+                                      : list->childCount();
+    float y = 0.0f;
+    for (int i = 0; i < list->childCount(); ++i) {
+        GameObject* band = list->GetChild(i);
+        const bool shown = i >= first && i < end;
+        band->SetActive(shown);
+        if (!shown) continue;
+        auto* rect = band->GetComponent<engine::UIRect>();
+        rect->anchoredPosition = {0, -y};
+        y += rect->size.y + 5.0f;
+    }
+    if (pageText)
+        pageText->text = std::to_string(index + 1) + " OF " + std::to_string(pages);
 }
 
 void ServiceScreen::ShowTab(int index) {
@@ -174,45 +402,28 @@ void GameServiceScreens::ShowLeaderboards(const std::vector<LeaderboardTable>& t
 }
 
 void GameServiceScreens::ShowAchievements(const std::vector<AchievementRow>& rows) {
-    int unlocked = 0;
-    for (const auto& r : rows) unlocked += r.unlockedAt.empty() ? 0 : 1;
     GameObject* card = nullptr;
     ServiceScreen* screen =
         MakeScreen(ServiceScreen::Kind::Achievements, "ACHIEVEMENTS", 840.0f, &card);
-    char summary[48];
-    std::snprintf(summary, sizeof summary, "%d OF %d UNLOCKED", unlocked,
-                  static_cast<int>(rows.size()));
-    ui::Text(card, "Summary", ui::kTop, {0, -74}, {kCardWidth - 40, 26}, summary, 18, kSoftInk);
-
-    constexpr float kRow = 56.0f;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const AchievementRow& row = rows[i];
-        const char* title = row.id.c_str();
-        const char* description = "";
-        for (const auto& info : AchievementCatalogue()) {
-            if (row.id == info.id) {
-                title = info.title;
-                description = info.description;
-            }
-        }
-        const bool open = !row.unlockedAt.empty();
-        const float y = -112.0f - kRow * static_cast<float>(i);
-        GameObject* band = ui::Panel(card, "Row", ui::kTop, {0, y}, {kCardWidth - 40, kRow - 6},
-                                     open ? Color{0.34f, 0.78f, 0.62f, 0.16f} : kFaint, 14)
-                               ->gameObject();
-        band->GetComponent<engine::UIImage>()->raycastTarget = false;
-        ui::Panel(band, "Badge", ui::kCenter, {-196, 0}, {26, 26}, open ? kMint : kGhost, 13);
-        const Color ink = open ? kInk : kSoftInk;
-        ui::Text(band, "Title", ui::kCenter, {-40, 9}, {280, 24}, title, 19, ink, TextAlign::Left);
-        engine::UIText* about = ui::Text(band, "About", ui::kCenter, {-40, -12}, {280, 20},
-                                         description, 14, kSoftInk, TextAlign::Left);
-        about->bold = false;
-        const std::string state = open ? Day(row.unlockedAt) : "LOCKED";
-        ui::Text(band, "State", ui::kCenter, {160, 0}, {110, 24}, state, open ? 15 : 14,
-                 open ? kInk : kSoftInk, TextAlign::Right);
-        screen->rows.push_back(std::string(title) + " " + state);
+    screen->achievements = rows;
+    screen->card = card;
+    for (const AchievementRow& row : rows) {
+        const AchievementInfo* info = InfoFor(row.id);
+        screen->rows.push_back(std::string(info ? info->title : row.id.c_str()) + " " +
+                               (row.unlockedAt.empty() ? "LOCKED" : Day(row.unlockedAt)));
     }
+    // The pager, shown when the rows take more than one page: before CLOSE in the keys' order.
+    GameObject* pager = ui::Rect(card, "Pager", ui::kBottom, {0, 0}, {kCardWidth - 40, 44});
+    ui::Button(pager, "Prev", ui::kBottomLeft, {0, 0}, {130, 44}, "PREV", kGhost, kInk, [screen] {
+        screen->ShowPage((screen->page + screen->pages - 1) % screen->pages);
+    });
+    ui::Button(pager, "Next", ui::kBottomRight, {0, 0}, {130, 44}, "NEXT", kGhost, kInk, [screen] {
+        screen->ShowPage((screen->page + 1) % screen->pages);
+    });
+    screen->pageText = ui::Text(pager, "Page", ui::kStretch, {0, 0}, {0, 0}, "", 20, kSoftInk);
+    screen->pager = pager;
     AddCloseButton(screen, card);
+    screen->LayOutAchievements();
 }
 
 void GameServiceScreens::ShowSignedOut() {

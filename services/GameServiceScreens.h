@@ -6,6 +6,7 @@
 // button, so pointer, keyboard and gamepad reach it alike.
 #pragma once
 
+#include <glm/glm.hpp>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 namespace engine {
 class GameObject;
 class UIButton;
+class UIText;
 }  // namespace engine
 
 class ServiceScreen : public engine::Component {
@@ -33,15 +35,49 @@ public:
     engine::GameObject* list = nullptr;
     engine::UIButton* closeButton = nullptr;
     engine::UIButton* outside = nullptr;
-    // The texts of the rows on show, for tests and tools: one string a row.
+    // The texts of the rows, for tests and tools: one string a row (every page's).
     std::vector<std::string> rows;
 
     void ShowTab(int index);
+
+    // Achievements: the rows, and the card they are laid out on. The type grows on a small
+    // window (a description keeps at least kMinDescriptionPixels) and the card widens into the
+    // window's room for it; rows that do not fit go on further pages, which PREV and NEXT turn.
+    static constexpr float kMinDescriptionPixels = 14.0f;
+    std::vector<AchievementRow> achievements;
+    engine::GameObject* card = nullptr;
+    int page = 0;
+    int pages = 1;
+    // The first row of each page.
+    std::vector<int> pageStarts;
+    engine::GameObject* pager = nullptr;
+    engine::UIText* pageText = nullptr;
+    // The type's scale for a window of w x h pixels: 1, or more on a small window.
+    static float TypeScaleFor(int w, int h);
+    void LayOutAchievements();
+    void ShowPage(int index);
 
 protected:
     void Awake() override;
     void Update() override;
     void OnDestroy() override;
+
+private:
+    // The window the achievements were laid out for.
+    glm::ivec2 laidOutFor_{0, 0};
+    float typeScale_ = 1.0f;
+};
+
+// Put on a part of a scene that a service screen's card does not cover (the menu's dock, below
+// the card): the part is not drawn while a screen is open and comes back when it closes. It
+// goes by its rect's alpha, not by switching off, so its buttons keep their focus for the
+// return.
+class HiddenUnderServiceScreen : public engine::Component {
+protected:
+    void Update() override;
+
+private:
+    float shownAlpha_ = -1.0f;
 };
 
 class GameServiceScreens : public GameServiceScreenPresenter {

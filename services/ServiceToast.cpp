@@ -11,9 +11,15 @@ namespace {
 
 constexpr engine::Color kInk{0.16f, 0.18f, 0.24f, 1.0f};
 constexpr engine::Color kSoftInk{0.16f, 0.18f, 0.24f, 0.7f};
-constexpr engine::Color kCard{1.0f, 1.0f, 1.0f, 0.96f};
+// Opaque, with a quiet rim that keeps the plate apart from the palest skies.
+constexpr engine::Color kCard{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr engine::Color kRim{0.16f, 0.18f, 0.24f, 0.16f};
 // Above the scene's own screens and the service screens.
 constexpr int kToastOrder = 2000;
+// From the window's top: the menu keeps its buttons in the dock at the bottom and the game-over
+// card its own below the card's band, which starts 150 down; the game's own top row of buttons
+// is hidden while either of them shows a toast.
+constexpr float kToastTop = 24.0f;
 
 class ToastMarker : public engine::Component {
 public:
@@ -40,7 +46,10 @@ void ShowServiceToast(const std::string& line, const std::string& detail) {
     if (ToastMarker::current) engine::GameObject::Destroy(ToastMarker::current->gameObject());
     const float height = detail.empty() ? 64.0f : 86.0f;
     engine::UIImage* pill =
-        ui::Panel(nullptr, "ServiceToast", ui::At(0.5f, 0.1f), {0, 0}, {480, height}, kCard, 30);
+        ui::Panel(nullptr, "ServiceToast", ui::kTop, {0, -kToastTop}, {480, height}, kCard, 30);
+    pill->outline = true;
+    pill->outlineColor = kRim;
+    pill->outlineWidth = 1.5f;
     engine::GameObject* toast = pill->gameObject();
     toast->GetComponent<engine::UIRect>()->order = kToastOrder;
     // A toast only informs; taps go through to what lies under it.

@@ -2,6 +2,7 @@
 // sound toggle, the tutorial card and the game-over bookkeeping.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "engine/ui/UINavigation.h"
 #include "engine/ui/UISystem.h"
 #include "hud/HowToPlayCard.h"
+#include "hud/LimitWarning.h"
 #include "tests/board_test_support.h"
 
 namespace {
@@ -410,6 +412,105 @@ TEST_F(HudTest, TheGameOverBandCoversTheCardsTopRim) {
     }
 }
 
+// Each caption of the game-over card stands on its value's baseline (as the UI pass places a
+// line of text: centred by ascent plus descent in its box), left of the value with room between
+// them even for a long score, on a tall and a wide window.
+TEST_F(HudTest, TheGameOverCaptionsStandOnTheirValuesBaselines) {
+    StartGame();
+    hud->SetScore(1234567);
+    hud->ShowGameOver();
+    const engine::Font& font = engine::Font::Get(true);
+    const auto baseline = [&font](const engine::UIText* text) {
+        const auto* rect = text->gameObject()->GetComponent<engine::UIRect>();
+        const float px = text->fontSize * rect->pixelScale;
+        return rect->screenMin.y + 0.5f * (rect->screenSize.y - font.Ascent(px) - font.Descent(px)) +
+               font.Ascent(px);
+    };
+    const auto inkEdge = [](const engine::UIText* text, bool right) {
+        const auto* rect = text->gameObject()->GetComponent<engine::UIRect>();
+        const float w = text->PreferredWidth() * rect->pixelScale;
+        if (text->align == engine::TextAlign::Left) return rect->screenMin.x + (right ? w : 0.0f);
+        return rect->screenMin.x + rect->screenSize.x - (right ? 0.0f : w);
+    };
+    for (const glm::ivec2 window : {glm::ivec2{540, 960}, glm::ivec2{1366, 768}}) {
+        SCOPED_TRACE(std::to_string(window.x) + " x " + std::to_string(window.y));
+        engine::UISystem::Layout(window.x, window.y);
+        const float k = engine::UISystem::ScaleFactor(window.x, window.y);
+        engine::GameObject* card = hud->gameOverScoreText->gameObject()->parent();
+        std::vector<const engine::UIText*> captions, values;
+        for (int i = 0; i < card->childCount(); ++i) {
+            const engine::GameObject* child = card->GetChild(i);
+            if (child->name() == "Caption") captions.push_back(child->GetComponent<engine::UIText>());
+            if (child->name() == "Value") values.push_back(child->GetComponent<engine::UIText>());
+        }
+        ASSERT_EQ(captions.size(), 3u);
+        ASSERT_EQ(values.size(), 3u);
+        EXPECT_EQ(values[0], hud->gameOverScoreText);
+        for (std::size_t i = 0; i < captions.size(); ++i) {
+            SCOPED_TRACE(captions[i]->text);
+            EXPECT_NEAR(baseline(captions[i]), baseline(values[i]), 1.0f);
+            EXPECT_LT(inkEdge(captions[i], true) + 16.0f * k, inkEdge(values[i], false));
+        }
+    }
+}
+
+// The warning glow at the limit shows while the tower's top line is within two lines of it and
+// not otherwise, fading in and out over a few frames rather than at once; it goes when the game
+// ends, and it hangs below the resting piece, never over it.
+TEST_F(HudTest, TheLimitWarningShowsOnlyWithinTwoLinesOfTheLimit) {
+    StartGame();
+    WaitForRest();
+    Freeze();
+    auto* warning = engine::World::Get().FindObjectOfType<LimitWarning>();
+    ASSERT_NE(warning, nullptr);
+    ASSERT_NE(warning->band, nullptr);
+    ClearTower();
+    for (int i = 0; i < 3; ++i) AddTowerLine(0b0111);
+    engine::GameObject* top = board->spawnedClones.back();
+    // Waits for the band to settle (at most two seconds); says whether it came to full.
+    const auto settle = [&] {
+        for (int i = 0; i < 120 && warning->shown() > 0.0f && warning->shown() < 1.0f; ++i) Step(1);
+        return warning->shown() >= 1.0f;
+    };
+    struct Case {
+        float lines;  // between the top line and the limit
+        bool shown;
+    } cases[] = {{4.0f, false}, {2.3f, false}, {1.9f, true}, {0.4f, true}, {2.6f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        const bool before = warning->shown() >= 1.0f;
+        glm::vec3 at = top->position();
+        at.y = board->GameOverHeight() - c.lines * board->pieceHeight;
+        top->SetPosition(at);
+        Step(1);
+        if (before != c.shown) {
+            // One frame in, the band is on its way, not there.
+            EXPECT_GT(warning->shown(), 0.0f);
+            EXPECT_LT(warning->shown(), 1.0f);
+        }
+        EXPECT_EQ(settle(), c.shown);
+        EXPECT_EQ(warning->band->enabled(), c.shown);
+    }
+
+    // At full strength the band's top edge is the piece's lower face or below it.
+    top->SetPosition({top->position().x, board->GameOverHeight() - board->pieceHeight,
+                      top->position().z});
+    Step(1);
+    ASSERT_TRUE(settle());
+    float bandTop = -1e9f;
+    const glm::mat4 toWorld = warning->gameObject()->localToWorldMatrix();
+    for (const engine::Vertex& v : warning->band->mesh->vertices)
+        bandTop = std::max(bandTop, glm::vec3(toWorld * glm::vec4(v.position, 1.0f)).y);
+    const float pieceBottom =
+        board->rotatingPlayerClones.front()->position().y - 0.5f * board->pieceHeight;
+    EXPECT_LE(bandTop, pieceBottom + 1e-3f);
+
+    board->gameOver = true;
+    Step(1);
+    EXPECT_FALSE(settle());
+    EXPECT_FALSE(warning->band->enabled());
+}
+
 TEST_F(HudTest, AFailedSaveIsShownAndTheScoreKept) {
     StartGame();
     const std::string blocker = dataDir + "/info.dat.tmp." + std::to_string(::getpid());
@@ -504,25 +605,47 @@ glm::vec2 OnScreen(glm::vec3 local, float fovDegrees, float w, float h) {
     return {(local.x / halfWidth + 1.0f) * 0.5f * w, (1.0f - local.y / halfHeight) * 0.5f * h};
 }
 
-// The preview and the BRICK PICK markers keep their places beside their HUD texts, which are
-// anchored to the window's corners, on every window shape, and scale with the HUD.
-TEST_F(HudTest, PreviewAndMarkersStayBesideTheirTextsOnEveryWindowShape) {
+// The HUD's read-outs and buttons keep to a portrait column centred over the play (9:16 at the
+// widest, the whole window when it is narrower) and clear of every window edge, on every window
+// shape; the preview and the BRICK PICK markers keep their places beside their HUD texts there
+// and scale with the HUD.
+TEST_F(HudTest, TheHudKeepsToThePlayColumnWithThePreviewAndMarkersBesideItsTexts) {
     StartGame(SpawnControllerType::BRICK_PICK);
+    hud->timerLabel->gameObject()->SetActive(true);
+    hud->timerText->gameObject()->SetActive(true);
     const float fov = CurrentGameScene().camera->fieldOfViewDegrees;
-    const glm::vec2 sizes[] = {{540, 960}, {720, 1560}, {1080, 1920}, {1280, 720}, {960, 960}};
+    const glm::vec2 sizes[] = {{540, 960},  {720, 1560}, {1080, 1920}, {1280, 720},
+                               {960, 960},  {320, 480},  {1366, 768},  {1920, 1080},
+                               {3440, 1440}};
     for (const glm::vec2& size : sizes) {
         SCOPED_TRACE(testing::Message() << size.x << "x" << size.y);
         engine::UISystem::Layout(static_cast<int>(size.x), static_cast<int>(size.y));
         Step(1);
         const float k = engine::UISystem::ScaleFactor(static_cast<int>(size.x),
                                                       static_cast<int>(size.y));
+        const float columnWidth = std::min(size.x, size.y * 9.0f / 16.0f);
+        const float left = (size.x - columnWidth) * 0.5f, right = left + columnWidth;
+        const float margin = 12.0f * k;
+        const engine::Component* parts[] = {
+            hud->pauseButton,    hud->toggleSoundImage, hud->scoreLabel, hud->scoreText,
+            hud->bestText,       hud->levelLabel,       hud->levelText,  hud->nextPieceLabel,
+            hud->timerLabel,     hud->timerText,        hud->brickPickLabel,
+            hud->brickPickCounts[0]};
+        for (const engine::Component* part : parts) {
+            if (!part->gameObject()->activeInHierarchy()) continue;
+            const auto* rect = part->gameObject()->GetComponent<engine::UIRect>();
+            const glm::vec2 lo = rect->screenMin, hi = rect->screenMin + rect->screenSize;
+            EXPECT_GE(lo.x, std::max(left, margin) - 0.5f) << part->gameObject()->name();
+            EXPECT_LE(hi.x, std::min(right, size.x - margin) + 0.5f) << part->gameObject()->name();
+            EXPECT_GE(lo.y, margin - 0.5f) << part->gameObject()->name();
+        }
         const engine::UIRect* caption = hud->nextPieceLabel->gameObject()->GetComponent<engine::UIRect>();
         const glm::vec2 preview =
             OnScreen(board->nextStepContainer->localPosition(), fov, size.x, size.y);
         EXPECT_NEAR(preview.x, caption->screenMin.x + caption->screenSize.x - 46.0f * k, 1.0f);
         EXPECT_NEAR(preview.y, caption->screenMin.y + 144.0f * k, 1.0f);
-        EXPECT_GT(preview.x, 0.0f);
-        EXPECT_LT(preview.x, size.x);
+        EXPECT_GT(preview.x, left);
+        EXPECT_LT(preview.x, right);
         EXPECT_NEAR(board->nextStepContainer->localScale().x, k * 960.0f / size.y, 1e-4f);
         int markers = 0;
         for (std::size_t i = 0; i < board->brickPickShapes.size(); ++i) {
@@ -535,7 +658,7 @@ TEST_F(HudTest, PreviewAndMarkersStayBesideTheirTextsOnEveryWindowShape) {
                 OnScreen(board->brickPickShapes[i]->localPosition(), fov, size.x, size.y);
             EXPECT_NEAR(marker.x, counter->screenMin.x - 30.0f * k, 1.0f) << i;
             EXPECT_NEAR(marker.y, counter->screenMin.y + 19.0f * k, 1.0f) << i;
-            EXPECT_GT(marker.x, 0.0f);
+            EXPECT_GT(marker.x, left);
         }
         EXPECT_GE(markers, 1);
     }

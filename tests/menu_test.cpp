@@ -38,8 +38,11 @@
 #include "services/AppPlatform.h"
 #include "services/ExitPopUpUtils.h"
 #include "services/GameService.h"
+#include "services/GameServiceCatalogue.h"
+#include "services/GameServiceScreens.h"
 #include "services/LeaderBoardHandler.h"
 #include "services/MainDialog.h"
+#include "services/ServiceToast.h"
 #include "services/ShareUtils.h"
 #include "tests/FakeGameService.h"
 
@@ -390,6 +393,106 @@ TEST_F(MenuTest, BackKeyAndTapsCloseTheDialogThenThePanel) {
     engine::Input::PointerPressed({10, 10}, 0.1);
     Step(1);
     EXPECT_EQ(menu->unlockInfo->anim->current(), "exit");
+}
+
+// What comes over the main panel keeps the dock whole or out of sight, on every window shape:
+// the LEAVING? dialog stands clear of the dock and the title, the leaderboard and achievement
+// cards draw nothing of the dock outside themselves, and the service toast (a share's result)
+// is an opaque plate clear of every button on show.
+TEST_F(MenuTest, CardsDialogsAndToastsKeepClearOfTheDock) {
+    StartMenu();
+    const auto rectOf = [](const GameObject* o) { return o->GetComponent<engine::UIRect>(); };
+    const auto meets = [](const engine::UIRect* a, const engine::UIRect* b) {
+        return a->screenMin.x < b->screenMin.x + b->screenSize.x &&
+               b->screenMin.x < a->screenMin.x + a->screenSize.x &&
+               a->screenMin.y < b->screenMin.y + b->screenSize.y &&
+               b->screenMin.y < a->screenMin.y + a->screenSize.y;
+    };
+    const auto inside = [](glm::vec2 min, glm::vec2 size, const engine::UIRect* r) {
+        return min.x >= r->screenMin.x - 0.5f && min.y >= r->screenMin.y - 0.5f &&
+               min.x + size.x <= r->screenMin.x + r->screenSize.x + 0.5f &&
+               min.y + size.y <= r->screenMin.y + r->screenSize.y + 0.5f;
+    };
+    const GameObject* dock = menu->bgMenu->gameObject();
+    const auto inDock = [dock](const GameObject* o) {
+        for (; o; o = o->parent())
+            if (o == dock) return true;
+        return false;
+    };
+    const glm::ivec2 windows[] = {{540, 960}, {320, 480}, {1366, 768}, {1920, 1080}, {720, 1560}};
+    const auto layOut = [](glm::ivec2 w) {
+        engine::UISystem::Layout(w.x, w.y);
+        testing_support::StepFrames(1, 1.0f / 60.0f);
+        engine::UISystem::Layout(w.x, w.y);
+    };
+
+    PressBack();
+    ASSERT_TRUE(Shown(exit->pauseDialogRate));
+    Step(30);
+    GameObject* title = nullptr;
+    for (GameObject* o : menu->gameObject()->children())
+        if (o->name() == "Subtitle") title = o;
+    ASSERT_NE(title, nullptr);
+    for (const glm::ivec2 w : windows) {
+        SCOPED_TRACE(std::to_string(w.x) + " x " + std::to_string(w.y));
+        layOut(w);
+        const engine::UIRect* card = rectOf(exit->pauseDialogRate->gameObject());
+        EXPECT_FALSE(meets(card, rectOf(dock)));
+        EXPECT_FALSE(meets(card, rectOf(title)));
+    }
+    exit->ShowAndExitDismiss();
+    Step(30);
+
+    std::vector<LeaderboardTable> tables(4);
+    tables[0].top = {{900, "2026-12-20T10:00:00Z", false}};
+    std::vector<AchievementRow> rows;
+    for (const std::string& id : AchievementIds()) rows.push_back({id, ""});
+    GameServiceScreens screens;
+    const std::function<void()> open[] = {[&] { screens.ShowLeaderboards(tables); },
+                                          [&] { screens.ShowAchievements(rows); }};
+    for (const auto& show : open) {
+        show();
+        Step(20);
+        ServiceScreen* screen = ServiceScreen::Open();
+        ASSERT_NE(screen, nullptr);
+        const engine::UIRect* card = rectOf(screen->closeButton->gameObject()->parent());
+        for (const glm::ivec2 w : windows) {
+            SCOPED_TRACE(std::to_string(w.x) + " x " + std::to_string(w.y));
+            layOut(w);
+            int outside = 0;
+            for (const engine::UIDrawItem& item : engine::UISystem::drawList()) {
+                const engine::Component* c = item.text ? static_cast<const engine::Component*>(item.text)
+                                                       : item.image;
+                if (c && inDock(c->gameObject()) && !inside(item.min, item.size, card)) ++outside;
+            }
+            EXPECT_EQ(outside, 0);
+        }
+        screen->Close();
+        Step(2);
+        // Back with the dock as it was.
+        layOut({540, 960});
+        EXPECT_NEAR(rectOf(dock)->alpha, 0.94f, 1e-6f);
+    }
+
+    ShowServiceToast("IMAGE SAVED", "/home/someone/Pictures/a-long-folder-name/picture.png");
+    GameObject* toast = nullptr;
+    for (const auto& o : engine::World::Get().objects())
+        if (!o->destroyed() && o->name() == "ServiceToast") toast = o.get();
+    ASSERT_NE(toast, nullptr);
+    // Waits for the toast to be fully in (a fifth of a second; at most two).
+    for (int i = 0; i < 120 && rectOf(toast)->alpha < 0.999f; ++i) Step(1);
+    EXPECT_EQ(toast->GetComponent<engine::UIImage>()->color.a, 1.0f);
+    for (const glm::ivec2 w : windows) {
+        SCOPED_TRACE(std::to_string(w.x) + " x " + std::to_string(w.y));
+        layOut(w);
+        for (const auto& o : engine::World::Get().objects()) {
+            if (o->destroyed() || !o->activeInHierarchy() || !o->GetComponent<engine::UIButton>())
+                continue;
+            EXPECT_FALSE(meets(rectOf(toast), rectOf(o.get()))) << o->name();
+        }
+        const float k = engine::UISystem::ScaleFactor(w.x, w.y);
+        EXPECT_GE(rectOf(toast)->screenMin.y, 12.0f * k - 0.5f);
+    }
 }
 
 // HOW TO PLAY beside BACK on the mode panel: the card over the panel, with the controls of the

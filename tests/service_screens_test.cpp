@@ -4,9 +4,13 @@
 // keys and the back key, which the scene below never sees while a screen is open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/input/Input.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/UINavigation.h"
 #include "engine/ui/UISystem.h"
+#include "services/GameServiceCatalogue.h"
 #include "services/GameServiceScreens.h"
 #include "services/ServiceCallbacks.h"
 #include "services/ServiceToast.h"
@@ -115,6 +119,117 @@ TEST_F(ServiceScreensTest, TheWidestScoreStaysInItsColumn) {
     ASSERT_EQ(sizes.size(), 2u);
     EXPECT_LT(sizes[0], 28.0f);
     EXPECT_EQ(sizes[1], 28.0f);
+}
+
+// The achievements stay legible on every window: each text's capitals are at least 9 pixels
+// tall, nothing runs past its box or the card, and rows that do not fit go on further pages,
+// which together hold every achievement once, in order. A 540 x 960 window shows them all on one.
+TEST_F(ServiceScreensTest, AchievementsStayLegibleOnSmallWindowsOverPages) {
+    StartGame();
+    std::vector<AchievementRow> rows;
+    for (const std::string& id : AchievementIds()) rows.push_back({id, ""});
+    rows[2].unlockedAt = "2026-12-24T10:00:00Z";
+    std::vector<std::string> titles;
+    for (const auto& info : AchievementCatalogue()) titles.emplace_back(info.title);
+    const engine::Font& bold = engine::Font::Get(true);
+    // Capital height per unit of font size, from the glyph of H (its box holds the padding of
+    // the distance field round the outline).
+    const float capital =
+        (static_cast<float>(bold.Find('H').height) - 2.0f * engine::Font::kSdfPadding) /
+        engine::Font::kBakePixels;
+    ASSERT_GT(capital, 0.5f);
+    struct Case {
+        glm::ivec2 window;
+        int pages;  // 0: any number
+    } cases[] = {{{540, 960}, 1}, {{320, 480}, 0}, {{360, 640}, 0}, {{1366, 768}, 1},
+                 {{1920, 1080}, 1}, {{1280, 720}, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.window.x) + " x " + std::to_string(c.window.y));
+        screens.ShowAchievements(rows);
+        ServiceScreen* screen = ServiceScreen::Open();
+        ASSERT_NE(screen, nullptr);
+        // The screen lays itself out again for the window it is shown in; its card comes in
+        // (at most two seconds).
+        engine::UISystem::Layout(c.window.x, c.window.y);
+        const auto* enter = screen->card->GetComponent<engine::Animator>();
+        Step(1);
+        for (int i = 0; i < 120 && enter->playing(); ++i) Step(1);
+        if (c.pages) {
+            EXPECT_EQ(screen->pages, c.pages);
+        }
+        std::vector<std::string> seen;
+        for (int page = 0; page < screen->pages; ++page) {
+            screen->ShowPage(page);
+            engine::UISystem::Layout(c.window.x, c.window.y);
+            const auto* card = screen->card->GetComponent<engine::UIRect>();
+            // The rows end above the pager when it shows, else above CLOSE.
+            const engine::GameObject* below =
+                screen->pager->activeSelf() ? screen->pager : screen->closeButton->gameObject();
+            const float belowTop = below->GetComponent<engine::UIRect>()->screenMin.y;
+            for (const engine::UIDrawItem& item : engine::UISystem::drawList()) {
+                if (!item.text) continue;
+                const engine::GameObject* o = item.text->gameObject();
+                bool onCard = false;
+                for (const engine::GameObject* p = o; p; p = p->parent()) onCard |= p == screen->card;
+                if (!onCard) continue;
+                SCOPED_TRACE(item.text->text);
+                EXPECT_GE(item.text->fontSize * item.pixelScale * capital, 9.0f);
+                const float width = engine::Font::Get(item.text->bold)
+                                        .MeasureWidth(item.text->text, item.text->fontSize) *
+                                    item.pixelScale;
+                EXPECT_LE(width, item.size.x + 0.5f);
+                EXPECT_GE(item.min.x, card->screenMin.x);
+                EXPECT_LE(item.min.x + item.size.x, card->screenMin.x + card->screenSize.x);
+                if (o->name() == "About") {
+                    EXPECT_LT(item.min.y + item.size.y, belowTop);
+                }
+                if (o->name() != "Title" || o->parent()->name() != "Row") continue;
+                std::string title = item.text->text;
+                std::replace(title.begin(), title.end(), '\n', ' ');
+                seen.push_back(title);
+            }
+        }
+        EXPECT_EQ(seen, titles);
+        const float k = engine::UISystem::ScaleFactor(c.window.x, c.window.y);
+        const auto* card = screen->card->GetComponent<engine::UIRect>();
+        EXPECT_GE(card->screenMin.x, 12.0f * k - 0.5f);
+        EXPECT_GE(card->screenMin.y, 12.0f * k - 0.5f);
+        EXPECT_LE(card->screenMin.y + card->screenSize.y, c.window.y - 12.0f * k + 0.5f);
+        screen->Close();
+        Step(1);
+    }
+}
+
+// The toast that tells a share's result from the game-over card is an opaque plate clear of the
+// card's buttons on every window shape.
+TEST_F(ServiceScreensTest, TheShareToastOverTheGameOverCardCoversNoButton) {
+    EndGame();
+    ShowServiceToast("SHARED", "The picture is in your pictures folder");
+    engine::GameObject* toast = nullptr;
+    for (const auto& o : engine::World::Get().objects())
+        if (!o->destroyed() && o->name() == "ServiceToast") toast = o.get();
+    ASSERT_NE(toast, nullptr);
+    const auto* plate = toast->GetComponent<engine::UIRect>();
+    for (int i = 0; i < 120 && plate->alpha < 0.999f; ++i) Step(1);
+    EXPECT_EQ(toast->GetComponent<engine::UIImage>()->color.a, 1.0f);
+    for (const glm::ivec2 w : {glm::ivec2{540, 960}, glm::ivec2{320, 480}, glm::ivec2{1366, 768},
+                               glm::ivec2{1920, 1080}, glm::ivec2{720, 1560}}) {
+        SCOPED_TRACE(std::to_string(w.x) + " x " + std::to_string(w.y));
+        engine::UISystem::Layout(w.x, w.y);
+        int buttons = 0;
+        for (const auto& o : engine::World::Get().objects()) {
+            if (o->destroyed() || !o->activeInHierarchy() || !o->GetComponent<engine::UIButton>())
+                continue;
+            ++buttons;
+            const auto* r = o->GetComponent<engine::UIRect>();
+            const bool meets = plate->screenMin.x < r->screenMin.x + r->screenSize.x &&
+                               r->screenMin.x < plate->screenMin.x + plate->screenSize.x &&
+                               plate->screenMin.y < r->screenMin.y + r->screenSize.y &&
+                               r->screenMin.y < plate->screenMin.y + plate->screenSize.y;
+            EXPECT_FALSE(meets) << o->name();
+        }
+        EXPECT_GE(buttons, 4);
+    }
 }
 
 TEST_F(ServiceScreensTest, ClosesByButtonOutsideTapAndBackKeyButNotByATapOnTheCard) {

@@ -33,6 +33,9 @@ public:
     float alpha = 1.0f;
     // Higher draws later within siblings.
     int order = 0;
+    // When above 0, the widest the rect may be for its height (width / height): a wider span
+    // narrows about the pivot's place. Keeps a column of a portrait shape in a wide window.
+    float maxAspect = 0.0f;
 
     // The rectangle on screen in window pixels (x right, y down): min corner and size.
     // Valid after the backend's layout pass of the frame.

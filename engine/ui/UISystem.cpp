@@ -100,7 +100,9 @@ void Walk(GameObject* object, UIRect* rect, const Parent& parent) {
     const glm::vec2 anchorLo = parent.min + rect->anchorMin * parent.size;
     const glm::vec2 anchorHi = parent.min + rect->anchorMax * parent.size;
     const glm::vec2 span = anchorHi - anchorLo;
-    const glm::vec2 size = span + rect->size * k;
+    glm::vec2 size = span + rect->size * k;
+    // Too wide for its height: narrowed about the pivot, which keeps its place.
+    if (rect->maxAspect > 0.0f) size.x = std::min(size.x, rect->maxAspect * size.y);
     const glm::vec2 pivotPoint = anchorLo + rect->pivot * span + rect->anchoredPosition * k;
     const glm::vec2 min = pivotPoint - rect->pivot * size;
 

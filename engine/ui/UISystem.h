@@ -8,7 +8,8 @@
 // ancestor with a UIRect) is placed in the whole window. Along each axis a rect spans from its
 // anchorMin to its anchorMax point of the parent's rect, plus `size`; its pivot sits at
 // anchorMin + pivot * span + anchoredPosition, and it extends around the pivot by its size
-// times pivot and (1 - pivot). Its scale then scales it and all its children about the pivot.
+// times pivot and (1 - pivot); a maxAspect above 0 caps its width at that many times its height.
+// Its scale then scales it and all its children about the pivot.
 // Children are ordered by `order`, then creation; later ones draw on top and take the pointer
 // first. Objects without a UIRect pass their parent's rect on to their children.
 #pragma once
