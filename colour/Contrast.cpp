@@ -127,10 +127,11 @@ BandInks BandInks::For(const Color& strongShade) {
     const Color darkShadow{0.0f, 0.0f, 0.0f, 0.16f};
     if (Ratio(Color::White(), band) >= ThemeInks::kTextAim)
         return {band, Color::White(), darkShadow};
-    // A deep ink darker than this would read as black rather than as the band's own hue.
+    // A deep ink darker than this would read as black rather than as the band's own hue (and a
+    // search that found none ends darker still).
     constexpr float kDeepestInk = 0.12f;
     const Color deep = Deepen(band, 0.3f, {band}, ThemeInks::kTextAim);
-    if (ColorUtils::FromColor(deep).l >= kDeepestInk && Ratio(deep, band) >= ThemeInks::kTextAim)
+    if (ColorUtils::FromColor(deep).l >= kDeepestInk)
         return {band, deep, Color{1.0f, 1.0f, 1.0f, 0.3f}};
     const Color deeper = Deepen(band, ColorUtils::FromColor(band).l, {Color::White()},
                                 ThemeInks::kTextAim);

@@ -204,6 +204,7 @@ TEST_F(ContrastDrift, TheHudItsCardsAndThePieceRimHoldOverEveryThemeStep) {
     EXPECT_LE(pieceBottom, ThemeInks::kPieceBottom);
 
     Worst worst;
+    float harshest = 0.0f;
     for (const std::array<Color, 3>& step : EveryDriftStep()) {
         hud->ApplyTheme(step);
         hud->TintResults();
@@ -239,14 +240,17 @@ TEST_F(ContrastDrift, TheHudItsCardsAndThePieceRimHoldOverEveryThemeStep) {
         for (const float row : {pieceTop, 0.5f * (pieceTop + pieceBottom), pieceBottom}) {
             const Color sky = contrast::Sky(top, bottom, row);
             worst.Note("piece rim", contrast::Ratio(camera->rimColor, sky), at);
+            // A rim, not a cut-out: it keeps to the sky's side of the piece's soft colours.
+            harshest = std::max(harshest, contrast::Ratio(camera->rimColor, sky));
         }
     }
     std::printf("over the drift:\n");
     const float rim = worst.ratio.at("piece rim");
     worst.ratio.erase("piece rim");
     worst.Expect(ThemeInks::kTextRatio);
-    std::printf("  %-28s worst %5.2f:1\n", "piece rim", rim);
+    std::printf("  %-28s worst %5.2f:1, harshest %5.2f:1\n", "piece rim", rim, harshest);
     EXPECT_GE(rim, ThemeInks::kRimRatio) << worst.where.at("piece rim");
+    EXPECT_LE(harshest, 6.0f);
 }
 
 class ContrastMenu : public testing_support::WorldTest {};
@@ -304,7 +308,9 @@ protected:
     static constexpr int kW = 540, kH = 960;
 
     static void SetUpTestSuite() {
+#if !defined(_WIN32)
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
+#endif
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             skip_ = std::string("no SDL video: ") + SDL_GetError();
             return;
@@ -400,13 +406,17 @@ TEST_F(ContrastFrame, OnAYellowSkyTheScoreAndThePieceRimReadInTheDrawnPixels) {
     camera->rimRoot = root;
     const Color top = hud->bgRenderer->material->GetColor("_TopColor");
     const Color bottom = hud->bgRenderer->material->GetColor("_BottomColor");
-    int changed = 0, rim = 0, weak = 0;
+    int changed = 0, rim = 0, weak = 0, pieceChanged = 0;
     for (int y = 0; y < kH; ++y) {
         const Color sky = contrast::Sky(top, bottom, (static_cast<float>(y) + 0.5f) / kH);
         for (int x = 0; x < kW; ++x) {
             const Color before = At(bare, x, y);
-            if (contrast::Ratio(before, sky) > 1.02f) continue;
             const Color after = At(frame, x, y);
+            if (contrast::Ratio(before, sky) > 1.02f) {
+                // Not sky: the piece (or the HUD) keeps its own colours.
+                if (contrast::Ratio(after, before) > 1.05f) ++pieceChanged;
+                continue;
+            }
             if (contrast::Ratio(after, before) < 1.05f) continue;
             ++changed;
             if (contrast::Ratio(after, camera->rimColor) > 1.05f) continue;
@@ -414,11 +424,12 @@ TEST_F(ContrastFrame, OnAYellowSkyTheScoreAndThePieceRimReadInTheDrawnPixels) {
             if (contrast::Ratio(after, before) < ThemeInks::kRimRatio) ++weak;
         }
     }
-    std::printf("rim pixels over the sky: %d of %d changed, %d under %.1f:1\n", rim, changed, weak,
-                ThemeInks::kRimRatio);
+    std::printf("rim pixels over the sky: %d of %d changed, %d under %.1f:1; %d of the piece\n",
+                rim, changed, weak, ThemeInks::kRimRatio, pieceChanged);
     EXPECT_GT(rim, 300) << "the piece shows no rim against the sky";
     EXPECT_GT(rim, changed / 2) << "the rim is mostly its softened edge";
     EXPECT_EQ(weak, 0);
+    EXPECT_LT(pieceChanged, rim / 4) << "the rim covers the piece";
 }
 
 }  // namespace
