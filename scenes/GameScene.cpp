@@ -191,6 +191,7 @@ void BuildGameScene() {
     auto* board = boardObject->AddComponent<SpawnController>();
     board->playerLimits = limits;
     warning->board = board;
+    warning->sky = background;
     board->nextStepContainer = next;
     board->currentPlayerStepContainer = player;
     board->gameWorldContainer = world;

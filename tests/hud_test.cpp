@@ -10,6 +10,9 @@
 
 #include "audio/AudioManager.h"
 #include "audio/MenuButtonListener.h"
+#include "colour/ColorUtils.h"
+#include "colour/Contrast.h"
+#include "colour/ThemeColorHandler.h"
 #include "data/DataManager.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Preferences.h"
@@ -509,6 +512,44 @@ TEST_F(HudTest, TheLimitWarningShowsOnlyWithinTwoLinesOfTheLimit) {
     Step(1);
     EXPECT_FALSE(settle());
     EXPECT_FALSE(warning->band->enabled());
+}
+
+// The glow stays faint but there on every sky of the theme drift: at full strength it keeps
+// its least contrast against the sky of its rows, each palette triple blended towards each one.
+TEST(LimitWarningInk, KeepsItsContrastOverTheWholeThemeDrift) {
+    constexpr int kTriples = static_cast<int>(ColorUtils::colorThemePatterns.size()) / 3;
+    ThemeColorHandler drift;
+    const auto triple = [&drift](int k) {
+        std::array<engine::Color, 3> t;
+        for (int i = 0; i < 3; ++i)
+            t[static_cast<std::size_t>(i)] =
+                ColorUtils::colorThemePatterns[static_cast<std::size_t>(3 * k + i)].ToColor();
+        t[2].a = drift.alpha;
+        return t;
+    };
+    int deepened = 0;
+    for (int from = 0; from < kTriples; ++from) {
+        for (int to = 0; to < kTriples; ++to) {
+            for (const int call : {1, drift.stepColor / 2, drift.stepColor - 1}) {
+                drift.colorFrom = triple(from);
+                drift.colorTo = triple(to);
+                drift.count = call;
+                const std::array<engine::Color, 3> step = drift.GetNextColor();
+                const engine::Color high =
+                    contrast::Sky(step[0], step[1], LimitWarning::kRowTop);
+                const engine::Color low =
+                    contrast::Sky(step[0], step[1], LimitWarning::kRowBottom);
+                engine::Color ink = LimitWarning::InkFor({high, low});
+                deepened += ink == LimitWarning::kWarm ? 0 : 1;
+                ink.a = LimitWarning::kPeakAlpha;
+                for (const engine::Color& sky : {high, low, contrast::Sky(step[0], step[1], 0.5f)})
+                    EXPECT_GE(contrast::Ratio(contrast::Over(ink, sky), sky), 1.3f - 1e-3f)
+                        << from << " -> " << to << " at " << call;
+            }
+        }
+    }
+    // Warm skies take the deepened ink, the others the warm one.
+    EXPECT_GT(deepened, 0);
 }
 
 TEST_F(HudTest, AFailedSaveIsShownAndTheScoreKept) {
