@@ -166,6 +166,13 @@ headless_shot() {
         tail -5 "$dir/log" >&2
         return 1
     fi
+    # The game writes its PNG quickly rather than small; the same pixels packed harder take
+    # about a third less room.
+    if command -v convert >/dev/null; then
+        convert "$out/$size/$name.png" -define png:compression-level=9 \
+            -define png:compression-filter=5 -define png:compression-strategy=1 "$dir/small.png" &&
+            mv "$dir/small.png" "$out/$size/$name.png"
+    fi
 }
 
 # The first display number above $1 that no X server holds.
