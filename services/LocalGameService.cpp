@@ -2,8 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -11,6 +9,7 @@
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/platform/System.h"
 #include "services/ServiceCallbacks.h"
 
 namespace {
@@ -86,7 +85,7 @@ LocalGameService::~LocalGameService() {
 std::string LocalGameService::NowIso8601() {
     const std::time_t t = std::time(nullptr);
     std::tm utc{};
-    gmtime_r(&t, &utc);
+    engine::os::UtcTime(t, utc);
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
     return text;
@@ -98,7 +97,7 @@ std::string LocalGameService::PreciseStamp() {
     const std::time_t t = system_clock::to_time_t(now);
     const auto micros = duration_cast<microseconds>(now.time_since_epoch()).count() % 1000000;
     std::tm utc{};
-    gmtime_r(&t, &utc);
+    engine::os::UtcTime(t, utc);
     char text[48];
     const std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H-%M-%S", &utc);
     std::snprintf(text + n, sizeof text - n, ".%06lldZ", static_cast<long long>(micros));
@@ -359,7 +358,7 @@ std::string LocalGameService::AsideName() const {
     for (char& c : stamp)
         if (c == ':') c = '-';
     const std::string base =
-        options_.databasePath + ".damaged-" + stamp + "-" + std::to_string(::getpid());
+        options_.databasePath + ".damaged-" + stamp + "-" + std::to_string(engine::os::ProcessId());
     // Never over an earlier one, nor over the journal of one.
     std::string name = base;
     for (int n = 2;; ++n) {

@@ -107,7 +107,10 @@ std::string ShareUtils::NotSavedReason(int errnoValue) {
         case EPERM: return "FOLDER NOT WRITABLE";
         case EROFS: return "READ-ONLY DISK";
         case ENOSPC:
-        case EDQUOT: return "DISK FULL";
+#ifdef EDQUOT
+        case EDQUOT:
+#endif
+            return "DISK FULL";
         case EFBIG: return "FILE TOO LARGE";
         case ENOTDIR: return "NOT A FOLDER";
         case ENOENT: return "NO SUCH FOLDER";

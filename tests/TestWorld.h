@@ -10,10 +10,18 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
+#if !defined(_WIN32)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
+#else
+#include <random>
+// std::system gives the command's exit code itself, for tests that skip such runs here but
+// still compile.
+#define WIFEXITED(status) ((status) != -1)
+#define WEXITSTATUS(status) (status)
+#endif
 
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -27,8 +35,21 @@ namespace testing_support {
 inline std::string MakeTempDir(const char* tag) {
     std::string pattern = (std::filesystem::temp_directory_path() / "quadrelle-").string() + tag +
                           "-XXXXXX";
+#if defined(_WIN32)
+    // No mkdtemp: a random name, made only if it was not there.
+    std::random_device seed;
+    std::mt19937 random(seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = pattern.substr(0, pattern.size() - 6);
+        for (int i = 0; i < 6; ++i) name += "abcdefghijklmnopqrstuvwxyz0123456789"[random() % 36];
+        std::error_code ec;
+        if (std::filesystem::create_directory(name, ec)) return name;
+    }
+    return std::string();
+#else
     char* made = ::mkdtemp(pattern.data());
     return made ? std::string(made) : std::string();
+#endif
 }
 
 inline void StepFrames(int n, float dt = 1.0f / 60.0f) {
@@ -79,6 +100,7 @@ inline std::string JsonField(const std::string& json, const std::string& key) {
     return json.substr(start, end - start);
 }
 
+#if !defined(_WIN32)
 // Another process holding the save lock of each of `paths` until Kill (or the end of the test);
 // held() once the child has taken them all.
 class LockHolder {
@@ -147,5 +169,6 @@ private:
     void (*oldSignal_)(int);
     bool set_ = false;
 };
+#endif
 
 }  // namespace testing_support

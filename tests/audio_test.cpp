@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "TestEnv.h"
 #include "audio/AudioManager.h"
 #include "audio/MenuButtonListener.h"
 #include "engine/assets/Resources.h"
@@ -88,10 +89,10 @@ protected:
 
     // Opens SDL2_mixer on the named SDL driver and waits for it ("dummy" needs no sound card).
     static void OpenDevice(const char* driver) {
-        ::setenv("SDL_AUDIODRIVER", driver, 1);
+        testing_support::SetEnv("SDL_AUDIODRIVER", driver);
         Audio::Init(true);
         FinishOpening();
-        ::unsetenv("SDL_AUDIODRIVER");
+        testing_support::UnsetEnv("SDL_AUDIODRIVER");
     }
 
     // Makes the device opener wait until ReleaseDevice, then hand back `device` (nullptr: the
@@ -610,12 +611,17 @@ TEST(SdlMixerLibraryTest, LoadsOnlyWhenWholeAndNamesWhatIsMissing) {
         bool loads;
         const char* error;
     };
+#if defined(_WIN32)
+    const Case sdlItself = {"SDL2.dll", false, "SDL2.dll has no Mix_"};
+#else
+    const Case sdlItself = {"libSDL2-2.0.so.0", false, "libSDL2-2.0.so.0 has no Mix_"};
+#endif
     const Case cases[] = {
         {engine::kSdlMixerLibrary, true, ""},
         {"libquadrelle-no-such-mixer.so.0", false,
          "libquadrelle-no-such-mixer.so.0 could not be loaded: "},
         // SDL itself loads, but has none of the mixer's functions.
-        {"libSDL2-2.0.so.0", false, "libSDL2-2.0.so.0 has no Mix_"},
+        sdlItself,
     };
     for (const Case& c : cases) {
         for (int attempt = 0; attempt < 2; ++attempt) {

@@ -841,8 +841,10 @@ TEST(ThemeColorHandler, DriftBoundaries) {
     EXPECT_NEAR(next[0].r, repeat[0].r + (target[0].r - repeat[0].r) * t, 1e-5f);
 }
 
+#if !defined(_WIN32)
 // Runs the binary headless for `seconds` on the input script `lines`, with the data folder
-// `dir`; gives its summary ("" when it did not exit with 0).
+// `dir`; gives its summary ("" when it did not exit with 0). Through a POSIX shell's command
+// line: Windows builds leave these to Linux.
 std::string RunMenuScript(const std::string& dir, const std::string& lines, int seconds) {
     std::ofstream(dir + "/script.txt") << lines;
     const std::string summary = dir + "/summary.json";
@@ -887,6 +889,7 @@ TEST(MenuBinary, EscClosesTheExitDialogAndThenQuitsFromTheMenu) {
     EXPECT_LT(std::stoi(frames), 3 * 60) << "the third Esc did not quit";
     std::filesystem::remove_all(dir);
 }
+#endif
 
 }  // namespace
 

@@ -454,6 +454,9 @@ std::vector<Label> FrontLabels(const std::string& json) {
 }
 
 TEST(SettingsBinary, EachCardOpensByScriptAndReadsAsItsWords) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "runs the game through a POSIX shell's command line";
+#endif
     struct Card {
         const char* name;
         const char* mode;

@@ -1,6 +1,6 @@
 #include "engine/app/App.h"
 
-#include <GLES3/gl3.h>
+#include "engine/platform/GLApi.h"
 #include <SDL.h>
 
 #include <algorithm>
@@ -261,12 +261,15 @@ bool App::HasExtra(std::string_view name) const {
 
 bool App::StartPlatform() {
     const bool wantGL = !options_.nullRenderer;
-    // Headless runs draw into an offscreen EGL surface: no display server needed.
-    if (options_.headless && wantGL) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+#if !defined(_WIN32)
+    // Headless runs draw into an offscreen EGL surface: no display server needed. Windows has
+    // no EGL: there a hidden window serves (settings.hidden below).
+    if (options_.headless && wantGL) SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
+#endif
     // The game reads keys, never typed text, so X11's input method need not parse the locale's
     // compose table when SDL starts (thousands of lines read a character at a time: about 10 ms
     // before the window opens). A compose file the player has chosen is kept.
-    if (!options_.headless) setenv("XCOMPOSEFILE", "/dev/null", 0);
+    if (!options_.headless) SDL_setenv("XCOMPOSEFILE", "/dev/null", 0);
     const Uint32 systems = wantGL ? SDL_INIT_VIDEO | SDL_INIT_EVENTS : SDL_INIT_EVENTS;
     if (SDL_Init(systems) != 0) {
         if (options_.headless && wantGL)

@@ -114,6 +114,10 @@ std::string Resources::ExecutableFolder() {
     if (!base) return {};
     std::string folder = base;
     SDL_free(base);
+#if defined(_WIN32)
+    // Windows gives the folder with a backslash at its end.
+    while (folder.size() > 1 && folder.back() == '\\') folder.pop_back();
+#endif
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     return folder;
 }

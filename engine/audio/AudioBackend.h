@@ -61,7 +61,11 @@ constexpr double kStreamClipsLongerThanSeconds = 8.0;
 
 // The SDL2_mixer library the device backend calls into. It is not linked but loaded when the
 // device opens, so that mapping it and the codec libraries behind it never delays start-up.
+#if defined(_WIN32)
+inline constexpr const char* kSdlMixerLibrary = "SDL2_mixer.dll";
+#else
 inline constexpr const char* kSdlMixerLibrary = "libSDL2_mixer-2.0.so.0";
+#endif
 
 // Loads the named mixer library and finds every function the backend calls, once per name for
 // the whole run: later calls give the first outcome. False with error naming the library, and

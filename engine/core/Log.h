@@ -12,7 +12,13 @@ namespace engine {
 enum class LogLevel { Info, Warning, Error };
 
 // Writes one line "quadrelle: [level] message". printf-style formatting.
+// mingw checks "printf" against the Windows C library's formats; the build uses its own
+// standard ones (__USE_MINGW_ANSI_STDIO).
+#if defined(__MINGW32__)
+void Log(LogLevel level, const char* fmt, ...) __attribute__((format(gnu_printf, 2, 3)));
+#else
 void Log(LogLevel level, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+#endif
 
 // Replaces the destination of log lines (nullptr restores stderr). Used by tests.
 void SetLogSink(std::function<void(LogLevel, const std::string&)> sink);

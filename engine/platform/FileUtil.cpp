@@ -2,17 +2,16 @@
 
 #include <SDL.h>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
 #include "engine/core/Log.h"
+#include "engine/platform/System.h"
 
 namespace engine {
 
@@ -24,7 +23,8 @@ std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path, 
     };
     if (errorOut) errorOut->clear();
     // O_NONBLOCK: opening a FIFO with no writer would otherwise wait for one for ever.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = ::open(path.c_str(), O_RDONLY | os::kOpenNonBlock | os::kOpenCloseOnExec |
+                                            os::kOpenNoTty | os::kOpenBinary);
     if (fd < 0) {
         if (errno == ENOENT) return std::nullopt;
         return fail(std::strerror(errno));
@@ -65,8 +65,10 @@ bool WriteFileAtomic(const std::string& path, const void* data, std::size_t size
         if (!temp.empty()) ::unlink(temp.c_str());
         return false;
     };
-    const std::string temp = path + ".tmp." + std::to_string(::getpid());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const std::string temp = path + ".tmp." + std::to_string(os::ProcessId());
+    const int fd = ::open(temp.c_str(),
+                          O_WRONLY | O_CREAT | O_TRUNC | os::kOpenCloseOnExec | os::kOpenBinary,
+                          0644);
     if (fd < 0) return fail("cannot create temporary file for", "");
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     std::size_t written = 0;
@@ -79,19 +81,14 @@ bool WriteFileAtomic(const std::string& path, const void* data, std::size_t size
         }
         written += static_cast<std::size_t>(w);
     }
-    if (::fsync(fd) != 0) {
+    if (os::FlushFile(fd) != 0) {
         ::close(fd);
         return fail("cannot flush", temp);
     }
     if (::close(fd) != 0) return fail("cannot close", temp);
-    if (::rename(temp.c_str(), path.c_str()) != 0) return fail("cannot replace", temp);
+    if (os::MoveOver(temp, path) != 0) return fail("cannot replace", temp);
     // Make the rename itself durable.
-    const std::string folder = std::filesystem::path(path).parent_path().string();
-    const int dfd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    os::FlushFolder(std::filesystem::path(path).parent_path().string());
     return true;
 }
 
@@ -100,7 +97,7 @@ int RemoveStaleTemporaryFiles(const std::string& path) {
     const std::string prefix = target.filename().string() + ".tmp.";
     const std::filesystem::path folder =
         target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    const pid_t self = ::getpid();
+    const int self = os::ProcessId();
     int removed = 0;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
@@ -109,12 +106,12 @@ int RemoveStaleTemporaryFiles(const std::string& path) {
         const std::string digits = name.substr(prefix.size());
         if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
             continue;
-        const auto pid = static_cast<pid_t>(std::stol(digits));
+        const auto pid = static_cast<int>(std::stol(digits));
         if (pid <= 0) continue;
         // This process writes nothing while it sweeps, so a file under its own number is a
         // leftover of an earlier process that had the same one. Another number counts as live
         // unless the system says no such process exists (a live one of another user answers EPERM).
-        const bool writerGone = pid == self || (::kill(pid, 0) != 0 && errno == ESRCH);
+        const bool writerGone = pid == self || os::ProcessGone(pid);
         if (!writerGone) continue;
         std::error_code removeError;
         if (std::filesystem::remove(entry.path(), removeError)) ++removed;
@@ -127,7 +124,9 @@ FileLock::FileLock(const std::string& path, std::chrono::milliseconds maxWait,
     if (errorOut) errorOut->clear();
     const std::string lockPath = path + ".lock";
     // O_NONBLOCK: a pipe put at the lock path must not hang the open.
-    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+    const int fd = ::open(lockPath.c_str(),
+                          O_RDWR | O_CREAT | os::kOpenCloseOnExec | os::kOpenNoTty |
+                              os::kOpenNonBlock | os::kOpenBinary,
                           0644);
     if (fd < 0) {
         const int openErrno = errno;
@@ -139,7 +138,7 @@ FileLock::FileLock(const std::string& path, std::chrono::milliseconds maxWait,
     // rather than a blocking wait, so that a holder that hangs costs at most maxWait.
     const auto deadline = std::chrono::steady_clock::now() + maxWait;
     for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        if (os::TryLockExclusive(fd) == 0) {
             fd_ = fd;
             return;
         }
@@ -179,6 +178,9 @@ const std::string& DataPath::persistentDataPath() {
             folder = pref;
             SDL_free(pref);
             while (!folder.empty() && folder.back() == '/') folder.pop_back();
+#if defined(_WIN32)
+            while (!folder.empty() && folder.back() == '\\') folder.pop_back();
+#endif
         } else {
             folder = ".";
             QLOG_WARN("no per-user data folder (%s); saving in the working folder", SDL_GetError());

@@ -9,9 +9,31 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/platform/System.h"
+
 namespace engine {
 
 namespace {
+
+#if defined(_WIN32)
+// Windows has no symbolic links that the C library shows, sockets in the file system, or file
+// modes beyond read-only: a link is looked at as what it leads to.
+int lstat(const char* path, struct stat* info) {
+    return ::stat(path, info);
+}
+#define S_ISLNK(mode) false
+#define S_ISSOCK(mode) false
+int fchmod(int, mode_t) {
+    return 0;
+}
+char* realpath(const char* path, char* resolved) {
+    return _fullpath(resolved, path, PATH_MAX);
+}
+#else
+using ::fchmod;
+using ::lstat;
+using ::realpath;
+#endif
 
 bool SetError(OutputError* error, std::string message, int code) {
     if (error) *error = {std::move(message), code};
@@ -48,10 +70,10 @@ std::string OutputTarget(const std::string& path, OutputError* error) {
     }
     std::string target = path;
     struct stat info {};
-    if (::lstat(path.c_str(), &info) == 0) {
+    if (lstat(path.c_str(), &info) == 0) {
         if (S_ISLNK(info.st_mode)) {
             char resolved[PATH_MAX];
-            if (!::realpath(path.c_str(), resolved)) {
+            if (!realpath(path.c_str(), resolved)) {
                 const int code = errno;
                 SetError(error,
                          path + " is a link that leads nowhere (" + std::strerror(code) + ")",
@@ -96,11 +118,13 @@ std::unique_ptr<OutputFile> OutputFile::Create(const std::string& path, OutputEr
     file->path_ = path;
     file->target_ = std::move(target);
     // Another writer in this process may be writing the same target: the first free name.
-    const std::string base = file->target_ + ".tmp." + std::to_string(::getpid());
+    const std::string base = file->target_ + ".tmp." + std::to_string(os::ProcessId());
     for (int n = 0; n < 100 && file->fd_ < 0; ++n) {
         file->temp_ = n == 0 ? base : base + "." + std::to_string(n);
         // O_EXCL: never write through whatever someone left at the temporary name.
-        file->fd_ = ::open(file->temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
+        file->fd_ = ::open(file->temp_.c_str(),
+                           O_WRONLY | O_CREAT | O_EXCL | os::kOpenCloseOnExec | os::kOpenNoTty |
+                               os::kOpenBinary,
                            0644);
         if (file->fd_ < 0 && errno != EEXIST) break;
     }
@@ -112,7 +136,7 @@ std::unique_ptr<OutputFile> OutputFile::Create(const std::string& path, OutputEr
     }
     // A replaced file keeps its permissions.
     struct stat old {};
-    if (::stat(file->target_.c_str(), &old) == 0) ::fchmod(file->fd_, old.st_mode & 07777);
+    if (::stat(file->target_.c_str(), &old) == 0) fchmod(file->fd_, old.st_mode & 07777);
     return file;
 }
 
@@ -146,7 +170,7 @@ bool OutputFile::Write(const void* data, std::size_t size) {
 
 bool OutputFile::Commit(OutputError* error) {
     if (committed_) return true;
-    if (fd_ >= 0 && !failed_ && (flushCall ? flushCall : ::fsync)(fd_) != 0) Fail("flush");
+    if (fd_ >= 0 && !failed_ && (flushCall ? flushCall : os::FlushFile)(fd_) != 0) Fail("flush");
     if (fd_ >= 0) {
         // A full disk may show only here, when the last blocks reach it.
         if ((closeCall ? closeCall : ::close)(fd_) != 0) Fail("close");
@@ -155,10 +179,10 @@ bool OutputFile::Commit(OutputError* error) {
     if (!failed_) {
         // Something may have come in the way since the file was opened.
         struct stat info {};
-        if (::lstat(target_.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        if (lstat(target_.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
             failed_ = true;
             CheckInTheWay(target_, info, &error_);
-        } else if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+        } else if (os::MoveOver(temp_, target_) != 0) {
             Fail("replace");
         }
     }
@@ -169,11 +193,7 @@ bool OutputFile::Commit(OutputError* error) {
     }
     committed_ = true;
     // Makes the rename itself last.
-    const int folder = ::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
+    os::FlushFolder(FolderOf(target_));
     return true;
 }
 

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "engine/core/Log.h"
+#include "engine/platform/GLApi.h"
 #include "engine/platform/Preferences.h"
 
 #if defined(__has_feature)
@@ -51,11 +53,12 @@ Window::~Window() {
     Close();
 }
 
-bool Window::TryOpen(const Settings& settings, int samples) {
+bool Window::TryOpen(const Settings& settings, int samples, bool desktop) {
     SDL_GL_ResetAttributes();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        desktop ? SDL_GL_CONTEXT_PROFILE_CORE : SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, desktop ? 3 : 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
@@ -82,14 +85,34 @@ bool Window::TryOpen(const Settings& settings, int samples) {
         return false;
     }
     SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+    std::string missing;
+    if (!LoadGLFunctions(&missing)) {
+        SDL_SetError("the GL context has no %s", missing.c_str());
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+        SDL_DestroyWindow(window_);
+        context_ = nullptr;
+        window_ = nullptr;
+        return false;
+    }
     samples_ = samples;
     return true;
 }
 
 bool Window::Open(const Settings& settings) {
     Close();
-    if (!(settings.msaaSamples > 0 && TryOpen(settings, settings.msaaSamples)) &&
-        !TryOpen(settings, 0)) {
+    auto open = [&](bool desktop) {
+        return (settings.msaaSamples > 0 && TryOpen(settings, settings.msaaSamples, desktop)) ||
+               TryOpen(settings, 0, desktop);
+    };
+    bool opened = open(false);
+#if defined(_WIN32)
+    // Windows drivers seldom offer an ES context; desktop GL 3.3 core runs the same renderer.
+    if (!opened) {
+        QLOG_INFO("no OpenGL ES 3.0 context (%s); trying OpenGL 3.3 core", SDL_GetError());
+        opened = open(true);
+    }
+#endif
+    if (!opened) {
         // The caller tells why in its own words; SDL_GetError() keeps the reason.
         return false;
     }

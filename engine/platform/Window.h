@@ -63,7 +63,8 @@ public:
     SDL_Window* handle() const { return window_; }
 
 private:
-    bool TryOpen(const Settings& settings, int samples);
+    // desktop: a desktop GL 3.3 core context instead of OpenGL ES 3.0.
+    bool TryOpen(const Settings& settings, int samples, bool desktop);
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;

@@ -1,5 +1,6 @@
 #include "engine/render/GLProgram.h"
 
+#include <string>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -9,6 +10,13 @@ namespace engine {
 namespace {
 
 GLuint Compile(const char* label, GLenum type, const char* source) {
+    // A desktop GL context (Windows without an ES one) takes the shaders in their desktop form.
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    std::string desktopSource;
+    if (IsDesktopGLVersion(version ? version : "")) {
+        desktopSource = DesktopShaderSource(source);
+        source = desktopSource.c_str();
+    }
     GLuint shader = glCreateShader(type);
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);

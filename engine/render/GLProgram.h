@@ -1,7 +1,7 @@
 // A linked GLSL ES 3.00 program and its uniform locations, looked up once by name.
 #pragma once
 
-#include <GLES3/gl3.h>
+#include "engine/platform/GLApi.h"
 
 #include <string>
 

@@ -10,7 +10,7 @@
 // allocates nothing.
 #pragma once
 
-#include <GLES3/gl3.h>
+#include "engine/platform/GLApi.h"
 
 #include <memory>
 #include <vector>

@@ -8,7 +8,7 @@
 // drawn as one flat quad over the window.
 #pragma once
 
-#include <GLES3/gl3.h>
+#include "engine/platform/GLApi.h"
 
 #include <cstdint>
 #include <string>

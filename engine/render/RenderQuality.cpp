@@ -1,5 +1,7 @@
 #include "engine/render/RenderQuality.h"
 
+#include <SDL.h>
+
 #include <cctype>
 #include <cstdlib>
 #include <string>
@@ -57,7 +59,7 @@ const char* RenderQuality::SoftwareThreadsValue(const char* current, int samples
 
 void RenderQuality::LimitSoftwareThreads(int samples) {
     if (const char* value = SoftwareThreadsValue(std::getenv(kSoftwareThreadsVariable), samples))
-        setenv(kSoftwareThreadsVariable, value, 0);
+        SDL_setenv(kSoftwareThreadsVariable, value, 0);
 }
 
 }  // namespace engine

@@ -17,7 +17,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -91,9 +93,9 @@ void Pad(Loop& out, double start, double freq, double seconds, double attack, do
     for (std::size_t i = 0; i < total; ++i) {
         double env = 1.0;
         if (i < attackN)
-            env = 0.5 - 0.5 * std::cos(M_PI * static_cast<double>(i) / attackN);
+            env = 0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(i) / attackN);
         else if (i >= sustainEnd)
-            env = 0.5 + 0.5 * std::cos(M_PI * static_cast<double>(i - sustainEnd) / releaseN);
+            env = 0.5 + 0.5 * std::cos(std::numbers::pi * static_cast<double>(i - sustainEnd) / releaseN);
         const auto idx = static_cast<std::size_t>(pos);
         const double frac = pos - static_cast<double>(idx);
         const double s = table[idx] + (table[idx + 1] - table[idx]) * frac;
@@ -576,7 +578,11 @@ int main(int argc, char** argv) {
         const std::string path = folder + "/" + job.name + ".wav";
         // Written under a temporary name first, so an interrupted build leaves no half file.
         const std::string partial = path + ".part";
-        if (!WriteWav(partial, samples) || std::rename(partial.c_str(), path.c_str()) != 0) {
+        // std::filesystem::rename replaces an earlier run's file on every system; the C
+        // library's rename refuses to on Windows.
+        std::error_code renamed;
+        if (!WriteWav(partial, samples) ||
+            (std::filesystem::rename(partial, path, renamed), renamed)) {
             std::fprintf(stderr, "cannot write %s\n", path.c_str());
             return 1;
         }
