@@ -2,8 +2,9 @@
 # Installs what the tests need, then builds and runs: the unit and integration tests (dev
 # preset), the same under AddressSanitizer + UndefinedBehaviorSanitizer, the save-file fuzzer
 # for a bounded time and the preferences, input-script and font-file fuzzers for a few seconds,
-# the packages on a bare system (tools/test-deb.sh), and the benchmarks once (their figures are
-# printed, not judged here).
+# the packages on a bare system (tools/test-deb.sh), the Windows build under wine
+# (tools/windows/test-windows.sh), and the benchmarks once (their figures are printed, not
+# judged here).
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh test
@@ -19,6 +20,10 @@ ctest --preset sanitize -j"$jobs"
 
 # The .deb installed with apt into a bare Debian 12 and played there (skips without root).
 tools/test-deb.sh
+
+# The Windows zip cross-built, its tests run under wine and its seeded game checked against
+# the Linux build's (skips with one line where mingw-w64 or wine cannot be installed).
+tools/windows/test-windows.sh build/dev/quadrelle
 
 tools/run_fuzz.sh "${QUADRELLE_FUZZ_SECONDS:-60}" save_file
 tools/run_fuzz.sh "${QUADRELLE_PARSER_FUZZ_SECONDS:-5}" preferences input_script font_file

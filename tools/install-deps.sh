@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game and its tests need, when any is missing.
-# Usage: tools/install-deps.sh [build|test|bench]
+# Usage: tools/install-deps.sh [build|test|bench|windows]
 # bench adds a virtual X server for the windowed benchmark (tools/perf-bench.py).
 set -euo pipefail
 
@@ -21,6 +21,14 @@ if [ "${1:-build}" = "test" ]; then
 fi
 if [ "${1:-build}" = "bench" ]; then
     packages+=(libbenchmark-dev xvfb)
+fi
+if [ "${1:-build}" = "windows" ]; then
+    # The Windows cross build and its tests under wine (tools/windows/test-windows.sh, which
+    # skips when these cannot be had): mingw-w64 with posix threads, dpkg-dev and tcl to fetch
+    # and build the libraries from Debian's sources, wine and a virtual X server for its GL.
+    packages=(cmake g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
+              binutils-mingw-w64-x86-64 dpkg-dev tcl wine wine64 xvfb xauth
+              libgles-dev libglm-dev libstb-dev)
 fi
 
 missing=()

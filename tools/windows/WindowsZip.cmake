@@ -25,12 +25,20 @@ get_filename_component(QUADRELLE_DEPS_BIN ${QUADRELLE_SDL_DLL} DIRECTORY)
 set(QUADRELLE_ZIP_DLLS ${QUADRELLE_SDL_DLL} ${QUADRELLE_DEPS_BIN}/SDL2_mixer.dll
   ${QUADRELLE_RUNTIME_DLLS})
 
+# Symbols are of no use to a player: the mingw runtime's libstdc++ is most of the zip with them.
+set(QUADRELLE_ZIP_STRIP)
+foreach(file IN LISTS QUADRELLE_ZIP_DLLS)
+  get_filename_component(name ${file} NAME)
+  list(APPEND QUADRELLE_ZIP_STRIP ${QUADRELLE_ZIP_STAGE}/${name})
+endforeach()
+
 add_custom_command(OUTPUT ${QUADRELLE_ZIP}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_BINARY_DIR}/zip
   COMMAND ${CMAKE_COMMAND} -E make_directory ${QUADRELLE_ZIP_STAGE}
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:quadrelle> ${QUADRELLE_ZIP_DLLS}
           ${QUADRELLE_ZIP_STAGE}/
   COMMAND ${CMAKE_STRIP} --strip-unneeded ${QUADRELLE_ZIP_STAGE}/quadrelle.exe
+          ${QUADRELLE_ZIP_STRIP}
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${QUADRELLE_STAGED_ASSETS}
           ${QUADRELLE_ZIP_STAGE}/assets
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/dist/windows/README.txt
