@@ -123,11 +123,13 @@ void ServiceScreen::Update() {
         Close();
         return;
     }
-    // A window resized under the achievements takes another type scale, or another card width.
+    // A window resized under a screen takes another type scale, or another card width.
     const glm::ivec2 window = engine::UISystem::windowSize();
-    if (kind == Kind::Achievements && window.x > 0 && window.y > 0 && window != laidOutFor_ &&
-        (TypeScaleFor(window.x, window.y) != typeScale_ || typeScale_ > 1.0f))
-        LayOutAchievements();
+    if (window.x > 0 && window.y > 0 && window != laidOutFor_ &&
+        (TypeScaleFor(window.x, window.y) != typeScale_ || typeScale_ > 1.0f)) {
+        if (kind == Kind::Achievements) LayOutAchievements();
+        else LayOutLeaderboards();
+    }
 }
 
 void ServiceScreen::Close() {
@@ -335,46 +337,124 @@ void ServiceScreen::ShowTab(int index) {
     rows.clear();
 
     const LeaderboardTable& table = tables[static_cast<std::size_t>(index)];
+    // Sizes at least the floor the window's scale asks for; the columns share the row's width.
+    const auto sized = [this](float size) { return std::max(size, textFloor_); };
+    const float rowWidth = cardWidth_ - 50.0f;
     if (table.top.empty()) {
-        ui::Text(list, "Empty", ui::kTop, {0, -150}, {kCardWidth - 60, 34}, "NO SCORES YET", 26,
-                 kSoftInk);
-        engine::UIText* hint = ui::Text(list, "Hint", ui::kTop, {0, -192}, {kCardWidth - 60, 30},
-                                        "Finish a game to set a score", 20, kSoftInk);
+        ui::Text(list, "Empty", ui::kTop, {0, -150}, {rowWidth, sized(26) * 1.3f}, "NO SCORES YET",
+                 sized(26), kSoftInk);
+        engine::UIText* hint =
+            ui::Text(list, "Hint", ui::kTop, {0, -150 - sized(26) * 1.3f - 8}, {rowWidth, sized(20) * 1.5f},
+                     "Finish a game to set a score", sized(20), kSoftInk);
         hint->bold = false;
         rows.emplace_back("NO SCORES YET");
         return;
     }
-    ui::Text(list, "Head", ui::kTop, {-160, 0}, {60, 26}, "#", 17, kSoftInk);
-    ui::Text(list, "Head", ui::kTop, {-70, 0}, {150, 26}, "SCORE", 17, kSoftInk, TextAlign::Right);
-    ui::Text(list, "Head", ui::kTop, {130, 0}, {150, 26}, "DATE", 17, kSoftInk, TextAlign::Right);
-    constexpr float kRow = 47.0f;
+    const float rankX = -0.37f * rowWidth, scoreX = -0.16f * rowWidth, dateX = 0.3f * rowWidth;
+    const float rankW = 0.14f * rowWidth, column = 0.35f * rowWidth;
+    const float head = sized(17) * 1.5f;
+    ui::Text(list, "Head", ui::kTop, {rankX, 0}, {rankW, head}, "#", sized(17), kSoftInk);
+    ui::Text(list, "Head", ui::kTop, {scoreX, 0}, {column, head}, "SCORE", sized(17), kSoftInk,
+             TextAlign::Right);
+    ui::Text(list, "Head", ui::kTop, {dateX, 0}, {column, head}, "DATE", sized(17), kSoftInk,
+             TextAlign::Right);
+    const float rowHeight = std::max(47.0f, sized(28) * 1.3f + 6.0f);
+    // The NEWEST tag goes in the gap between the score's column and the date, when it fits
+    // there; else the gold row alone marks the newest best.
+    const engine::Font& bold = engine::Font::Get(true);
+    const engine::Font& regular = engine::Font::Get(false);
+    const float tagSize = sized(12);
+    const float tagWidth = bold.MeasureLine("NEWEST", tagSize) + 14.0f;
+    const float gapFrom = scoreX + 0.5f * column + 6.0f;
+    const float gapTo = dateX + 0.5f * column - regular.MeasureLine("2026-12-24", sized(19)) - 6.0f;
+    const bool tagFits = tagWidth <= gapTo - gapFrom;
     for (std::size_t r = 0; r < table.top.size(); ++r) {
         const LeaderboardRow& row = table.top[r];
-        const float y = -32.0f - kRow * static_cast<float>(r);
-        GameObject* band = ui::Panel(list, "Row", ui::kTop, {0, y}, {kCardWidth - 50, kRow - 5},
-                                     row.newest ? kGold : (r % 2 == 0 ? kFaint : Color{0, 0, 0, 0}),
-                                     14)
-                               ->gameObject();
+        const float y = -(head + 6.0f) - rowHeight * static_cast<float>(r);
+        GameObject* band =
+            ui::Panel(list, "Row", ui::kTop, {0, y}, {rowWidth, rowHeight - 5},
+                      row.newest ? kGold : (r % 2 == 0 ? kFaint : Color{0, 0, 0, 0}), 14)
+                ->gameObject();
         band->GetComponent<engine::UIImage>()->raycastTarget = false;
         const std::string rank = std::to_string(r + 1);
         const std::string score = std::to_string(row.score);
-        ui::Text(band, "Rank", ui::kCenter, {-160, 0}, {60, 30}, rank, 22, kSoftInk);
-        engine::UIText* value = ui::Text(band, "Score", ui::kCenter, {-70, 0}, {150, 34}, score, 28,
-                                         kInk, TextAlign::Right);
+        ui::Text(band, "Rank", ui::kCenter, {rankX, 0}, {rankW, rowHeight - 10}, rank, sized(22),
+                 kSoftInk);
+        engine::UIText* value = ui::Text(band, "Score", ui::kCenter, {scoreX, 0},
+                                         {column, rowHeight - 10}, score, sized(28), kInk,
+                                         TextAlign::Right);
         // A long number (up to 19 digits) is drawn smaller rather than across the date.
         const float wide = value->PreferredWidth();
-        if (wide > 150.0f) value->fontSize *= 150.0f / wide;
-        engine::UIText* date = ui::Text(band, "Date", ui::kCenter, {130, 0}, {150, 30},
-                                        Day(row.at), 19, kSoftInk, TextAlign::Right);
+        if (wide > column) value->fontSize *= column / wide;
+        engine::UIText* date = ui::Text(band, "Date", ui::kCenter, {dateX, 0},
+                                        {column, rowHeight - 10}, Day(row.at), sized(19),
+                                        kSoftInk, TextAlign::Right);
         date->bold = false;
-        if (row.newest) {
-            GameObject* tag =
-                ui::Panel(band, "Newest", ui::kCenter, {52, 0}, {64, 22}, kInk, 11)->gameObject();
+        if (row.newest && tagFits) {
+            const float tagHeight = tagSize * 1.8f;
+            GameObject* tag = ui::Panel(band, "Newest", ui::kCenter, {0.5f * (gapFrom + gapTo), 0},
+                                        {tagWidth, tagHeight}, kInk, tagHeight * 0.5f)
+                                  ->gameObject();
             tag->GetComponent<engine::UIImage>()->raycastTarget = false;
-            ui::Text(tag, "Caption", ui::kStretch, {0, 0}, {0, 0}, "NEWEST", 11, Color::White());
+            ui::Text(tag, "Caption", ui::kStretch, {0, 0}, {0, 0}, "NEWEST", tagSize,
+                     Color::White());
         }
         rows.push_back(rank + " " + score + " " + Day(row.at) + (row.newest ? " newest" : ""));
     }
+}
+
+// The tabs and the list for the window's scale: at the reference sizes one row of four tabs on
+// a 480 card; on a small window larger type on a wider card, the tabs two by two when four do
+// not fit across.
+void ServiceScreen::LayOutLeaderboards() {
+    if (!card || !list) return;
+    glm::ivec2 window = engine::UISystem::windowSize();
+    if (window.x <= 0 || window.y <= 0) window = {540, 960};
+    laidOutFor_ = window;
+    const float k = engine::UISystem::ScaleFactor(window.x, window.y);
+    const float canvasWidth = static_cast<float>(window.x) / k;
+    textFloor_ = kMinDescriptionPixels / k;
+    typeScale_ = TypeScaleFor(window.x, window.y);
+    cardWidth_ = std::clamp(kCardWidth * textFloor_ / 15.0f, kCardWidth,
+                            std::max(kCardWidth, canvasWidth - 2.0f * kEdgeRoom));
+    const float caption = std::max(15.0f, textFloor_);
+    const engine::Font& bold = engine::Font::Get(true);
+    float widest = 0.0f;
+    for (const engine::UIButton* t : tabs)
+        widest = std::max(widest, bold.MeasureLine(
+                                      t->gameObject()->GetChild(0)->GetComponent<engine::UIText>()->text,
+                                      caption));
+    constexpr float kGap = 5.0f, kTabHeight = 44.0f;
+    const float inner = cardWidth_ - 40.0f;
+    const int perRow = (inner - 3.0f * kGap) / 4.0f >= widest + 16.0f ? 4 : 2;
+    const float tabWidth = (inner - static_cast<float>(perRow - 1) * kGap) / static_cast<float>(perRow);
+    for (int i = 0; i < static_cast<int>(tabs.size()); ++i) {
+        auto* rect = tabs[static_cast<std::size_t>(i)]->gameObject()->GetComponent<engine::UIRect>();
+        const int column = i % perRow, line = i / perRow;
+        rect->anchoredPosition = {-0.5f * inner + tabWidth * 0.5f +
+                                      static_cast<float>(column) * (tabWidth + kGap),
+                                  -92.0f - static_cast<float>(line) * (kTabHeight + kGap)};
+        rect->size = {tabWidth, kTabHeight};
+        tabs[static_cast<std::size_t>(i)]->gameObject()->GetChild(0)->GetComponent<engine::UIText>()->fontSize =
+            caption;
+    }
+    const int lines = (static_cast<int>(tabs.size()) + perRow - 1) / perRow;
+    const float listTop = 156.0f + static_cast<float>(lines - 1) * (kTabHeight + kGap);
+    auto* listRect = list->GetComponent<engine::UIRect>();
+    listRect->anchoredPosition = {0, -listTop};
+    listRect->size = {cardWidth_, 500};
+    // Room for a full table (ten rows, as ShowTab lays them out) above CLOSE.
+    const float floor = textFloor_;
+    const float head = std::max(17.0f, floor) * 1.5f + 6.0f;
+    const float rowHeight = std::max(47.0f, std::max(28.0f, floor) * 1.3f + 6.0f);
+    const float needed = listTop + head + 10.0f * rowHeight + 24.0f + 62.0f + 16.0f;
+    card->GetComponent<engine::UIRect>()->size = {
+        cardWidth_, std::min(engine::UISystem::kReferenceHeight - 2.0f * kEdgeRoom,
+                             std::max(760.0f + listTop - 156.0f, needed))};
+    if (closeButton)
+        closeButton->gameObject()->GetChild(0)->GetComponent<engine::UIText>()->fontSize =
+            std::max(26.0f, textFloor_);
+    ShowTab(tab);
 }
 
 void GameServiceScreens::ShowLeaderboards(const std::vector<LeaderboardTable>& tables) {
@@ -396,9 +476,11 @@ void GameServiceScreens::ShowLeaderboards(const std::vector<LeaderboardTable>& t
         screen->tabs.push_back(tab);
     }
     screen->list = ui::Rect(card, "List", ui::kTop, {0, -156}, {kCardWidth, 500});
+    screen->card = card;
     const int mode = static_cast<int>(DataManager::Instance()->CurrentSpawnControllerType());
-    screen->ShowTab(mode < static_cast<int>(tables.size()) ? mode : 0);
+    screen->tab = mode < static_cast<int>(tables.size()) ? mode : 0;
     AddCloseButton(screen, card);
+    screen->LayOutLeaderboards();
 }
 
 void GameServiceScreens::ShowAchievements(const std::vector<AchievementRow>& rows) {

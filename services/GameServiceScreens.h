@@ -39,6 +39,8 @@ public:
     std::vector<std::string> rows;
 
     void ShowTab(int index);
+    // Lays the tabs, list and card out for the window's scale, then shows the tab again.
+    void LayOutLeaderboards();
 
     // Achievements: the rows, and the card they are laid out on. The type grows on a small
     // window (a description keeps at least kMinDescriptionPixels) and the card widens into the
@@ -66,6 +68,9 @@ private:
     // The window the achievements were laid out for.
     glm::ivec2 laidOutFor_{0, 0};
     float typeScale_ = 1.0f;
+    // Leaderboards: the least font size (reference pixels) and the card's width.
+    float textFloor_ = 0.0f;
+    float cardWidth_ = 480.0f;
 };
 
 // Put on a part of a scene that a service screen's card does not cover (the menu's dock, below

@@ -448,6 +448,7 @@ TEST_F(MenuTest, CardsDialogsAndToastsKeepClearOfTheDock) {
     std::vector<AchievementRow> rows;
     for (const std::string& id : AchievementIds()) rows.push_back({id, ""});
     GameServiceScreens screens;
+    const float dockAlpha = rectOf(dock)->alpha;
     const std::function<void()> open[] = {[&] { screens.ShowLeaderboards(tables); },
                                           [&] { screens.ShowAchievements(rows); }};
     for (const auto& show : open) {
@@ -471,7 +472,7 @@ TEST_F(MenuTest, CardsDialogsAndToastsKeepClearOfTheDock) {
         Step(2);
         // Back with the dock as it was.
         layOut({540, 960});
-        EXPECT_NEAR(rectOf(dock)->alpha, 0.94f, 1e-6f);
+        EXPECT_EQ(rectOf(dock)->alpha, dockAlpha);
     }
 
     ShowServiceToast("IMAGE SAVED", "/home/someone/Pictures/a-long-folder-name/picture.png");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "engine/input/Input.h"
 #include "engine/ui/Font.h"
@@ -121,9 +122,98 @@ TEST_F(ServiceScreensTest, TheWidestScoreStaysInItsColumn) {
     EXPECT_EQ(sizes[1], 28.0f);
 }
 
-// The achievements stay legible on every window: each text's capitals are at least 9 pixels
-// tall, nothing runs past its box or the card, and rows that do not fit go on further pages,
-// which together hold every achievement once, in order. A 540 x 960 window shows them all on one.
+// Capital height per unit of font size, from the glyph of H (its box holds the padding of the
+// distance field round the outline).
+float CapitalHeight() {
+    const engine::Font& bold = engine::Font::Get(true);
+    return (static_cast<float>(bold.Find('H').height) - 2.0f * engine::Font::kSdfPadding) /
+           engine::Font::kBakePixels;
+}
+
+// Every text drawn on the open screen's card, as laid out for a window: its capitals at least 9
+// pixels tall, its ink inside its box and the box inside the card; the rows' texts end above
+// `limitY` (window pixels from the top). Gives the row titles (a row's "Title") in draw order.
+std::vector<std::string> CheckCardTexts(const ServiceScreen* screen, float limitY) {
+    const float capital = CapitalHeight();
+    const auto* card = screen->card->GetComponent<engine::UIRect>();
+    std::vector<std::string> titles;
+    // The ink of each row's texts, by row: no two may overlap.
+    struct Ink {
+        const engine::GameObject* row;
+        glm::vec2 min, max;
+        std::string text;
+    };
+    std::vector<Ink> inks;
+    for (const engine::UIDrawItem& item : engine::UISystem::drawList()) {
+        if (!item.text) continue;
+        const engine::GameObject* o = item.text->gameObject();
+        bool onCard = false;
+        for (const engine::GameObject* p = o; p; p = p->parent()) onCard |= p == screen->card;
+        if (!onCard) continue;
+        SCOPED_TRACE(item.text->text);
+        EXPECT_GE(item.text->fontSize * item.pixelScale * capital, 9.0f);
+        const float width = engine::Font::Get(item.text->bold)
+                                .MeasureWidth(item.text->text, item.text->fontSize) *
+                            item.pixelScale;
+        EXPECT_LE(width, item.size.x + 0.5f);
+        for (const engine::GameObject* p = o->parent(); p; p = p->parent()) {
+            if (p->name() != "Row") continue;
+            float x = item.min.x + 0.5f * (item.size.x - width);
+            if (item.text->align == engine::TextAlign::Left) x = item.min.x;
+            if (item.text->align == engine::TextAlign::Right) x = item.min.x + item.size.x - width;
+            inks.push_back({p, {x, item.min.y}, {x + width, item.min.y + item.size.y},
+                            item.text->text});
+            break;
+        }
+        EXPECT_GE(item.min.x, card->screenMin.x);
+        EXPECT_LE(item.min.x + item.size.x, card->screenMin.x + card->screenSize.x);
+        if (o->parent() && o->parent()->name() == "Row") {
+            EXPECT_LT(item.min.y + item.size.y, limitY);
+            if (o->name() == "Title") {
+                std::string title = item.text->text;
+                std::replace(title.begin(), title.end(), '\n', ' ');
+                titles.push_back(title);
+            }
+        }
+    }
+    for (std::size_t a = 0; a < inks.size(); ++a)
+        for (std::size_t b = a + 1; b < inks.size(); ++b)
+            if (inks[a].row == inks[b].row) {
+                // Boxes that only touch (a title over its description) do not meet.
+                constexpr float e = 0.5f;
+                const bool meet = inks[a].min.x + e < inks[b].max.x &&
+                                  inks[b].min.x + e < inks[a].max.x &&
+                                  inks[a].min.y + e < inks[b].max.y && inks[b].min.y + e < inks[a].max.y;
+                EXPECT_FALSE(meet) << inks[a].text << " / " << inks[b].text;
+            }
+    const float k = engine::UISystem::ScaleFactor(engine::UISystem::windowSize().x,
+                                                  engine::UISystem::windowSize().y);
+    EXPECT_GE(card->screenMin.x, 12.0f * k - 0.5f);
+    EXPECT_GE(card->screenMin.y, 12.0f * k - 0.5f);
+    EXPECT_LE(card->screenMin.y + card->screenSize.y,
+              static_cast<float>(engine::UISystem::windowSize().y) - 12.0f * k + 0.5f);
+    return titles;
+}
+
+// Lays the open screen out for a window and waits for its card to come in (two seconds at most).
+void ShowIn(ServiceScreen* screen, glm::ivec2 window, const std::function<void(int)>& step) {
+    engine::UISystem::Layout(window.x, window.y);
+    const auto* enter = screen->card->GetComponent<engine::Animator>();
+    step(1);
+    for (int i = 0; i < 120 && enter->playing(); ++i) step(1);
+    engine::UISystem::Layout(window.x, window.y);
+}
+
+struct Window {
+    glm::ivec2 size;
+    int pages;  // of the achievements; 0: any number
+};
+const Window kWindows[] = {{{540, 960}, 1}, {{320, 480}, 0}, {{360, 640}, 0}, {{1366, 768}, 1},
+                           {{1920, 1080}, 1}, {{1280, 720}, 0}};
+
+// The achievements stay legible on every window (see CheckCardTexts), and rows that do not fit
+// go on further pages, which together hold every achievement once, in order. A 540 x 960 window
+// shows them all on one.
 TEST_F(ServiceScreensTest, AchievementsStayLegibleOnSmallWindowsOverPages) {
     StartGame();
     std::vector<AchievementRow> rows;
@@ -131,70 +221,58 @@ TEST_F(ServiceScreensTest, AchievementsStayLegibleOnSmallWindowsOverPages) {
     rows[2].unlockedAt = "2026-12-24T10:00:00Z";
     std::vector<std::string> titles;
     for (const auto& info : AchievementCatalogue()) titles.emplace_back(info.title);
-    const engine::Font& bold = engine::Font::Get(true);
-    // Capital height per unit of font size, from the glyph of H (its box holds the padding of
-    // the distance field round the outline).
-    const float capital =
-        (static_cast<float>(bold.Find('H').height) - 2.0f * engine::Font::kSdfPadding) /
-        engine::Font::kBakePixels;
-    ASSERT_GT(capital, 0.5f);
-    struct Case {
-        glm::ivec2 window;
-        int pages;  // 0: any number
-    } cases[] = {{{540, 960}, 1}, {{320, 480}, 0}, {{360, 640}, 0}, {{1366, 768}, 1},
-                 {{1920, 1080}, 1}, {{1280, 720}, 0}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.window.x) + " x " + std::to_string(c.window.y));
+    ASSERT_GT(CapitalHeight(), 0.5f);
+    for (const Window& w : kWindows) {
+        SCOPED_TRACE(std::to_string(w.size.x) + " x " + std::to_string(w.size.y));
         screens.ShowAchievements(rows);
         ServiceScreen* screen = ServiceScreen::Open();
         ASSERT_NE(screen, nullptr);
-        // The screen lays itself out again for the window it is shown in; its card comes in
-        // (at most two seconds).
-        engine::UISystem::Layout(c.window.x, c.window.y);
-        const auto* enter = screen->card->GetComponent<engine::Animator>();
-        Step(1);
-        for (int i = 0; i < 120 && enter->playing(); ++i) Step(1);
-        if (c.pages) {
-            EXPECT_EQ(screen->pages, c.pages);
+        // The screen lays itself out again for the window it is shown in.
+        ShowIn(screen, w.size, [this](int n) { Step(n); });
+        if (w.pages) {
+            EXPECT_EQ(screen->pages, w.pages);
         }
         std::vector<std::string> seen;
         for (int page = 0; page < screen->pages; ++page) {
             screen->ShowPage(page);
-            engine::UISystem::Layout(c.window.x, c.window.y);
-            const auto* card = screen->card->GetComponent<engine::UIRect>();
+            engine::UISystem::Layout(w.size.x, w.size.y);
             // The rows end above the pager when it shows, else above CLOSE.
             const engine::GameObject* below =
                 screen->pager->activeSelf() ? screen->pager : screen->closeButton->gameObject();
-            const float belowTop = below->GetComponent<engine::UIRect>()->screenMin.y;
-            for (const engine::UIDrawItem& item : engine::UISystem::drawList()) {
-                if (!item.text) continue;
-                const engine::GameObject* o = item.text->gameObject();
-                bool onCard = false;
-                for (const engine::GameObject* p = o; p; p = p->parent()) onCard |= p == screen->card;
-                if (!onCard) continue;
-                SCOPED_TRACE(item.text->text);
-                EXPECT_GE(item.text->fontSize * item.pixelScale * capital, 9.0f);
-                const float width = engine::Font::Get(item.text->bold)
-                                        .MeasureWidth(item.text->text, item.text->fontSize) *
-                                    item.pixelScale;
-                EXPECT_LE(width, item.size.x + 0.5f);
-                EXPECT_GE(item.min.x, card->screenMin.x);
-                EXPECT_LE(item.min.x + item.size.x, card->screenMin.x + card->screenSize.x);
-                if (o->name() == "About") {
-                    EXPECT_LT(item.min.y + item.size.y, belowTop);
-                }
-                if (o->name() != "Title" || o->parent()->name() != "Row") continue;
-                std::string title = item.text->text;
-                std::replace(title.begin(), title.end(), '\n', ' ');
-                seen.push_back(title);
-            }
+            const auto page_titles =
+                CheckCardTexts(screen, below->GetComponent<engine::UIRect>()->screenMin.y);
+            seen.insert(seen.end(), page_titles.begin(), page_titles.end());
         }
         EXPECT_EQ(seen, titles);
-        const float k = engine::UISystem::ScaleFactor(c.window.x, c.window.y);
-        const auto* card = screen->card->GetComponent<engine::UIRect>();
-        EXPECT_GE(card->screenMin.x, 12.0f * k - 0.5f);
-        EXPECT_GE(card->screenMin.y, 12.0f * k - 0.5f);
-        EXPECT_LE(card->screenMin.y + card->screenSize.y, c.window.y - 12.0f * k + 0.5f);
+        screen->Close();
+        Step(1);
+    }
+}
+
+// The leaderboards too: every tab's full table, the tabs' captions and CLOSE stay legible and
+// inside the card on every window, the table above CLOSE.
+TEST_F(ServiceScreensTest, LeaderboardsStayLegibleOnSmallWindows) {
+    StartGame();
+    std::vector<LeaderboardTable> tables = Tables();
+    tables[1].top.clear();
+    for (int r = 0; r < 10; ++r)
+        tables[1].top.push_back({9000000 - 1000 * r, "2026-12-2" + std::to_string(r % 10) + "T10:00:00Z",
+                                 r == 3});
+    for (const Window& w : kWindows) {
+        SCOPED_TRACE(std::to_string(w.size.x) + " x " + std::to_string(w.size.y));
+        screens.ShowLeaderboards(tables);
+        ServiceScreen* screen = ServiceScreen::Open();
+        ASSERT_NE(screen, nullptr);
+        ShowIn(screen, w.size, [this](int n) { Step(n); });
+        for (int t = 0; t < static_cast<int>(screen->tabs.size()); ++t) {
+            SCOPED_TRACE(t);
+            screen->ShowTab(t);
+            engine::UISystem::Layout(w.size.x, w.size.y);
+            const float closeTop =
+                screen->closeButton->gameObject()->GetComponent<engine::UIRect>()->screenMin.y;
+            CheckCardTexts(screen, closeTop);
+            EXPECT_EQ(screen->rows.size(), t == 1 ? 10u : t == 0 ? 2u : 1u);
+        }
         screen->Close();
         Step(1);
     }
