@@ -107,4 +107,74 @@ TEST(Install, AMovedInstallStartsAndItsDesktopFilesValidate) {
     fs::remove_all(dir);
 }
 
+// The packages' own parts, installed from the build tree as cpack installs them: the .deb's
+// binary in games/ whose entry names /usr/games, fonts linked to Debian's by paths relative to
+// /usr, documents, and a man page listing every option --help lists; the archive's entry names
+// the binary only, with no folder of this machine in it.
+TEST(Install, PackagesTakeTheirOwnShare) {
+    const std::string dir = testing_support::MakeTempDir("package");
+    for (const char* component : {"deb", "archive"})
+        ASSERT_EQ(ExitCode("cmake --install '" QUADRELLE_BUILD_DIR "' --component " +
+                           std::string(component) + " --prefix '" + dir + "/" + component +
+                           "' >/dev/null"),
+                  0)
+            << component;
+    const std::string deb = dir + "/deb", archive = dir + "/archive";
+    const std::string entry = "/share/applications/org.quadrelle.Quadrelle.desktop";
+    EXPECT_NE(ReadText(deb + entry).find("\nExec=/usr/games/quadrelle\n"), std::string::npos)
+        << ReadText(deb + entry);
+    EXPECT_NE(ReadText(archive + entry).find("\nExec=quadrelle\n"), std::string::npos)
+        << ReadText(archive + entry);
+    for (const std::string& file : {deb + entry, archive + entry}) {
+        EXPECT_EQ(ReadText(file).find(QUADRELLE_BUILD_DIR), std::string::npos) << file;
+        EXPECT_EQ(ReadText(file).find(dir), std::string::npos) << file;
+        if (HaveTool("desktop-file-validate")) {
+            EXPECT_EQ(ExitCode("desktop-file-validate '" + file + "'"), 0) << file;
+        }
+    }
+    EXPECT_TRUE(fs::is_regular_file(deb + "/games/quadrelle"));
+    EXPECT_FALSE(fs::exists(deb + "/bin"));
+    for (const char* file : {"share/doc/quadrelle/copyright", "share/doc/quadrelle/changelog.Debian.gz",
+                             "share/man/man6/quadrelle.6.gz"})
+        EXPECT_TRUE(fs::is_regular_file(deb + "/" + file)) << file;
+    for (const char* style : {"Regular", "Bold"}) {
+        const std::string font = deb + "/share/quadrelle/fonts/Quicksand-" + style;
+        EXPECT_TRUE(fs::is_regular_file(font + ".atlas")) << font;
+        // Either linked to fonts-quicksand's file (where this machine has it) or the game's own.
+        if (fs::is_symlink(font + ".ttf")) {
+            EXPECT_EQ(fs::read_symlink(font + ".ttf").string(),
+                      std::string("../../fonts/truetype/quicksand/Quicksand-") + style + ".ttf");
+        } else {
+            EXPECT_TRUE(fs::is_regular_file(font + ".ttf")) << font;
+        }
+    }
+
+    // Every option --help lists is an entry of the man page, set in bold with its dashes.
+    const std::string help = dir + "/help.txt", page = dir + "/page.txt";
+    ASSERT_EQ(ExitCode("'" QUADRELLE_BINARY "' --help >'" + help + "'"), 0);
+    ASSERT_EQ(ExitCode("gzip -dc '" + deb + "/share/man/man6/quadrelle.6.gz' >'" + page + "'"), 0);
+    std::istringstream lines(ReadText(help));
+    const std::string roff = ReadText(page);
+    int options = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("  --", 0) != 0) continue;
+        // In roff every hyphen is written \-.
+        std::string name;
+        for (const char c : line.substr(2, line.find(' ', 2) - 2))
+            name += c == '-' ? std::string("\\-") : std::string(1, c);
+        ++options;
+        EXPECT_NE(roff.find(".TP\n\\fB" + name + "\\fR"), std::string::npos) << line;
+    }
+    EXPECT_GT(options, 10);
+    EXPECT_NE(roff.find(".SH \"EXIT STATUS\"\n"), std::string::npos) << roff;
+    if (HaveTool("man")) {
+        // groff's own complaints, as lintian reads them.
+        EXPECT_EQ(ExitCode("LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l '" +
+                           page + "' 2>'" + dir + "/man.txt' >/dev/null"),
+                  0);
+        EXPECT_EQ(ReadText(dir + "/man.txt"), "");
+    }
+    fs::remove_all(dir);
+}
+
 }  // namespace

@@ -100,6 +100,8 @@ mkdir -p "$cache/archives/partial"
 mount --bind "$cache/archives" "$root/var/cache/apt/archives" &&
     mounted+=("$root/var/cache/apt/archives")
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# The copy is thrown away: dpkg need not sync each file it unpacks.
+echo force-unsafe-io >"$root/etc/dpkg/dpkg.cfg.d/quadrelle-test-unsafe-io"
 cp "$deb" "$root/tmp/quadrelle.deb"
 mkdir -p "$root/opt/unpacked here"
 tar -xzf "$archive" -C "$root/opt/unpacked here"
@@ -115,9 +117,32 @@ apt_install() {
         { tail -n 20 "$work/apt.log" >&2; return 1; }
 }
 
-apt_install /tmp/quadrelle.deb
-times+=", installed $((SECONDS - started)) s"
+# First without the Recommends. A headless run either draws or stops with code 1 and one line,
+# never writing a screenshot of nothing: so too where EGL finds no driver at all.
+apt_install --no-install-recommends /tmp/quadrelle.deb
 [ -x "$root/usr/games/quadrelle" ] || fail "the package put no /usr/games/quadrelle"
+bare_run() {
+    local name="$1" status=0
+    shift
+    rm -f "$root/tmp/bare.png"
+    in_root env SDL_AUDIODRIVER=dummy "$@" quadrelle --headless --frames 30 --seed 1 \
+        --data-dir /tmp/data-bare --screenshot /tmp/bare.png 2>"$work/bare.log" || status=$?
+    if [ "$status" -eq 0 ] && [ -s "$root/tmp/bare.png" ]; then
+        echo "test-deb: $name: draws"
+    elif [ "$status" -eq 1 ] && [ "$(wc -l <"$work/bare.log")" -eq 1 ] &&
+        grep -q -- "--null-renderer" "$work/bare.log" && [ ! -e "$root/tmp/bare.png" ]; then
+        echo "test-deb: $name: $(sed 's/^quadrelle: //' "$work/bare.log")"
+    else
+        cat "$work/bare.log" >&2
+        fail "$name: exit code $status, $(wc -l <"$work/bare.log") lines"
+    fi
+}
+bare_run "without the Recommends"
+bare_run "with no EGL driver" __EGL_VENDOR_LIBRARY_DIRS=/nonexistent
+grep -q "cannot render" "$work/bare.log" || fail "a run with no EGL driver drew"
+# shellcheck disable=SC2046  # one word per package
+apt_install $(dpkg-deb -f "$deb" Recommends | tr -d ',')
+times+=", installed $((SECONDS - started)) s"
 
 # The seeded game, in the build tree and in the bare system.
 game=(--headless --bot --mode survival --seconds 30 --seed 20261225)
