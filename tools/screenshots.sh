@@ -11,9 +11,11 @@
 # usage: tools/screenshots.sh [--bin PATH] [--sizes "540x960 1366x768 1920x1080"] [--quick] [--jobs N]
 #                             [--long] [--list] OUT
 #   --bin    the game binary (default: $QUADRELLE_BIN, else build/release/quadrelle)
+#   --sizes  1366x768 and 1920x1080 are taken as above, any other WxH headless (320x480...)
 #   --quick  leaves out the one long game (a STANDARD game that opens SURVIVAL, 4.5 minutes of
 #            play): headless it takes a few minutes of rendering, windowed as long as it plays
-#   --long   takes that game in the windowed sizes too (by default only headless)
+#   --long   takes that game in the windowed sizes too, each on a screen of its own beside the
+#            others (by default only headless); the run then lasts about five minutes
 #   --jobs N headless pictures made at a time (default 4)
 #   --list   prints the screens' names, one a line, and exits
 # The windowed sizes need Xvfb, openbox and ImageMagick's import; without them they are skipped
@@ -187,18 +189,18 @@ free_display() {
     return 1
 }
 
-# Starts Xvfb of SIZE on display N and openbox on it; their ids go to pids-SIZE.
+# Starts Xvfb of SIZE on display N and openbox on it; their ids go to pids-N.
 start_screen() {
     local size=$1 n=$2
-    Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp >"$work/xvfb-$size.log" 2>&1 &
-    echo $! >>"$work/pids-$size"
+    Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp >"$work/xvfb-$n.log" 2>&1 &
+    echo $! >>"$work/pids-$n"
     local i
     for i in $(seq 1 100); do
         [ -e "/tmp/.X11-unix/X$n" ] && break
         sleep 0.1
     done
-    DISPLAY=":$n" openbox >"$work/openbox-$size.log" 2>&1 &
-    echo $! >>"$work/pids-$size"
+    DISPLAY=":$n" openbox >"$work/openbox-$n.log" 2>&1 &
+    echo $! >>"$work/pids-$n"
     # The window manager is up once it has claimed the screen.
     for i in $(seq 1 100); do
         DISPLAY=":$n" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
@@ -207,6 +209,7 @@ start_screen() {
     if command -v xsetroot >/dev/null; then DISPLAY=":$n" xsetroot -solid '#30343c' || true; fi
 }
 
+# Stops what start_screen started on display N.
 stop_screen() {
     local pid
     for pid in $(cat "$work/pids-$1" 2>/dev/null); do
@@ -279,16 +282,19 @@ headless_set() {
     return "$failed"
 }
 
+# windowed_set SIZE PREFS DISPLAY PART: on a screen of its own, one picture after the other,
+# PART "short" the screens of short games, "long" the long one (played in real time).
 windowed_set() {
-    local size=$1 prefs=$2 display=$3 line failed=0
+    local size=$1 prefs=$2 display=$3 part=$4 line failed=0
     start_screen "$size" "$display"
     while IFS= read -r line; do
         case $line in
-            gameover-standard-unlock*) [ "$long" = 1 ] || continue ;;
+            gameover-standard-unlock*) [ "$part" = long ] || continue ;;
+            *) [ "$part" = short ] || continue ;;
         esac
         windowed_shot "$size" "$display" "$prefs" "$line" || failed=1
     done < <(screens)
-    stop_screen "$size"
+    stop_screen "$display"
     return "$failed"
 }
 
@@ -298,10 +304,6 @@ pids=()
 for size in $sizes; do
     mkdir -p "$out/$size"
     case $size in
-        540x960)
-            headless_set "$size" &
-            pids+=($!)
-            ;;
         1366x768 | 1920x1080)
             missing=""
             for tool in Xvfb openbox import xprop; do
@@ -314,17 +316,28 @@ for size in $sizes; do
             fi
             prefs=""
             [ "$size" = 1920x1080 ] && prefs="windowFullscreen=1"
-            # Display numbers are picked here, one after the other, so that two sets never
-            # take the same one.
-            display=$(free_display "${display:-59}") || {
-                echo "screenshots: no free X display number" >&2
-                exit 1
-            }
-            windowed_set "$size" "$prefs" "$display" &
+            parts=short
+            # The long game plays in real time, so it runs beside the others on a screen of
+            # its own.
+            [ "$long" = 1 ] && [ "$quick" = 0 ] && parts="short long"
+            for part in $parts; do
+                # Display numbers are picked here, one after the other, so that two sets
+                # never take the same one.
+                display=$(free_display "${display:-59}") || {
+                    echo "screenshots: no free X display number" >&2
+                    exit 1
+                }
+                windowed_set "$size" "$prefs" "$display" "$part" &
+                pids+=($!)
+            done
+            ;;
+        [1-9]*x[1-9]*)
+            headless_set "$size" &
             pids+=($!)
             ;;
         *)
-            echo "screenshots: unknown size $size (540x960, 1366x768 or 1920x1080)" >&2
+            echo "screenshots: a size is WxH (1366x768 and 1920x1080 windowed, others headless)," \
+                "not $size" >&2
             exit 2
             ;;
     esac
