@@ -107,6 +107,17 @@ ThemeInks ThemeInks::For(const std::array<Color, 3>& theme) {
         }
     }
 
+    constexpr float kLeastDiscAlpha = 0.25f;
+    const Color discSky = Sky(strong, pale, kDiscRow);
+    inks.disc = Color(inks.halo.r, inks.halo.g, inks.halo.b, 1.0f);
+    for (float a = kLeastDiscAlpha; a < 1.0f; a += 1.0f / 256.0f) {
+        const Color c(inks.halo.r, inks.halo.g, inks.halo.b, a);
+        if (Ratio(Color::White(), Over(c, discSky)) >= kShapeAim) {
+            inks.disc = c;
+            break;
+        }
+    }
+
     // The rim keeps its ratio against the sky all over the piece's zone; it goes to the side
     // (dark or light) that has more room, and only as far from the sky as it needs to.
     const Color high = Sky(strong, pale, kPieceTop);

@@ -63,6 +63,12 @@ struct ThemeInks {
     engine::Color plate;
     // The moving piece's rim: dark on a light sky, light on a dark one, in the sky's hue.
     engine::Color rim;
+    // The discs of the HUD's round buttons: the halo's colour, only as opaque as their white
+    // glyphs need on the sky at the top of the window (the ratio of shapes, 3:1).
+    engine::Color disc;
+    static constexpr float kShapeRatio = 3.0f;
+    static constexpr float kShapeAim = 3.3f;
+    static constexpr float kDiscRow = 0.06f;
 
     static ThemeInks For(const std::array<engine::Color, 3>& theme);
 };

@@ -421,6 +421,9 @@ void ScoreController::ApplyTheme(const std::array<engine::Color, 3>& colors) {
         text->outlineColor = inks.halo;
     }
     if (engine::Camera* camera = engine::Camera::main()) camera->rimColor = inks.rim;
+    if (pauseButton) pauseButton->color = inks.disc;
+    if (engine::GameObject* sound = ButtonOf(toggleSoundImage))
+        if (auto* disc = sound->GetComponent<engine::UIImage>()) disc->color = inks.disc;
 }
 
 void ScoreController::TintResults() {

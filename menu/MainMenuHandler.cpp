@@ -218,16 +218,19 @@ void MainMenuHandler::ApplyTheme(const std::array<engine::Color, 3>& colors) {
         bgRenderer->material->SetColor("_TopColor", themesColors[0]);
         bgRenderer->material->SetColor("_BottomColor", themesColors[1]);
     }
-    if (bgMenu) bgMenu->color = themesColors[0];
     if (cubesMaterial) cubesMaterial->SetColor("_FogColor", themesColors[1]);
     const ThemeInks inks = ThemeInks::For(themesColors);
     if (subtitlePlate) subtitlePlate->color = inks.plate;
     if (title) title->outlineColor = engine::Color{inks.halo.r, inks.halo.g, inks.halo.b, 0.5f};
-    // The band's title is chosen against the band as shown, its shade over it; a band deepened
-    // for a white title only gets darker under the shade.
+    // The band's title and the dock's row are chosen against the colour as shown, the shade
+    // over it; a colour deepened for white only gets darker under the shade.
     const engine::Color shown = contrast::Over(kBandShade, themesColors[0]);
     const BandInks band = BandInks::For(shown);
-    if (bgUnlockLevel) bgUnlockLevel->color = band.band == shown ? themesColors[0] : band.band;
+    const engine::Color bandColor = band.band == shown ? themesColors[0] : band.band;
+    if (bgUnlockLevel) bgUnlockLevel->color = bandColor;
+    if (bgMenu) bgMenu->color = bandColor;
+    for (engine::UIText* caption : dockCaptions) caption->color = band.ink;
+    for (engine::UIImage* icon : dockIcons) icon->color = band.ink;
     if (unlockInfoTitle) {
         unlockInfoTitle->color = band.ink;
         unlockInfoTitle->outlineColor = band.shadow;

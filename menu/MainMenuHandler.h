@@ -49,7 +49,11 @@ public:
     engine::UIText* subtitle = nullptr;
     engine::UIImage* subtitlePlate = nullptr;
     engine::UIText* unlockInfoTitle = nullptr;
-    // The shade laid over the unlock-info band (it darkens the theme colour a little).
+    // The icons and captions of the dock's row of buttons.
+    std::vector<engine::UIText*> dockCaptions;
+    std::vector<engine::UIImage*> dockIcons;
+    // The shade laid over the dock and the unlock-info band (it darkens the theme colour a
+    // little).
     static constexpr engine::Color kBandShade{0.0f, 0.02f, 0.08f, 0.16f};
     // Carries the background's shared material with the gradient colours.
     engine::MeshRenderer* bgRenderer = nullptr;

@@ -131,11 +131,13 @@ void BuildMainPanel(GameObject* root, MainMenuHandler* menu) {
     // The dock behind the buttons takes the theme's strong shade.
     menu->bgMenu = ui::Panel(panel, "MenuDock", ui::kBottom, {0, 34}, {468, 264}, kFirstTopColor, 38);
     GameObject* dock = menu->bgMenu->gameObject();
-    RectOf(dock)->alpha = 0.94f;
+    // Opaque, so that its inks keep their ratio whatever passes behind it.
+    RectOf(dock)->alpha = 1.0f;
     // The service screens' cards are shorter than the window: the dock would show under them.
     dock->AddComponent<HiddenUnderServiceScreen>();
     // A little shade over the theme colour keeps white icons readable on its palest shades.
-    ui::Panel(dock, "DockShade", ui::kStretch, {0, 0}, {0, 0}, kShade, 38)->raycastTarget = false;
+    ui::Panel(dock, "DockShade", ui::kStretch, {0, 0}, {0, 0}, MainMenuHandler::kBandShade, 38)
+        ->raycastTarget = false;
 
     engine::UIButton* play = ui::Button(dock, "Play", ui::kTop, {0, -26}, {404, 86}, "PLAY",
                                         Color::White(), kInk, [menu] { menu->PlayGame(); });
@@ -152,6 +154,15 @@ void BuildMainPanel(GameObject* root, MainMenuHandler* menu) {
         if (auto* settings = root->GetComponent<SettingsCard>()) settings->Open();
     });
     (void)play;
+    // The theme picks the ink of the dock's icons and captions.
+    for (int i = 0; i < dock->childCount(); ++i) {
+        GameObject* child = dock->GetChild(i);
+        if (child->name() == "IconCaption")
+            menu->dockCaptions.push_back(child->GetComponent<engine::UIText>());
+        else if (child->GetComponent<engine::UIButton>() && child->childCount() > 0 &&
+                 child->GetChild(0)->name() == "Icon")
+            menu->dockIcons.push_back(child->GetChild(0)->GetComponent<engine::UIImage>());
+    }
 
     // A picture of the menu shows the tower and the title, and says where it comes from.
     menu->gameOverItems = {panel};

@@ -204,7 +204,7 @@ TEST_F(ContrastDrift, TheHudItsCardsAndThePieceRimHoldOverEveryThemeStep) {
     EXPECT_LE(pieceBottom, ThemeInks::kPieceBottom);
 
     Worst worst;
-    float harshest = 0.0f;
+    float harshest = 0.0f, discs = 21.0f;
     for (const std::array<Color, 3>& step : EveryDriftStep()) {
         hud->ApplyTheme(step);
         hud->TintResults();
@@ -237,6 +237,16 @@ TEST_F(ContrastDrift, TheHudItsCardsAndThePieceRimHoldOverEveryThemeStep) {
                     worst.Note("hud " + name, contrast::Ratio(contrast::Over(ink, sky), halo), at);
             }
         }
+        // The round buttons' white glyphs on their discs over the sky: the ratio of shapes.
+        for (engine::UIImage* disc : {hud->pauseButton,
+                                      hud->toggleSoundImage->gameObject()->parent()
+                                          ->GetComponent<engine::UIImage>()}) {
+            const auto* rect = disc->gameObject()->GetComponent<engine::UIRect>();
+            const Color sky = contrast::Sky(
+                top, bottom, (rect->screenMin.y + 0.5f * rect->screenSize.y) / kH);
+            const Color behind = contrast::Over(disc->color, sky);
+            discs = std::min(discs, contrast::Ratio(Color::White(), behind));
+        }
         for (const float row : {pieceTop, 0.5f * (pieceTop + pieceBottom), pieceBottom}) {
             const Color sky = contrast::Sky(top, bottom, row);
             worst.Note("piece rim", contrast::Ratio(camera->rimColor, sky), at);
@@ -251,11 +261,13 @@ TEST_F(ContrastDrift, TheHudItsCardsAndThePieceRimHoldOverEveryThemeStep) {
     std::printf("  %-28s worst %5.2f:1, harshest %5.2f:1\n", "piece rim", rim, harshest);
     EXPECT_GE(rim, ThemeInks::kRimRatio) << worst.where.at("piece rim");
     EXPECT_LE(harshest, 6.0f);
+    std::printf("  %-28s worst %5.2f:1\n", "hud button glyphs", discs);
+    EXPECT_GE(discs, ThemeInks::kShapeRatio);
 }
 
 class ContrastMenu : public testing_support::WorldTest {};
 
-TEST_F(ContrastMenu, TheSubtitleAndTheBandTitleHoldOverEveryThemeStep) {
+TEST_F(ContrastMenu, TheSubtitleTheBandTitleAndTheDockHoldOverEveryThemeStep) {
     engine::World& world = engine::World::Get();
     world.RegisterScene(0, BuildMenuScene);
     world.RegisterScene(1, [] {});
@@ -279,7 +291,10 @@ TEST_F(ContrastMenu, TheSubtitleAndTheBandTitleHoldOverEveryThemeStep) {
     EXPECT_GE(plate->screenMin.y + plate->screenSize.y,
               line->screenMin.y + 0.5f * line->screenSize.y + 14.0f);
 
+    ASSERT_GE(menu->dockCaptions.size(), 4u);
+    ASSERT_EQ(menu->dockIcons.size(), menu->dockCaptions.size());
     Worst worst;
+    float icons = 21.0f;
     for (const std::array<Color, 3>& step : EveryDriftStep()) {
         menu->ApplyTheme(step);
         const Color top = menu->bgRenderer->material->GetColor("_TopColor");
@@ -294,8 +309,25 @@ TEST_F(ContrastMenu, TheSubtitleAndTheBandTitleHoldOverEveryThemeStep) {
         }
         const Color band = contrast::Over(MainMenuHandler::kBandShade, menu->bgUnlockLevel->color);
         worst.Note("MODE LOCKED title", contrast::Ratio(menu->unlockInfoTitle->color, band), at);
+        // The dock lets a little of the sky or the tower through, and has its shade over it;
+        // the icons sit on glass buttons, and need the ratio of shapes (3:1) rather than text's.
+        const Color dockSky = contrast::Sky(top, bottom, RowFromTop(menu->dockCaptions[0], kH));
+        const float dockAlpha = menu->bgMenu->gameObject()->GetComponent<engine::UIRect>()->alpha;
+        for (const Color& under : {dockSky, Color::White(), Color::Black()}) {
+            Color dock = menu->bgMenu->color;
+            dock.a *= dockAlpha;
+            dock = contrast::Over(MainMenuHandler::kBandShade, contrast::Over(dock, under));
+            for (const UIText* caption : menu->dockCaptions)
+                worst.Note("dock caption " + caption->text,
+                           contrast::Ratio(contrast::Over(caption->color, dock), dock), at);
+            const Color glass = contrast::Over(Color{1.0f, 1.0f, 1.0f, 0.2f}, dock);
+            for (const engine::UIImage* icon : menu->dockIcons)
+                icons = std::min(icons, contrast::Ratio(contrast::Over(icon->color, glass), glass));
+        }
     }
     worst.Expect(ThemeInks::kTextRatio);
+    std::printf("  %-28s worst %5.2f:1\n", "dock icons", icons);
+    EXPECT_GE(icons, 3.0f);
 }
 
 }  // namespace

@@ -163,19 +163,22 @@ TEST_F(MenuTest, LockMarksOnAFirstStartAndWhenTheStoreLoadsLate) {
     EXPECT_EQ(analytics.screens, std::vector<std::string>{"MainMenu"});
 
     ASSERT_TRUE(menu->cubesMaterial);
-    EXPECT_EQ(menu->bgMenu->color, menu->themesColors[0]);
-    // The dialog's band is the strong shade, deepened when a white title would not read on it.
-    const StackColor band = ColorUtils::FromColor(menu->bgUnlockLevel->color);
-    const StackColor strong = ColorUtils::FromColor(menu->themesColors[0]);
-    EXPECT_NEAR(band.h, strong.h, 0.01f);
-    EXPECT_LE(band.l, strong.l + 1e-6f);
+    // The dock and the dialog's band are the strong shade, deepened when white would not read.
+    const auto deepenedStrongShade = [this](const engine::Color& c) {
+        const StackColor hsl = ColorUtils::FromColor(c);
+        const StackColor strong = ColorUtils::FromColor(menu->themesColors[0]);
+        EXPECT_NEAR(hsl.h, strong.h, 0.01f);
+        EXPECT_LE(hsl.l, strong.l + 1e-6f);
+    };
+    deepenedStrongShade(menu->bgMenu->color);
+    deepenedStrongShade(menu->bgUnlockLevel->color);
     EXPECT_EQ(menu->bgRenderer->material->GetColor("_TopColor"), menu->themesColors[0]);
     EXPECT_EQ(menu->bgRenderer->material->GetColor("_BottomColor"), menu->themesColors[1]);
     EXPECT_EQ(menu->cubesMaterial->GetColor("_FogColor"), menu->themesColors[1]);
     const engine::Color first = menu->themesColors[0];
     Step(3);
     EXPECT_NE(menu->themesColors[0], first) << "the drift moves on every 0.03 s";
-    EXPECT_EQ(menu->bgMenu->color, menu->themesColors[0]);
+    deepenedStrongShade(menu->bgMenu->color);
 
     EndWorld();
     DataManager::ResetForTests();
