@@ -279,21 +279,39 @@ TEST_F(ServiceScreensTest, LeaderboardsStayLegibleOnSmallWindows) {
 }
 
 // The toast that tells a share's result from the game-over card is an opaque plate clear of the
-// card's buttons on every window shape.
+// card's buttons on every window shape, its texts legible and inside it, a long path broken over
+// lines rather than shrunk.
 TEST_F(ServiceScreensTest, TheShareToastOverTheGameOverCardCoversNoButton) {
     EndGame();
-    ShowServiceToast("SHARED", "The picture is in your pictures folder");
-    engine::GameObject* toast = nullptr;
-    for (const auto& o : engine::World::Get().objects())
-        if (!o->destroyed() && o->name() == "ServiceToast") toast = o.get();
-    ASSERT_NE(toast, nullptr);
-    const auto* plate = toast->GetComponent<engine::UIRect>();
-    for (int i = 0; i < 120 && plate->alpha < 0.999f; ++i) Step(1);
-    EXPECT_EQ(toast->GetComponent<engine::UIImage>()->color.a, 1.0f);
+    const std::string path = "/home/someone/Pictures/a-long-folder-name/quadrelle.png";
     for (const glm::ivec2 w : {glm::ivec2{540, 960}, glm::ivec2{320, 480}, glm::ivec2{1366, 768},
                                glm::ivec2{1920, 1080}, glm::ivec2{720, 1560}}) {
         SCOPED_TRACE(std::to_string(w.x) + " x " + std::to_string(w.y));
+        // The toast takes its sizes from the window it is shown in.
         engine::UISystem::Layout(w.x, w.y);
+        ShowServiceToast("SHARED", path);
+        std::string detail;
+        ASSERT_TRUE(ServiceToastShown(nullptr, &detail));
+        EXPECT_EQ(detail, path);
+        engine::GameObject* toast = nullptr;
+        for (const auto& o : engine::World::Get().objects())
+            if (!o->destroyed() && o->name() == "ServiceToast") toast = o.get();
+        ASSERT_NE(toast, nullptr);
+        const auto* plate = toast->GetComponent<engine::UIRect>();
+        for (int i = 0; i < 120 && plate->alpha < 0.999f; ++i) Step(1);
+        EXPECT_EQ(toast->GetComponent<engine::UIImage>()->color.a, 1.0f);
+        engine::UISystem::Layout(w.x, w.y);
+        for (const engine::UIDrawItem& item : engine::UISystem::drawList()) {
+            if (!item.text || item.text->gameObject()->parent() != toast) continue;
+            SCOPED_TRACE(item.text->text);
+            EXPECT_GE(item.text->fontSize * item.pixelScale * CapitalHeight(), 9.0f);
+            EXPECT_LE(engine::Font::Get(item.text->bold).MeasureWidth(item.text->text,
+                                                                      item.text->fontSize) *
+                          item.pixelScale,
+                      item.size.x + 0.5f);
+            EXPECT_GE(item.min.x, plate->screenMin.x);
+            EXPECT_LE(item.min.y + item.size.y, plate->screenMin.y + plate->screenSize.y + 0.5f);
+        }
         int buttons = 0;
         for (const auto& o : engine::World::Get().objects()) {
             if (o->destroyed() || !o->activeInHierarchy() || !o->GetComponent<engine::UIButton>())
