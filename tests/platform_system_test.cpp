@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +17,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "TestEnv.h"
 #include "engine/platform/FileUtil.h"
 #include "engine/platform/GLApi.h"
 #include "engine/platform/OutputFile.h"
@@ -52,6 +55,14 @@ protected:
     }
     fs::path dir;
 };
+
+void ResetTimeZone() {
+#if defined(_WIN32)
+    _tzset();
+#else
+    tzset();
+#endif
+}
 
 // Line ends, a NUL and the byte that ends a text-mode read on Windows: a file opened in text
 // mode would change or cut these.
@@ -128,7 +139,12 @@ TEST_F(PlatformSystemTest, ProcessLivenessAndTheSweepOfLeftoverTemporaries) {
     EXPECT_EQ(Read(path), "kept");
 }
 
-TEST(PlatformTime, UtcTimeShowsTheEpochAndALeapDay) {
+TEST(PlatformTime, UtcTimeShowsTheEpochAndALeapDayWhateverTheLocalZone) {
+    // Five hours east of UTC, so that a local time shows in every field checked.
+    const char* zone = std::getenv("TZ");
+    const std::string savedZone = zone ? zone : "";
+    testing_support::SetEnv("TZ", "QDT-5");
+    ResetTimeZone();
     struct Case {
         std::time_t t;
         int year, month, day, hour, minute, second;
@@ -143,6 +159,11 @@ TEST(PlatformTime, UtcTimeShowsTheEpochAndALeapDay) {
         EXPECT_EQ(utc.tm_min, c.minute);
         EXPECT_EQ(utc.tm_sec, c.second);
     }
+    if (zone)
+        testing_support::SetEnv("TZ", savedZone.c_str());
+    else
+        testing_support::UnsetEnv("TZ");
+    ResetTimeZone();
 }
 
 TEST(DesktopShaders, TheVersionLineAloneChanges) {
