@@ -104,24 +104,27 @@ cleanup() {
 trap cleanup EXIT
 export SDL_AUDIODRIVER=dummy
 
-# The save file as the game writes it: one record of five 32-bit floats (STANDARD best, last
-# score, SURVIVAL, TIME TRIAL and BRICK PICK bests) in the binary message layout the game reads.
+# The save file as the game writes it: one record of five 32-bit floats in the binary message
+# layout the game reads, here bests that open every mode (STANDARD 1412, last score 220,
+# SURVIVAL 1520, TIME TRIAL 1650, BRICK PICK 240).
 write_save() {
-    python3 - "$@" <<'EOF'
-import struct, sys
-def text(t):
-    b = t.encode()
-    return bytes([len(b)]) + b
-names = ["topScore", "currentScore", "topScoreSurvival", "topScoreTimeChallenge",
-         "topScoreBrickPick"]
-values = [float(v) for v in sys.argv[2:7]]
-data = b"\x00" + struct.pack("<iiii", 1, -1, 1, 0)
-data += b"\x0c" + struct.pack("<i", 2) + text("Assembly-CSharp")
-data += b"\x05" + struct.pack("<i", 1) + text("PlayerData") + struct.pack("<i", len(names))
-data += b"".join(text(n) for n in names) + b"\x00" * 5 + b"\x0b" * 5 + struct.pack("<i", 2)
-data += b"".join(struct.pack("<f", v) for v in values) + b"\x0b"
-open(sys.argv[1], "wb").write(data)
-EOF
+    local name
+    {
+        # Header: root object 1, no headers (-1), format 1.0.
+        printf '\x00\x01\x00\x00\x00\xff\xff\xff\xff\x01\x00\x00\x00\x00\x00\x00\x00'
+        # Library 2, then the class record: object 1, its name and five members.
+        printf '\x0c\x02\x00\x00\x00\x0f%s' Assembly-CSharp
+        printf '\x05\x01\x00\x00\x00\x0a%s\x05\x00\x00\x00' PlayerData
+        for name in topScore currentScore topScoreSurvival topScoreTimeChallenge \
+            topScoreBrickPick; do
+            printf "\\x$(printf %02x "${#name}")%s" "$name"
+        done
+        # Each a primitive, a Single; the class's library.
+        printf '\x00\x00\x00\x00\x00\x0b\x0b\x0b\x0b\x0b\x02\x00\x00\x00'
+        # The five values as little-endian floats; the message end.
+        printf '\x00\x80\xb0\x44\x00\x00\x5c\x43\x00\x00\xbe\x44\x00\x40\xce\x44\x00\x00\x70\x43'
+        printf '\x0b'
+    } >"$1"
 }
 
 make_templates() {
@@ -137,7 +140,7 @@ make_templates() {
         "$bin" --headless --null-renderer --mode "$1" --bot --seed "$2" --seconds 100 \
             --data-dir "$t/open" >/dev/null 2>&1
     done
-    write_save "$t/open/info.dat" 1412 220 1520 1650 240
+    write_save "$t/open/info.dat"
     printf 'seenTutorial=1\n' >"$t/open/preferences.txt"
 }
 
