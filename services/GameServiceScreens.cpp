@@ -158,8 +158,8 @@ float ServiceScreen::TypeScaleFor(int w, int h) {
     return std::max(1.0f, kMinDescriptionPixels / (kAboutSize * k));
 }
 
-// The card's parts are remade for the window's type scale: the summary, the list and, when the
-// rows need more than one page, the pager. The CLOSE button stays.
+// The summary and the list are remade for the window's type scale; the pager (shown when the
+// rows need more than one page) and CLOSE keep their objects and take the new sizes.
 void ServiceScreen::LayOutAchievements() {
     if (!card) return;
     glm::ivec2 window = engine::UISystem::windowSize();

@@ -3,7 +3,9 @@
 // marked) and the achievements (each with its title and description, unlocked with its date or
 // locked). One screen at a time. A screen closes with its CLOSE button, a tap outside its card or
 // the back key, which it takes from the scene while it is open. Everything on it is an ordinary
-// button, so pointer, keyboard and gamepad reach it alike.
+// button, so pointer, keyboard and gamepad reach it alike. On a small window the type keeps a
+// least pixel size and the card widens: the tabs go two by two, the achievements over pages; a
+// resized window lays the screen out again.
 #pragma once
 
 #include <glm/glm.hpp>
