@@ -65,8 +65,9 @@ TEST(ScreenshotsTool, HeadlessSetHasAPictureOfEveryScreen) {
     const std::vector<std::string> screens = Lines(testing_support::ReadText(dir + "/list.txt"));
     ASSERT_GE(screens.size(), 10u) << "the tool names too few screens";
 
-    ASSERT_EQ(RunCommand("'" + Tool() + "' --bin '" + QUADRELLE_BINARY + "' --sizes 540x960 --quick --jobs 6 '" +
-                  dir + "/out' > '" + dir + "/log.txt' 2>&1"),
+    ASSERT_EQ(RunCommand("'" + Tool() + "' --bin '" + QUADRELLE_BINARY +
+                         "' --sizes 540x960 --quick --fast --jobs 6 '" + dir + "/out' > '" + dir +
+                         "/log.txt' 2>&1"),
               0)
         << testing_support::ReadText(dir + "/log.txt");
 

@@ -8,8 +8,8 @@
 # Each screen is reached by an input script from a fresh copy of a prepared data folder, with a
 # fixed seed, so that a second run gives the same pictures. Output: OUT/<size>/<screen>.png.
 #
-# usage: tools/screenshots.sh [--bin PATH] [--sizes "540x960 1366x768 1920x1080"] [--quick] [--jobs N]
-#                             [--long] [--list] OUT
+# usage: tools/screenshots.sh [--bin PATH] [--sizes "540x960 1366x768 1920x1080"] [--quick]
+#                             [--long] [--jobs N] [--fast] [--list] OUT
 #   --bin    the game binary (default: $QUADRELLE_BIN, else build/release/quadrelle)
 #   --sizes  1366x768 and 1920x1080 are taken as above, any other WxH headless (320x480...)
 #   --quick  leaves out the one long game (a STANDARD game that opens SURVIVAL, 4.5 minutes of
@@ -17,6 +17,8 @@
 #   --long   takes that game in the windowed sizes too, each on a screen of its own beside the
 #            others (by default only headless); the run then lasts about five minutes
 #   --jobs N headless pictures made at a time (default 4)
+#   --fast   headless pictures drawn at the fast quality (no edge smoothing): for a check that
+#            every screen is reached, a third quicker
 #   --list   prints the screens' names, one a line, and exits
 # The windowed sizes need Xvfb, openbox and ImageMagick's import; without them they are skipped
 # with one line.
@@ -28,6 +30,7 @@ sizes="540x960 1366x768 1920x1080"
 quick=0
 long=0
 list=0
+fast=0
 jobs=4
 out=""
 while [ $# -gt 0 ]; do
@@ -38,6 +41,7 @@ while [ $# -gt 0 ]; do
         --long) long=1; shift ;;
         --list) list=1; shift ;;
         --jobs) jobs=$2; shift 2 ;;
+        --fast) fast=1; shift ;;
         -h | --help) awk 'NR > 1 && !/^#/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "$0"; exit 0 ;;
         -*) echo "screenshots: unknown option $1" >&2; exit 2 ;;
         *) out=$1; shift ;;
@@ -84,7 +88,8 @@ if [ "$list" = 1 ]; then
     exit 0
 fi
 if [ -z "$out" ]; then
-    echo "usage: tools/screenshots.sh [--bin PATH] [--sizes LIST] [--quick] [--long] [--jobs N] OUT" >&2
+    echo "usage: tools/screenshots.sh [--bin PATH] [--sizes LIST] [--quick] [--long] [--jobs N]" \
+        "[--fast] [--list] OUT" >&2
     exit 2
 fi
 if ! [ -x "$bin" ]; then
@@ -157,8 +162,9 @@ data_copy() {
 headless_shot() {
     local size=$1 line=$2 name template seconds options script
     IFS='|' read -r name template seconds options script <<<"$line"
-    local dir=$work/run-$size-$name
-    data_copy "$template" "$dir" ""
+    local dir=$work/run-$size-$name prefs=""
+    [ "$fast" = 1 ] && prefs="quality=1"
+    data_copy "$template" "$dir" "$prefs"
     tr ';' '\n' <<<"$script" >"$dir/script.txt"
     # The games run in their folders with a relative pictures folder, so that the share toast
     # names the same path on every run.
