@@ -224,9 +224,9 @@ void GameOverScreen(GameObject* root, ScoreController* hud, SpawnController* boa
     row("SCORE", -140, &hud->gameOverScoreText);
     row("LEVEL", -200, &hud->gameOverLevelText);
     row("BEST", -260, &hud->gameOverBestText);
-    // Above the score: its pill sits in the gap under the band.
+    // Above the score, its right edge on the values': its pill sits in the gap under the band.
     engine::UIImage* newBest =
-        ui::Panel(card, "NewBest", ui::kTop, {118, -112}, {150, 30},
+        ui::Panel(card, "NewBest", ui::kTop, {75, -112}, {150, 30},
                   Color{kWarm.r, kWarm.g, kWarm.b, 0.14f}, 15);
     ui::Text(newBest->gameObject(), "NewBestText", ui::kStretch, {0, 0}, {0, 0}, "NEW BEST", 20,
              kWarm);
