@@ -84,15 +84,16 @@ ThemeInks ThemeInks::For(const std::array<Color, 3>& theme) {
     const Color pale = theme[1];
     ThemeInks inks;
 
-    // Never lighter than a deep shade, so the rim reads as a rim even on the darkest themes.
+    // Never lighter than a deep shade, so the halo reads as one even on the darkest themes.
     const float deep = std::min(ColorUtils::FromColor(strong).l, 0.32f);
     inks.halo = Deepen(strong, deep, {kHaloInks[0], kHaloInks[1], kHaloInks[2]}, kTextAim);
 
-    // The plate lets a little of what is behind show: the sky, or the demo tower at its
-    // lightest (white) or darkest.
+    // The plate lets a little of what is behind show: the sky at the subtitle's row, or the demo
+    // tower at its lightest (white) or darkest.
     constexpr float kPlateAlpha = 0.8f;
+    constexpr float kPlateRow = 0.2f;
     const StackColor plateHsl = ColorUtils::FromColor(strong);
-    const int steps = 512;
+    constexpr int steps = 512;
     inks.plate = Color(0.0f, 0.0f, 0.0f, kPlateAlpha);
     for (int i = 0; i <= steps; ++i) {
         Color c = ColorUtils::ToColor(
@@ -100,13 +101,14 @@ ThemeInks ThemeInks::For(const std::array<Color, 3>& theme) {
                        std::max(deep - static_cast<float>(i) / steps, 0.0f), 1.0f));
         c.a = kPlateAlpha;
         const Color white = Over(c, Color::White());
-        const Color sky = Over(c, Sky(strong, pale, 0.2f));
+        const Color sky = Over(c, Sky(strong, pale, kPlateRow));
         if (WorstRatio(Color::White(), {white, sky}) >= kTextAim) {
             inks.plate = c;
             break;
         }
     }
 
+    // The discs keep a trace of themselves where the sky alone would do.
     constexpr float kLeastDiscAlpha = 0.25f;
     const Color discSky = Sky(strong, pale, kDiscRow);
     inks.disc = Color(inks.halo.r, inks.halo.g, inks.halo.b, 1.0f);
