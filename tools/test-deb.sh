@@ -40,9 +40,12 @@ fi
 build="$(cd "$build" && pwd)"
 times="package $((SECONDS - started)) s"
 version="$("$build/quadrelle" --version | grep -o '[0-9][0-9.]*' | head -n 1)"
-deb="$(ls "$build"/quadrelle_"$version"-*_amd64.deb | tail -n 1)"
+debs=("$build"/quadrelle_"$version"-*_amd64.deb)
+deb="${debs[-1]}"
 archive="$build/quadrelle-$version-linux-x86_64.tar.gz"
-[ -f "$deb" ] && [ -f "$archive" ] || { echo "test-deb: no package in $build" >&2; exit 1; }
+if [ ! -f "$deb" ] || [ ! -f "$archive" ]; then
+    fail "no quadrelle $version packages in $build"
+fi
 echo "test-deb: $(basename "$deb") $(du -k "$deb" | cut -f1) KiB," \
     "$(basename "$archive") $(du -k "$archive" | cut -f1) KiB"
 if command -v lintian >/dev/null; then
@@ -129,12 +132,13 @@ bare_run() {
         --data-dir /tmp/data-bare --screenshot /tmp/bare.png 2>"$work/bare.log" || status=$?
     if [ "$status" -eq 0 ] && [ -s "$root/tmp/bare.png" ]; then
         echo "test-deb: $name: draws"
-    elif [ "$status" -eq 1 ] && [ "$(wc -l <"$work/bare.log")" -eq 1 ] &&
+    # The game's own lines: Mesa's loader may add warnings of its own.
+    elif [ "$status" -eq 1 ] && [ "$(grep -c '^quadrelle: ' "$work/bare.log")" -eq 1 ] &&
         grep -q -- "--null-renderer" "$work/bare.log" && [ ! -e "$root/tmp/bare.png" ]; then
-        echo "test-deb: $name: $(sed 's/^quadrelle: //' "$work/bare.log")"
+        echo "test-deb: $name: $(sed -n 's/^quadrelle: //p' "$work/bare.log")"
     else
         cat "$work/bare.log" >&2
-        fail "$name: exit code $status, $(wc -l <"$work/bare.log") lines"
+        fail "$name: exit code $status, $(grep -c '^quadrelle: ' "$work/bare.log") lines of the game's"
     fi
 }
 bare_run "without the Recommends"
