@@ -69,16 +69,16 @@ make_wine_prefix() {
 # Header-only parts, the same files the Linux build compiles against, copied from the system's
 # packages each time (cheap) so that they follow its updates: glm and stb, and the GL ES 3 and
 # Khronos platform headers (declarations only: the Windows build loads every entry point at run
-# time).
+# time). Copied with their times, so that an unchanged header rebuilds nothing.
 copy_headers() {
     mkdir -p "$prefix/include/GLES2" "$prefix/include/GLES3" "$prefix/include/KHR" \
         "$prefix/share/cmake"
-    cp /usr/include/GLES2/gl2ext.h /usr/include/GLES2/gl2platform.h "$prefix/include/GLES2/"
-    cp /usr/include/GLES3/gl3.h /usr/include/GLES3/gl3platform.h "$prefix/include/GLES3/"
-    cp /usr/include/KHR/khrplatform.h "$prefix/include/KHR/"
+    cp -p /usr/include/GLES2/gl2ext.h /usr/include/GLES2/gl2platform.h "$prefix/include/GLES2/"
+    cp -p /usr/include/GLES3/gl3.h /usr/include/GLES3/gl3platform.h "$prefix/include/GLES3/"
+    cp -p /usr/include/KHR/khrplatform.h "$prefix/include/KHR/"
     rm -rf "$prefix/include/glm" "$prefix/include/stb" "$prefix/share/cmake/glm"
-    cp -r /usr/include/glm /usr/include/stb "$prefix/include/"
-    cp -r /usr/share/cmake/glm "$prefix/share/cmake/"
+    cp -rp /usr/include/glm /usr/include/stb "$prefix/include/"
+    cp -rp /usr/share/cmake/glm "$prefix/share/cmake/"
 }
 
 if [ -f "$prefix/.complete" ]; then
