@@ -36,20 +36,20 @@ endforeach()
 # --- The .deb: binary in /usr/games, documents in /usr/share/doc/quadrelle ---------------------
 install(TARGETS quadrelle RUNTIME DESTINATION games COMPONENT deb EXCLUDE_FROM_ALL)
 
-# The fonts: Debian's fonts-quicksand where it has both styles the game uses, linked into the
-# asset folder, with atlases baked here from those very files (a bake is used only for the file
-# it was made from: should that package change them, the game bakes its own on first start).
-# Without fonts-quicksand on this machine the package carries the game's own fonts.
+# The fonts: Debian's fonts-quicksand, which has both styles the game uses, linked into the
+# asset folder (relative links, as both ends are under /usr), with atlases baked here from those
+# very files. A bake is used only for the file it was made from: should that package change
+# them, or where this machine lacks them, the game bakes its own on its first start.
 set(QUADRELLE_SYSTEM_FONT_DIR /usr/share/fonts/truetype/quicksand)
 set(QUADRELLE_SYSTEM_FONTS ${QUADRELLE_SYSTEM_FONT_DIR}/Quicksand-Regular.ttf
   ${QUADRELLE_SYSTEM_FONT_DIR}/Quicksand-Bold.ttf)
-set(QUADRELLE_DEB_SYSTEM_FONTS ON)
+set(QUADRELLE_DEB_FONT_BAKES ON)
 foreach(font IN LISTS QUADRELLE_SYSTEM_FONTS)
   if(NOT EXISTS ${font})
-    set(QUADRELLE_DEB_SYSTEM_FONTS OFF)
+    set(QUADRELLE_DEB_FONT_BAKES OFF)
   endif()
 endforeach()
-if(QUADRELLE_DEB_SYSTEM_FONTS)
+if(QUADRELLE_DEB_FONT_BAKES)
   set(bakes ${QUADRELLE_PACKAGING}/deb/fonts/Quicksand-Regular.atlas
     ${QUADRELLE_PACKAGING}/deb/fonts/Quicksand-Bold.atlas)
   add_custom_command(OUTPUT ${bakes}
@@ -59,25 +59,20 @@ if(QUADRELLE_DEB_SYSTEM_FONTS)
   add_custom_target(quadrelle_deb_font_bakes ALL DEPENDS ${bakes})
   install(FILES ${bakes} DESTINATION ${CMAKE_INSTALL_DATADIR}/quadrelle/fonts
     COMPONENT deb EXCLUDE_FROM_ALL)
-  # Relative links, as both ends are under /usr.
-  install(CODE "
-    foreach(style Regular Bold)
-      file(CREATE_LINK ../../fonts/truetype/quicksand/Quicksand-\${style}.ttf
-        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/quadrelle/fonts/Quicksand-\${style}.ttf\"
-        SYMBOLIC)
-    endforeach()" COMPONENT deb EXCLUDE_FROM_ALL)
-  set(QUADRELLE_DEB_FONT_COMPONENT)
-  set(QUADRELLE_DEB_FONT_DEPENDS ", fonts-quicksand")
 else()
-  message(STATUS "No ${QUADRELLE_SYSTEM_FONT_DIR}: the .deb carries the game's own fonts "
-                 "(apt-get install fonts-quicksand to use Debian's)")
-  set(QUADRELLE_DEB_FONT_COMPONENT fonts)
-  set(QUADRELLE_DEB_FONT_DEPENDS "")
+  message(STATUS "No ${QUADRELLE_SYSTEM_FONT_DIR}: the .deb goes without baked font atlases, "
+                 "made on the game's first start (apt-get install fonts-quicksand to bake them)")
 endif()
+install(CODE "
+  set(fonts \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/quadrelle/fonts\")
+  file(MAKE_DIRECTORY \"\${fonts}\")
+  foreach(style Regular Bold)
+    file(CREATE_LINK ../../fonts/truetype/quicksand/Quicksand-\${style}.ttf
+      \"\${fonts}/Quicksand-\${style}.ttf\" SYMBOLIC)
+  endforeach()" COMPONENT deb EXCLUDE_FROM_ALL)
 
 # The newest release of the AppStream metadata is the version; its releases make the changelog.
 set(QUADRELLE_METAINFO ${CMAKE_SOURCE_DIR}/dist/linux/${QUADRELLE_APP_ID}.metainfo.xml)
-set(QUADRELLE_DEB_VERSION ${PROJECT_VERSION}-${QUADRELLE_DEB_REVISION})
 set(QUADRELLE_DEB_DOCS ${QUADRELLE_PACKAGING}/deb/doc/copyright
   ${QUADRELLE_PACKAGING}/deb/doc/changelog.Debian.gz ${QUADRELLE_PACKAGING}/deb/man/quadrelle.6.gz)
 add_custom_command(OUTPUT ${QUADRELLE_DEB_DOCS}
@@ -118,9 +113,6 @@ set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
 set(CPACK_SOURCE_GENERATOR "")
 set(CPACK_INSTALL_CMAKE_PROJECTS_DEB
   "${CMAKE_BINARY_DIR};quadrelle;data;/;${CMAKE_BINARY_DIR};quadrelle;deb;/")
-if(QUADRELLE_DEB_FONT_COMPONENT)
-  string(APPEND CPACK_INSTALL_CMAKE_PROJECTS_DEB ";${CMAKE_BINARY_DIR};quadrelle;fonts;/")
-endif()
 set(CPACK_INSTALL_CMAKE_PROJECTS_TGZ "${CMAKE_BINARY_DIR};quadrelle;bin;/")
 foreach(component data fonts archive)
   string(APPEND CPACK_INSTALL_CMAKE_PROJECTS_TGZ ";${CMAKE_BINARY_DIR};quadrelle;${component};/")
@@ -136,7 +128,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # time. EGL for headless runs and Wayland, GL for an X11 window, SDL2_mixer when the sound
 # device opens; the Mesa drivers behind EGL and GL; xdg-open for the links the game opens.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "libegl1, libgl1, libsdl2-mixer-2.0-0 (>= 2.6)${QUADRELLE_DEB_FONT_DEPENDS}")
+  "libegl1, libgl1, libsdl2-mixer-2.0-0 (>= 2.6), fonts-quicksand")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libegl-mesa0, libglx-mesa0, libgl1-mesa-dri, xdg-utils")
 
 # The archive unpacks into one folder of this name.

@@ -139,14 +139,10 @@ TEST(Install, PackagesTakeTheirOwnShare) {
         EXPECT_TRUE(fs::is_regular_file(deb + "/" + file)) << file;
     for (const char* style : {"Regular", "Bold"}) {
         const std::string font = deb + "/share/quadrelle/fonts/Quicksand-" + style;
-        EXPECT_TRUE(fs::is_regular_file(font + ".atlas")) << font;
-        // Either linked to fonts-quicksand's file (where this machine has it) or the game's own.
-        if (fs::is_symlink(font + ".ttf")) {
-            EXPECT_EQ(fs::read_symlink(font + ".ttf").string(),
-                      std::string("../../fonts/truetype/quicksand/Quicksand-") + style + ".ttf");
-        } else {
-            EXPECT_TRUE(fs::is_regular_file(font + ".ttf")) << font;
-        }
+        const std::string system = std::string("fonts/truetype/quicksand/Quicksand-") + style + ".ttf";
+        EXPECT_EQ(fs::read_symlink(font + ".ttf").string(), "../../" + system);
+        // Its atlas is baked from the file the link leads to, where this machine has it.
+        EXPECT_EQ(fs::is_regular_file(font + ".atlas"), fs::exists("/usr/share/" + system)) << font;
     }
 
     // Every option --help lists is an entry of the man page, set in bold with its dashes.
