@@ -307,6 +307,16 @@ windowed_set() {
     return "$failed"
 }
 
+for size in $sizes; do
+    case $size in
+        [1-9]*x[1-9]*) ;;
+        *)
+            echo "screenshots: a size is WxH (1366x768 and 1920x1080 windowed, others headless)," \
+                "not $size" >&2
+            exit 2
+            ;;
+    esac
+done
 make_templates
 failed=0
 pids=()
@@ -340,14 +350,9 @@ for size in $sizes; do
                 pids+=($!)
             done
             ;;
-        [1-9]*x[1-9]*)
+        *)
             headless_set "$size" &
             pids+=($!)
-            ;;
-        *)
-            echo "screenshots: a size is WxH (1366x768 and 1920x1080 windowed, others headless)," \
-                "not $size" >&2
-            exit 2
             ;;
     esac
 done
