@@ -10,6 +10,7 @@
 #include "engine/app/App.h"
 #include "engine/core/Log.h"
 #include "engine/platform/FileUtil.h"
+#include "engine/platform/System.h"
 #include "headless/GameRun.h"
 #include "scenes/Scenes.h"
 #include "services/DesktopServices.h"
@@ -69,6 +70,7 @@ bool AnsweredInformationOption(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    engine::os::UseParentConsole();
     if (AnsweredInformationOption(argc, argv)) return 0;
 #if defined(__GLIBC__)
     // Every thread here (the drivers', the sound device opening, the fonts loading, the game

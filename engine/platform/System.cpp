@@ -96,6 +96,18 @@ bool UtcTime(std::time_t t, std::tm& out) {
     return gmtime_s(&out, &t) == 0;
 }
 
+void UseParentConsole() {
+    if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
+    auto toConsole = [](DWORD which, std::FILE* stream) {
+        const HANDLE handle = GetStdHandle(which);
+        if (handle == nullptr || handle == INVALID_HANDLE_VALUE ||
+            GetFileType(handle) == FILE_TYPE_UNKNOWN)
+            std::freopen("CONOUT$", "w", stream);
+    };
+    toConsole(STD_OUTPUT_HANDLE, stdout);
+    toConsole(STD_ERROR_HANDLE, stderr);
+}
+
 #else
 
 int ProcessId() {
@@ -129,6 +141,8 @@ int TryLockExclusive(int fd) {
 bool UtcTime(std::time_t t, std::tm& out) {
     return ::gmtime_r(&t, &out) != nullptr;
 }
+
+void UseParentConsole() {}
 
 #endif
 

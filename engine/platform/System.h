@@ -49,4 +49,9 @@ int TryLockExclusive(int fd);
 // gmtime_r: false when the time cannot be shown.
 bool UtcTime(std::time_t t, std::tm& out);
 
+// Windows: the game is a GUI program, so no console window opens behind it; started from a
+// console, its output (--help, the log) goes to that console unless already redirected.
+// Elsewhere nothing to do.
+void UseParentConsole();
+
 }  // namespace engine::os
