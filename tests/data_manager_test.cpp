@@ -10,8 +10,12 @@
 #include <optional>
 #include <thread>
 #include <sys/stat.h>
+#if !defined(_WIN32)
+// Writers killed mid-save, pipes and devices at the data paths, and another process holding the
+// lock are made with fork, mkfifo and signals: those tests are for POSIX systems.
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "TestWorld.h"
 #include "audio/AudioManager.h"
@@ -178,6 +182,7 @@ TEST_F(DataManagerTest, DamagedFilesGiveZerosAndOneLogLine) {
     }
 }
 
+#if !defined(_WIN32)
 TEST_F(DataManagerTest, KilledDuringASaveLoopNeverLeavesAPartialFile) {
     for (int round = 0; round < 12; ++round) {
         const pid_t child = ::fork();
@@ -205,7 +210,9 @@ TEST_F(DataManagerTest, KilledDuringASaveLoopNeverLeavesAPartialFile) {
     for (const auto& entry : std::filesystem::directory_iterator(dataDir))
         EXPECT_EQ(entry.path().filename().string().find(".tmp."), std::string::npos);
 }
+#endif
 
+#if !defined(_WIN32)
 // What may sit at the save path or the preferences path instead of the file: each gives one log
 // line and the defaults at once (a pipe with no writer used to hang the start, /dev/zero to be read
 // until memory ran out), and the next save puts a real file in its place.
@@ -265,7 +272,9 @@ TEST_F(DataManagerTest, PipesDevicesAndHugeFilesAtTheDataPathsGiveOneLineAndDefa
         }
     }
 }
+#endif
 
+#if !defined(_WIN32)
 // A kill during a save leaves "<file>.tmp.<pid>" behind. The next start removes those whose
 // writer has ended, for the save file and the preferences alike, and keeps a live one: another
 // instance sharing the folder may be writing it right now.
@@ -302,6 +311,7 @@ TEST_F(DataManagerTest, StartSweepsTemporaryFilesOfEndedWritersOnly) {
         }
     }
 }
+#endif
 
 TEST_F(DataManagerTest, PreferenceFlagsAreExactlyOne) {
     EXPECT_FALSE(DataManager::HasRateFlag());
@@ -429,6 +439,7 @@ TEST_F(DataManagerTest, UnusableBestScoresInTheFileReadAsZero) {
     EXPECT_EQ(service.requests[0].score, 40);
 }
 
+#if !defined(_WIN32)
 // A writer that holds the lock and hangs (here a process stopped while holding it) delays a save
 // of the best scores or the preferences by the lock's wait, a few seconds, and no more: the save
 // then goes ahead, merged all the same, and says so in one line.
@@ -470,6 +481,7 @@ TEST_F(DataManagerTest, ASaveWaitsForAHungLockHolderOnlySoLong) {
     EXPECT_EQ(engine::Preferences::GetInt("music", 7), 0);
     EXPECT_EQ(engine::Preferences::GetInt("sound", 7), 0);
 }
+#endif
 
 TEST_F(DataManagerTest, TopScoreFollowsTheMode) {
     DataManager* dm = DataManager::Instance();

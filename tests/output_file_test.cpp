@@ -2,7 +2,11 @@
 // write that fails part-way leaving the old file and a reason.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+// Devices, pipes, links, file modes and a size limit (setrlimit) in the way of a write are
+// POSIX things: those tests are for POSIX systems.
 #include <sys/resource.h>
+#endif
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -39,6 +43,7 @@ protected:
     std::string dir;
 };
 
+#if !defined(_WIN32)
 TEST_F(OutputFileTest, WritesRegularFilesAndRefusesAnythingElseUntouched) {
     struct Case {
         const char* what;
@@ -127,6 +132,7 @@ TEST_F(OutputFileTest, WritesRegularFilesAndRefusesAnythingElseUntouched) {
         c.check(path);
     }
 }
+#endif
 
 // A file written in pieces: the pieces so far sit in the temporary file until it is put in
 // place whole; one left unfinished goes and leaves the old file.
@@ -157,6 +163,7 @@ TEST_F(OutputFileTest, PiecesGoToATemporaryFileUntilCommitted) {
     EXPECT_EQ(Entries(dir), 1);
 }
 
+#if !defined(_WIN32)
 // The system stops the writes part-way (as a full disk does; here a file size limit, which
 // stops root too): the failure is kept, later writes are skipped, the commit reports it, the old
 // file stays and no temporary is left.
@@ -187,6 +194,7 @@ TEST_F(OutputFileTest, AWriteThatFailsPartWayLeavesTheOldFileAndAReason) {
     EXPECT_EQ(ReadText(path), "old");
     EXPECT_EQ(Entries(dir), 1);
 }
+#endif
 
 // A disk that reports its failure only when the file is flushed or closed: the commit fails with
 // that reason, the old file stays and no temporary is left.
