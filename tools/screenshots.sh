@@ -13,12 +13,14 @@
 #   --bin    the game binary (default: $QUADRELLE_BIN, else build/release/quadrelle)
 #   --sizes  1366x768 and 1920x1080 are taken as above, any other WxH headless (320x480...)
 #   --quick  leaves out the one long game (a STANDARD game that opens SURVIVAL, 4.5 minutes of
-#            play): headless it takes a few minutes of rendering, windowed as long as it plays
+#            play; headless it takes two minutes of rendering, windowed as long as it plays) and
+#            three moments of play (near the top, TIME TRIAL's last seconds, BRICK PICK's target)
 #   --long   takes that game in the windowed sizes too, each on a screen of its own beside the
 #            others (by default only headless); the run then lasts about five minutes
 #   --jobs N headless pictures made at a time (default 4)
 #   --fast   headless pictures drawn at the fast quality (no edge smoothing): for a check that
 #            every screen is reached, a third quicker
+#   --only "NAME..."  takes only the screens named
 #   --list   prints the screens' names, one a line, and exits
 # The windowed sizes need Xvfb, openbox and ImageMagick's import; without them they are skipped
 # with one line.
@@ -30,6 +32,7 @@ sizes="540x960 1366x768 1920x1080"
 quick=0
 long=0
 list=0
+only=""
 fast=0
 jobs=4
 out=""
@@ -42,6 +45,7 @@ while [ $# -gt 0 ]; do
         --list) list=1; shift ;;
         --jobs) jobs=$2; shift 2 ;;
         --fast) fast=1; shift ;;
+        --only) only=$2; shift 2 ;;
         -h | --help) awk 'NR > 1 && !/^#/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "$0"; exit 0 ;;
         -*) echo "screenshots: unknown option $1" >&2; exit 2 ;;
         *) out=$1; shift ;;
@@ -55,7 +59,7 @@ done
 # SURVIVAL seed 12 and BRICK PICK seed 6 lose in under 8 s with a first score (NEW BEST), the TIME
 # TRIAL drops score 16 before the clock runs out at 27 s, STANDARD seed 22 reaches 1316 and loses
 # at 260 s. The game-over card is settled 6.5 s after the game ends.
-screens() {
+all_screens() {
     cat <<'EOF'
 menu|fresh|2.5||
 modes-locked|fresh|2.0||0.5 key Return
@@ -79,8 +83,23 @@ settings-pause|open|6.2|--mode standard --bot --seed 19|4 key P;4.8 key Down;4.9
 leave-run|open|6.1|--mode standard --bot --seed 19|4 key P;4.8 key Tab shift;4.9 key Return
 EOF
     if [ "$quick" = 0 ]; then
-        echo "gameover-standard-unlock|seen|267|--mode standard --bot --seed 22|"
+        # Moments of play: STANDARD seed 6 a second before its stack tops out, the TIME TRIAL
+        # above in its last seconds, a BRICK PICK target.
+        cat <<'EOF'
+play-near-limit|seen|13.2|--mode standard --bot --seed 6|
+play-time-trial-end|seen|24.5|--mode time-trial --seed 24|1.5 key Down;4 key Down
+play-brick-pick|open|10|--mode brick-pick --bot --seed 10|
+gameover-standard-unlock|seen|267|--mode standard --bot --seed 22|
+EOF
     fi
+}
+
+# The screens taken: all, or those --only names.
+screens() {
+    local line
+    all_screens | while IFS= read -r line; do
+        if [ -z "$only" ] || [[ " $only " == *" ${line%%|*} "* ]]; then echo "$line"; fi
+    done
 }
 
 if [ "$list" = 1 ]; then
