@@ -5,7 +5,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <stb_image.h>
+#if !defined(_WIN32)
 #include <sys/wait.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -63,7 +65,10 @@ protected:
     static constexpr int kHeight = 160;
 
     static void SetUpTestSuite() {
+        // Windows has no offscreen driver without EGL: a hidden window serves there.
+#if !defined(_WIN32)
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
+#endif
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             skipReason_ = std::string("no SDL video: ") + SDL_GetError();
             return;
@@ -474,6 +479,8 @@ TEST(RenderQualityTest, CommandLineThenPreferenceThenDriver) {
     }
 }
 
+// Mesa's software rasterizer reads its thread count from the environment: a Linux matter.
+#if !defined(_WIN32)
 TEST(RenderQualityTest, SoftwareThreadLimitLeavesAUsersSettingAlone) {
     using engine::RenderQuality;
     const std::string ours = std::to_string(RenderQuality::kSoftwareThreads);
@@ -495,6 +502,7 @@ TEST(RenderQualityTest, SoftwareThreadLimitLeavesAUsersSettingAlone) {
     EXPECT_EQ(std::getenv(name) ? std::string(std::getenv(name)) : "", ours);
     if (before) setenv(name, saved.c_str(), 1); else unsetenv(name);
 }
+#endif
 
 class RenderQualityPreferenceTest : public testing_support::WorldTest {};
 
@@ -601,6 +609,8 @@ TEST(ScreenCaptureTest, PngRoundTripKeepsPixelsAndRowOrder) {
 
 // ---------------------------------------------------------------------------------------------
 
+// Through a POSIX shell's command line: Windows builds leave these to Linux.
+#if !defined(_WIN32)
 struct BinaryRun {
     const char* name;
     const char* args;
@@ -708,5 +718,6 @@ TEST(HeadlessBinary, WithoutEglStopsWithOneLineUnlessNoGlIsAsked) {
         std::filesystem::remove_all(dir);
     }
 }
+#endif
 
 }  // namespace
