@@ -4,7 +4,11 @@
 
 #include <stb_image.h>
 
+#if !defined(_WIN32)
+// A size limit (setrlimit) and a run of the binary through a POSIX shell's command line make
+// two of the cases here: those tests are for POSIX systems.
 #include <sys/resource.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -182,7 +186,12 @@ TEST_F(ShareTest, AFailedCaptureOrWriteStartsNoShareAndSaysWhy) {
              std::ofstream(blocker) << "x";
              return blocker + "/Pictures";
          },
+#if defined(_WIN32)
+         // Windows tells a path through a file as a path not found.
+         true, "IMAGE NOT SAVED: NO SUCH FOLDER", false},
+#else
          true, "IMAGE NOT SAVED: NOT A FOLDER", false},
+#endif
         {"image name taken by a folder", true,
          [&] {
              std::filesystem::create_directories(pictures + "/tessellon3d.png");
@@ -224,6 +233,7 @@ TEST_F(ShareTest, AFailedCaptureOrWriteStartsNoShareAndSaysWhy) {
     }
 }
 
+#if !defined(_WIN32)
 // A write that the system stops part-way (a full disk; here a file size limit, which stops root
 // as well) names the reason, and no image file is left behind as if written.
 TEST_F(ShareTest, AWriteCutShortSaysSoAndLeavesNoFile) {
@@ -241,12 +251,15 @@ TEST_F(ShareTest, AWriteCutShortSaysSoAndLeavesNoFile) {
     // Nothing at the image's name, not even the temporary file.
     EXPECT_TRUE(std::filesystem::is_empty(pictures));
 }
+#endif
 
 TEST(ShareReasons, CommonFailuresHaveShortReasons) {
     EXPECT_EQ(ShareUtils::NotSavedReason(EACCES), "FOLDER NOT WRITABLE");
     EXPECT_EQ(ShareUtils::NotSavedReason(EROFS), "READ-ONLY DISK");
     EXPECT_EQ(ShareUtils::NotSavedReason(ENOSPC), "DISK FULL");
+#ifdef EDQUOT
     EXPECT_EQ(ShareUtils::NotSavedReason(EDQUOT), "DISK FULL");
+#endif
     EXPECT_EQ(ShareUtils::NotSavedReason(ENOENT), "NO SUCH FOLDER");
     EXPECT_EQ(ShareUtils::NotSavedReason(EBADF), "WRITE FAILED");
 }
@@ -340,6 +353,7 @@ TEST(PicturesFolder, EnvironmentThenUserDirsThenHome) {
 
 namespace {
 
+#if !defined(_WIN32)
 // Share of the fraction of dark pixels (the REPLAY button's fill) in a rectangle of a PNG.
 double DarkShare(const std::string& png, int x0, int y0, int x1, int y1, int* w, int* h) {
     int n = 0;
@@ -377,6 +391,7 @@ TEST(ShareRun, TheSharedPictureIsTheWindowWithTheShareCard) {
     EXPECT_GT(DarkShare(dir + "/last.png", 117, 463, 333, 496, &w, &h), 0.9);
     std::filesystem::remove_all(dir);
 }
+#endif
 
 }  // namespace
 
