@@ -38,11 +38,12 @@ sources_of() {
     case "$1" in
         save_file) echo "data/SaveFileCodec.cpp" ;;
         preferences)
-            echo "engine/platform/Preferences.cpp engine/platform/FileUtil.cpp engine/core/Log.cpp"
+            echo "engine/platform/Preferences.cpp engine/platform/FileUtil.cpp" \
+                "engine/platform/System.cpp engine/core/Log.cpp"
             ;;
         input_script)
             echo "headless/InputScript.cpp engine/input/KeyNames.cpp" \
-                "engine/platform/FileUtil.cpp engine/core/Log.cpp"
+                "engine/platform/FileUtil.cpp engine/platform/System.cpp engine/core/Log.cpp"
             ;;
         font_file) echo "engine/ui/TrueType.cpp engine/ui/StbTruetypeImpl.cpp" ;;
         *) return 1 ;;
