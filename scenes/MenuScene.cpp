@@ -133,8 +133,13 @@ void BuildMainPanel(GameObject* root, MainMenuHandler* menu) {
     GameObject* dock = menu->bgMenu->gameObject();
     // Opaque, so that its inks keep their ratio whatever passes behind it.
     RectOf(dock)->alpha = 1.0f;
-    // The service screens' cards are shorter than the window: the dock would show under them.
-    dock->AddComponent<HiddenUnderServiceScreen>();
+    // The service screens', the settings and the HOW TO PLAY cards are shorter than the window:
+    // the dock would show under them.
+    dock->AddComponent<HiddenUnderServiceScreen>()->alsoWhile = [root] {
+        const auto* settings = root->GetComponent<SettingsCard>();
+        const auto* howToPlay = root->GetComponent<HowToPlayCard>();
+        return (settings && settings->IsUp()) || (howToPlay && howToPlay->IsOpen());
+    };
     // A little shade over the theme colour keeps white icons readable on its palest shades.
     ui::Panel(dock, "DockShade", ui::kStretch, {0, 0}, {0, 0}, MainMenuHandler::kBandShade, 38)
         ->raycastTarget = false;

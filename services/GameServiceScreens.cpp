@@ -143,7 +143,7 @@ void HiddenUnderServiceScreen::Update() {
     auto* rect = gameObject()->GetComponent<engine::UIRect>();
     if (!rect) return;
     // The alpha it has when shown is the one it had before the first screen hid it.
-    if (ServiceScreen::Open()) {
+    if (ServiceScreen::Open() || (alsoWhile && alsoWhile())) {
         if (shownAlpha_ < 0.0f) shownAlpha_ = rect->alpha;
         rect->alpha = 0.0f;
     } else if (shownAlpha_ >= 0.0f) {

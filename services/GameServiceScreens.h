@@ -8,6 +8,7 @@
 // resized window lays the screen out again.
 #pragma once
 
+#include <functional>
 #include <glm/glm.hpp>
 #include <string>
 #include <vector>
@@ -80,6 +81,11 @@ private:
 // goes by its rect's alpha, not by switching off, so its buttons keep their focus for the
 // return.
 class HiddenUnderServiceScreen : public engine::Component {
+public:
+    // Another card of the same scene that leaves the part showing below it (the settings card,
+    // HOW TO PLAY) hides it too while this says so.
+    std::function<bool()> alsoWhile;
+
 protected:
     void Update() override;
 

@@ -32,6 +32,7 @@
 #include "engine/ui/UINavigation.h"
 #include "engine/ui/UISystem.h"
 #include "hud/HowToPlayCard.h"
+#include "hud/SettingsCard.h"
 #include "menu/MainMenuHandler.h"
 #include "scenes/MenuScene.h"
 #include "services/AnalyticsClient.h"
@@ -477,6 +478,38 @@ TEST_F(MenuTest, CardsDialogsAndToastsKeepClearOfTheDock) {
         layOut({540, 960});
         EXPECT_EQ(rectOf(dock)->alpha, dockAlpha);
     }
+
+    // The settings card, and HOW TO PLAY opened from it, leave no part of the dock showing.
+    auto* settings = menu->gameObject()->GetComponent<SettingsCard>();
+    auto* howToPlay = menu->gameObject()->GetComponent<HowToPlayCard>();
+    ASSERT_NE(settings, nullptr);
+    ASSERT_NE(howToPlay, nullptr);
+    settings->Open();
+    Step(20);
+    for (const bool controls : {false, true}) {
+        if (controls) {
+            howToPlay->Open(false);
+            Step(20);
+            ASSERT_TRUE(howToPlay->IsOpen());
+        }
+        for (const glm::ivec2 w : windows) {
+            SCOPED_TRACE(std::to_string(w.x) + " x " + std::to_string(w.y) +
+                         (controls ? " controls" : " settings"));
+            layOut(w);
+            int drawn = 0;
+            for (const engine::UIDrawItem& item : engine::UISystem::drawList()) {
+                const engine::Component* c = item.text ? static_cast<const engine::Component*>(item.text)
+                                                       : item.image;
+                if (c && inDock(c->gameObject())) ++drawn;
+            }
+            EXPECT_EQ(drawn, 0);
+        }
+    }
+    howToPlay->Close();
+    settings->Close();
+    Step(2);
+    layOut({540, 960});
+    EXPECT_EQ(rectOf(dock)->alpha, dockAlpha);
 
     ShowServiceToast("IMAGE SAVED", "/home/someone/Pictures/a-long-folder-name/picture.png");
     GameObject* toast = nullptr;
