@@ -211,6 +211,9 @@ protected:
     void OpenFromTheDock() {
         engine::UIButton* open = FindButton(menu->mainMenuContainer, "Settings");
         ASSERT_NE(open, nullptr);
+        // The dock hides under a card and shows again in the frame after it closed.
+        const auto* dock = menu->bgMenu->gameObject()->GetComponent<engine::UIRect>();
+        ASSERT_TRUE(WaitFor([dock] { return dock->alpha > 0.0f; }));
         Tap(open);
         ASSERT_TRUE(settings->IsOpen());
         Frame();
