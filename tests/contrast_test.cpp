@@ -26,6 +26,7 @@
 #include "engine/ui/UISystem.h"
 #include "menu/MainMenuHandler.h"
 #include "scenes/MenuScene.h"
+#include "tests/GLTestWindow.h"
 #include "tests/board_test_support.h"
 
 namespace {
@@ -339,45 +340,17 @@ class ContrastFrame : public board_test::BoardTest {
 protected:
     static constexpr int kW = 540, kH = 960;
 
-    static void SetUpTestSuite() {
-#if !defined(_WIN32)
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-#endif
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            skip_ = std::string("no SDL video: ") + SDL_GetError();
-            return;
-        }
-        window_ = new engine::Window();
-        engine::Window::Settings settings;
-        settings.width = kW;
-        settings.height = kH;
-        settings.hidden = true;
-        settings.vsync = false;
-        settings.msaaSamples = 0;
-        if (!window_->Open(settings)) {
-            skip_ = std::string("no GL ES 3.0 context: ") + SDL_GetError();
-            return;
-        }
-        renderer_ = engine::CreateGLRenderer().release();
-        if (!renderer_) skip_ = "the GL backend did not start";
-    }
-    static void TearDownTestSuite() {
-        engine::World::Get().Shutdown();
-        delete renderer_;
-        delete window_;
-        renderer_ = nullptr;
-        window_ = nullptr;
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
+    static void SetUpTestSuite() { gl_.Open(kW, kH, 0); }
+    static void TearDownTestSuite() { gl_.Close(); }
     void SetUp() override {
         BoardTest::SetUp();
-        if (!renderer_) GTEST_SKIP() << skip_;
+        if (!gl_.renderer) GTEST_SKIP() << gl_.skipReason;
     }
 
     engine::Image Frame() {
-        renderer_->Render(engine::World::Get(), kW, kH);
+        gl_.renderer->Render(engine::World::Get(), kW, kH);
         engine::Image image;
-        EXPECT_TRUE(engine::ScreenCapture::Capture(*renderer_, image));
+        EXPECT_TRUE(engine::ScreenCapture::Capture(*gl_.renderer, image));
         return image;
     }
     static Color At(const engine::Image& image, int x, int y) {
@@ -386,9 +359,7 @@ protected:
         return Rgb(p[0], p[1], p[2]);
     }
 
-    static inline engine::Window* window_ = nullptr;
-    static inline engine::Renderer* renderer_ = nullptr;
-    static inline std::string skip_;
+    static inline testing_support::GLTestWindow gl_;
 };
 
 // Yellow, the palest strong shade: white on it is 1.2:1, and pieces of its own colour come.

@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 
+#include "GLTestWindow.h"
 #include "TestWorld.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -64,41 +65,12 @@ protected:
     static constexpr int kWidth = 90;
     static constexpr int kHeight = 160;
 
-    static void SetUpTestSuite() {
-        // Windows has no offscreen driver without EGL: a hidden window serves there.
-#if !defined(_WIN32)
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-#endif
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            skipReason_ = std::string("no SDL video: ") + SDL_GetError();
-            return;
-        }
-        window_ = new engine::Window();
-        engine::Window::Settings settings;
-        settings.width = kWidth;
-        settings.height = kHeight;
-        settings.hidden = true;
-        settings.vsync = false;
-        settings.msaaSamples = Samples;
-        if (!window_->Open(settings)) {
-            skipReason_ = std::string("no GL ES 3.0 context: ") + SDL_GetError();
-            return;
-        }
-        renderer_ = engine::CreateGLRenderer().release();
-        if (!renderer_) skipReason_ = "the GL backend did not start";
-    }
-    static void TearDownTestSuite() {
-        engine::World::Get().Shutdown();
-        delete renderer_;
-        delete window_;
-        renderer_ = nullptr;
-        window_ = nullptr;
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
+    static void SetUpTestSuite() { gl_.Open(kWidth, kHeight, Samples); }
+    static void TearDownTestSuite() { gl_.Close(); }
 
     void SetUp() override {
         WorldTest::SetUp();
-        if (!renderer_) GTEST_SKIP() << skipReason_;
+        if (!gl_.renderer) GTEST_SKIP() << gl_.skipReason;
         // A camera at -Z looking at the origin, a light that leaves colours exactly as given,
         // and a background whose top and bottom colours are known.
         GameObject* cameraObject = GameObject::Create("Camera");
@@ -124,9 +96,9 @@ protected:
     }
 
     engine::Image Frame() {
-        renderer_->Render(engine::World::Get(), kWidth, kHeight);
+        gl_.renderer->Render(engine::World::Get(), kWidth, kHeight);
         engine::Image image;
-        EXPECT_TRUE(engine::ScreenCapture::Capture(*renderer_, image));
+        EXPECT_TRUE(engine::ScreenCapture::Capture(*gl_.renderer, image));
         EXPECT_EQ(image.width, kWidth);
         EXPECT_EQ(image.height, kHeight);
         return image;
@@ -154,9 +126,7 @@ protected:
     static constexpr Color kTop{0.9f, 0.35f, 0.2f};
     static constexpr Color kBottom{0.1f, 0.4f, 0.8f};
     engine::Camera* camera = nullptr;
-    static inline engine::Window* window_ = nullptr;
-    static inline engine::Renderer* renderer_ = nullptr;
-    static inline std::string skipReason_;
+    static inline testing_support::GLTestWindow gl_;
 };
 
 using GLRenderTest = GLRenderFixture<4>;
@@ -172,7 +142,7 @@ TEST_F(GLRenderTest, GradientBehindCubeAndReadBackTopRowFirst) {
             << "bottom row, x " << x;
     }
     EXPECT_TRUE(Near(At(image, kWidth / 2, kHeight / 2), green));
-    EXPECT_GE(renderer_->stats().drawCalls, 2);
+    EXPECT_GE(gl_.renderer->stats().drawCalls, 2);
 }
 
 TEST_F(GLRenderTest, PlusXIsOnTheRightAndPlusYAtTheTop) {
@@ -221,14 +191,14 @@ TEST_F(GLRenderTest, PiecesOutsideTheViewAreNotDrawn) {
     // The view's half width at the cube's near face (4.6 units away) is 1.49 units.
     Cube({1.7f, 0.0f, 0.0f}, 0.8f, red);
     Frame();
-    const int drawn = renderer_->stats().drawCalls;
+    const int drawn = gl_.renderer->stats().drawCalls;
     for (const glm::vec3 outside : {glm::vec3(0.0f, 6.0f, 0.0f), glm::vec3(0.0f, -6.0f, 0.0f),
                                     glm::vec3(4.0f, 0.0f, 0.0f), glm::vec3(-4.0f, 0.0f, 0.0f),
                                     glm::vec3(0.0f, 0.0f, -9.0f), glm::vec3(0.0f, 0.0f, 200.0f)})
         Cube(outside, 0.8f, red);
     Frame();  // uploads the new cubes, which tells their bounds
     const engine::Image image = Frame();
-    EXPECT_EQ(renderer_->stats().drawCalls, drawn);
+    EXPECT_EQ(gl_.renderer->stats().drawCalls, drawn);
     EXPECT_TRUE(Near(At(image, kWidth - 1, kHeight / 2), red, 40));
 }
 
@@ -258,15 +228,15 @@ TEST_F(GLRenderTest, MeshWithIndicesPastItsVerticesIsNotDrawn) {
 TEST_F(GLRenderTest, CaptureRequestsAreServedWithTheDrawnFrame) {
     const Color green(0.2f, 0.8f, 0.3f);
     Cube({0.0f, 0.0f, 0.0f}, 1.5f, green);
-    renderer_->Render(engine::World::Get(), kWidth, kHeight);
+    gl_.renderer->Render(engine::World::Get(), kWidth, kHeight);
     int served = 0;
     engine::Image captured;
     engine::ScreenCapture::RequestCapture([&](const engine::Image& image) {
         ++served;
         captured = image;
     });
-    engine::ScreenCapture::ServePending(*renderer_);
-    engine::ScreenCapture::ServePending(*renderer_);
+    engine::ScreenCapture::ServePending(*gl_.renderer);
+    engine::ScreenCapture::ServePending(*gl_.renderer);
     EXPECT_EQ(served, 1);
     ASSERT_EQ(captured.width, kWidth);
     EXPECT_TRUE(Near(At(captured, kWidth / 2, kHeight / 2), green));
@@ -311,7 +281,7 @@ TEST_F(GLRenderTest, AShadeOverAPanelOfItsShapeComposesIntoIt) {
     Panel(card, middle, middle, {360, 300}, 24.0f);
     engine::UIImage* over = Panel(shade, middle, middle, {360, 300}, 24.0f);
     const engine::Image composed = Frame();
-    const int composedTriangles = renderer_->stats().triangles;
+    const int composedTriangles = gl_.renderer->stats().triangles;
 
     Color expected = GradientAt(kHeight / 2);
     for (const Color& layer : {card, shade})
@@ -322,7 +292,7 @@ TEST_F(GLRenderTest, AShadeOverAPanelOfItsShapeComposesIntoIt) {
     over->gameObject()->GetComponent<engine::UIRect>()->anchoredPosition = {6.0f, 0.0f};
     const engine::Image separate = Frame();
     EXPECT_TRUE(Near(At(separate, kWidth / 2, kHeight / 2), expected, 2));
-    EXPECT_GT(renderer_->stats().triangles, composedTriangles);
+    EXPECT_GT(gl_.renderer->stats().triangles, composedTriangles);
 }
 
 // The UI pass draws a panel and a text inside the rectangles the layout gives them, and leaves
@@ -390,11 +360,11 @@ TEST_F(GLRenderNoMultisamplingTest, EdgeSmoothingBlendsSilhouettesOnly) {
             }
         return count;
     };
-    renderer_->SetEdgeSmoothing(false);
+    gl_.renderer->SetEdgeSmoothing(false);
     const engine::Image hard = Frame();
-    renderer_->SetEdgeSmoothing(true);
+    gl_.renderer->SetEdgeSmoothing(true);
     const engine::Image soft = Frame();
-    renderer_->SetEdgeSmoothing(false);
+    gl_.renderer->SetEdgeSmoothing(false);
     // The cube's own shading has no in-between greys; the filter makes a band along its sides.
     EXPECT_GT(inBetween(soft), inBetween(hard) + 40);
     EXPECT_TRUE(Near(At(soft, kWidth / 2, kHeight / 2), dark, 0));
@@ -411,12 +381,12 @@ TEST_F(GLRenderNoMultisamplingTest, EdgeSmoothingLeavesOutRowsANearlyOpaquePanel
     engine::UIImage* panel = Panel(Color::White(), {0.0f, 0.5f}, {1.0f, 0.5f}, {0.0f, 120.0f});
     const auto filterDraws = [&](float alpha) {
         panel->color = Color(1.0f, 1.0f, 1.0f, alpha);
-        renderer_->SetEdgeSmoothing(true);
+        gl_.renderer->SetEdgeSmoothing(true);
         Frame();
-        const int withFilter = renderer_->stats().drawCalls;
-        renderer_->SetEdgeSmoothing(false);
+        const int withFilter = gl_.renderer->stats().drawCalls;
+        gl_.renderer->SetEdgeSmoothing(false);
         Frame();
-        return withFilter - renderer_->stats().drawCalls;
+        return withFilter - gl_.renderer->stats().drawCalls;
     };
     EXPECT_EQ(filterDraws(0.5f), 1) << "a see-through panel leaves the cube's one rectangle";
     EXPECT_EQ(filterDraws(0.95f), 2) << "the covered rows split it in two";
