@@ -386,28 +386,22 @@ void GameRun::Finish() {
         trace_.reset();
     }
     bool toStdout = traceToStdout_;
-    if (!options_.summary.empty()) {
-        const std::string summary = Summary() + "\n";
-        if (options_.summary == "-") {
-            std::fputs(summary.c_str(), stdout);
+    // The summary and the label list go the same way: `-` is standard output, else a file
+    // written whole.
+    const auto writeOut = [&](const std::string& path, const char* option,
+                              const std::string& text) {
+        const std::string line = text + "\n";
+        if (path == "-") {
+            std::fputs(line.c_str(), stdout);
             toStdout = true;
-        } else {
-            engine::OutputError error;
-            if (!engine::WriteOutputFile(options_.summary, summary.data(), summary.size(), &error))
-                WriteFailed("--summary", error.message);
+            return;
         }
-    }
-    if (!options_.labels.empty()) {
-        const std::string labels = Labels() + "\n";
-        if (options_.labels == "-") {
-            std::fputs(labels.c_str(), stdout);
-            toStdout = true;
-        } else {
-            engine::OutputError error;
-            if (!engine::WriteOutputFile(options_.labels, labels.data(), labels.size(), &error))
-                WriteFailed("--labels", error.message);
-        }
-    }
+        engine::OutputError error;
+        if (!engine::WriteOutputFile(path, line.data(), line.size(), &error))
+            WriteFailed(option, error.message);
+    };
+    if (!options_.summary.empty()) writeOut(options_.summary, "--summary", Summary());
+    if (!options_.labels.empty()) writeOut(options_.labels, "--labels", Labels());
     // Standard output closed or on a full disk: the lines did not arrive.
     if (toStdout && (std::fflush(stdout) != 0 || std::ferror(stdout)))
         WriteFailed(options_.summary == "-" ? "--summary" : options_.labels == "-" ? "--labels" : "--trace",
