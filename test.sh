@@ -10,6 +10,9 @@ cd "$(dirname "$0")"
 tools/install-deps.sh test
 jobs="$(nproc)"
 
+# Every C++ file as .clang-format makes it.
+tools/check-format.sh
+
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j"$jobs"
 ctest --preset dev -j"$jobs"

@@ -111,9 +111,13 @@ int AudioManager::ClampVolume(int percent) {
     return (clamped + kVolumeStep / 2) / kVolumeStep * kVolumeStep;
 }
 
-int AudioManager::StoredMusicVolume() { return ReadVolume(kMusicVolumeKey); }
+int AudioManager::StoredMusicVolume() {
+    return ReadVolume(kMusicVolumeKey);
+}
 
-int AudioManager::StoredEffectsVolume() { return ReadVolume(kEffectsVolumeKey); }
+int AudioManager::StoredEffectsVolume() {
+    return ReadVolume(kEffectsVolumeKey);
+}
 
 bool AudioManager::SetMusicVolume(int percent) {
     // Made (and loaded from the preferences) first, so that its load does not undo the change.

@@ -1,7 +1,8 @@
 // All sound of the game: the play and menu music loops, five short effects and the player's
-// "music" and "sound" switches and its music and effects volumes, kept in the preferences. One instance, made through Instance on
-// its own object that survives scene loads, so music started in one scene plays on in the next.
-// The switches only gate the start of playback; callers stop what is already playing.
+// "music" and "sound" switches and its music and effects volumes, kept in the preferences. One
+// instance, made through Instance on its own object that survives scene loads, so music started in
+// one scene plays on in the next. The switches only gate the start of playback; callers stop what
+// is already playing.
 #pragma once
 
 #include <array>

@@ -81,8 +81,7 @@ void BM_BoardBotGame(benchmark::State& state) {
                     allocations += n;
                     ++playFrames;
                 }
-                frameMicros.push_back(
-                    std::chrono::duration<double, std::micro>(t1 - t0).count());
+                frameMicros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
             }
             // A replay reloads the scene: the board and its bot are gone with it.
             if (CurrentGameScene().board != board) break;
@@ -94,14 +93,15 @@ void BM_BoardBotGame(benchmark::State& state) {
     }
     std::sort(frameMicros.begin(), frameMicros.end());
     const auto at = [&](double q) {
-        return frameMicros.empty()
-                   ? 0.0
-                   : frameMicros[static_cast<std::size_t>(q * static_cast<double>(frameMicros.size() - 1))];
+        return frameMicros.empty() ? 0.0
+                                   : frameMicros[static_cast<std::size_t>(
+                                         q * static_cast<double>(frameMicros.size() - 1))];
     };
     state.counters["median_us"] = at(0.5);
     state.counters["p99_us"] = at(0.99);
     state.counters["allocs_per_play_frame"] =
-        static_cast<double>(allocations) / static_cast<double>(std::max<std::uint64_t>(1, playFrames));
+        static_cast<double>(allocations) /
+        static_cast<double>(std::max<std::uint64_t>(1, playFrames));
     state.counters["allocs_game_over_frames"] = static_cast<double>(gameOverAllocations);
     state.counters["max_draw_calls"] = static_cast<double>(drawCalls);
     state.counters["lines_removed"] = linesRemoved;

@@ -67,7 +67,8 @@ void BM_MenuFrame(benchmark::State& state) {
     }
     std::sort(frameMicros.begin(), frameMicros.end());
     const auto at = [&](double q) {
-        return frameMicros[static_cast<std::size_t>(q * static_cast<double>(frameMicros.size() - 1))];
+        return frameMicros[static_cast<std::size_t>(q *
+                                                    static_cast<double>(frameMicros.size() - 1))];
     };
     const auto* menu = world.FindObjectOfType<MainMenuHandler>();
     state.counters["median_us"] = at(0.5);
@@ -82,6 +83,11 @@ void BM_MenuFrame(benchmark::State& state) {
     DataManager::ResetForTests();
 }
 // Argument: the mode chosen last (0 gradient lines, 3 BRICK PICK colours).
-BENCHMARK(BM_MenuFrame)->ArgName("mode")->Arg(0)->Arg(3)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MenuFrame)
+    ->ArgName("mode")
+    ->Arg(0)
+    ->Arg(3)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -20,7 +20,8 @@
 namespace {
 
 std::string TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quadrelle-bench-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "quadrelle-bench-XXXXXX").string();
     return ::mkdtemp(pattern.data()) ? pattern : std::string();
 }
 
@@ -87,7 +88,8 @@ void BM_LeaderboardScreenOpens(benchmark::State& state) {
     ResetProcessStateForTests();
     std::vector<LeaderboardTable> tables(4);
     for (auto& t : tables)
-        for (int i = 0; i < 10; ++i) t.top.push_back({1000 - i * 50, "2026-12-24T10:00:00Z", i == 3});
+        for (int i = 0; i < 10; ++i)
+            t.top.push_back({1000 - i * 50, "2026-12-24T10:00:00Z", i == 3});
     GameServiceScreens screens;
     for (auto _ : state) {
         screens.ShowLeaderboards(tables);

@@ -5,8 +5,8 @@
 
 #include "board/GameLine.h"
 #include "board/SpawnController.h"
-#include "hud/ScoreController.h"
 #include "engine/input/Input.h"
+#include "hud/ScoreController.h"
 
 namespace {
 

@@ -1,18 +1,16 @@
 // The controls: the swipes that turn and flip the player piece and drop it, the quarter-turn
 // renumbering of slots, and the finish of a flip.
 
-#include "board/SpawnController.h"
-
 #include <cmath>
 
 #include "audio/AudioManager.h"
+#include "board/SpawnController.h"
+#include "board/SpawnControllerInternal.h"
 #include "board/SwipeClassifier.h"
 #include "engine/core/Tween.h"
 #include "engine/core/World.h"
 #include "hud/ScoreController.h"
 #include "util/MyUtils.h"
-
-#include "board/SpawnControllerInternal.h"
 
 using engine::GameObject;
 using namespace spawn_controller_internal;

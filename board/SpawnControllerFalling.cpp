@@ -1,14 +1,12 @@
 // The falling sets: the stack tops a falling set will land on, the per-frame falling step, and
 // the merge of a landed set into the tower.
 
-#include "board/SpawnController.h"
-
 #include "audio/AudioManager.h"
 #include "board/BoardEvents.h"
+#include "board/SpawnController.h"
+#include "board/SpawnControllerInternal.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
-
-#include "board/SpawnControllerInternal.h"
 
 using engine::GameObject;
 using namespace spawn_controller_internal;

@@ -2,12 +2,11 @@
 // clearing the stack, the falling sets and the tower back into their pools, and starting the
 // next game.
 
-#include "board/SpawnController.h"
-
 #include <algorithm>
 
 #include "audio/AudioManager.h"
 #include "board/BoardEvents.h"
+#include "board/SpawnController.h"
 #include "board/SpawnControllerInternal.h"
 #include "engine/core/Tween.h"
 #include "hud/ScoreController.h"

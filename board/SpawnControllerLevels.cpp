@@ -1,8 +1,7 @@
 // Levels and speed: the step to the next level and the speed-up of the rise that comes with it.
 
-#include "board/SpawnController.h"
-
 #include "board/BoardEvents.h"
+#include "board/SpawnController.h"
 #include "board/SpawnControllerInternal.h"
 #include "hud/ScoreController.h"
 #include "services/LeaderBoardHandler.h"

@@ -1,10 +1,9 @@
 // The mode rules: the TIME TRIAL countdown and the BRICK PICK target colours and hits.
 
-#include "board/SpawnController.h"
-
 #include <algorithm>
 
 #include "board/ColoredMesh.h"
+#include "board/SpawnController.h"
 #include "board/SpawnControllerInternal.h"
 #include "engine/core/Random.h"
 #include "engine/render/Render.h"

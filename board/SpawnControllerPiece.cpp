@@ -1,9 +1,8 @@
 // The player piece: choosing its pattern and colour, building its lines above the tower, and
 // the preview of the piece that comes next.
 
-#include "board/SpawnController.h"
-
 #include "board/ColoredMesh.h"
+#include "board/SpawnController.h"
 #include "board/SpawnControllerInternal.h"
 #include "engine/core/Random.h"
 #include "engine/core/Tween.h"

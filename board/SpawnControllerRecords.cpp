@@ -1,17 +1,15 @@
 // Records, look-ups and names: the pooled falling sets and removal batches, tower look-ups,
 // object names for inspection, and the debug check that all of the bookkeeping agrees.
 
-#include "board/SpawnController.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <glm/gtc/quaternion.hpp>
 
+#include "board/SpawnController.h"
+#include "board/SpawnControllerInternal.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-
-#include "board/SpawnControllerInternal.h"
 
 using engine::GameObject;
 using namespace spawn_controller_internal;

@@ -1,8 +1,6 @@
 // Removal and scoring: the batches of full lines that burst, their effect sequence, and the
 // scoring, break-up and refalling of what lay above them.
 
-#include "board/SpawnController.h"
-
 #include <algorithm>
 #include <climits>
 #include <glm/gtc/quaternion.hpp>
@@ -11,6 +9,7 @@
 #include "board/BoardEvents.h"
 #include "board/ColoredMesh.h"
 #include "board/LineRemoveEffect.h"
+#include "board/SpawnController.h"
 #include "board/SpawnControllerInternal.h"
 #include "engine/core/World.h"
 #include "hud/ScoreController.h"

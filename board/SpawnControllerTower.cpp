@@ -2,11 +2,10 @@
 // releasing lines, the starting tower, the refills from below after lines burst, and the steady
 // rise with the floor height.
 
-#include "board/SpawnController.h"
-
 #include <cmath>
 
 #include "board/ColoredMesh.h"
+#include "board/SpawnController.h"
 #include "board/SpawnControllerInternal.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"

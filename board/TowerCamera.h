@@ -1,11 +1,11 @@
 // Keeps the player piece readable and the tower's top in the picture. The camera looks at the
 // tower axis with a field of view that never changes, and always shows the middle of the player
 // zone at the same place on the screen, so the piece stays under the HUD's top row: the point
-// stays on one line of sight while the camera moves. When removed lines make the tower sink below what the view
-// shows, the camera first backs away along that line of sight, but only so far that the piece
-// keeps most of its size; past that it rises and looks further down, turning about the player
-// zone, so the tower's top lines show below the piece. Both moves ease in one smooth motion and
-// come back as the tower rises. The fog of the pieces' material moves with the camera, so what
+// stays on one line of sight while the camera moves. When removed lines make the tower sink below
+// what the view shows, the camera first backs away along that line of sight, but only so far that
+// the piece keeps most of its size; past that it rises and looks further down, turning about the
+// player zone, so the tower's top lines show below the piece. Both moves ease in one smooth motion
+// and come back as the tower rises. The fog of the pieces' material moves with the camera, so what
 // is far below the tower's top still fades into the background.
 #pragma once
 

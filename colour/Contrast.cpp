@@ -146,7 +146,7 @@ BandInks BandInks::For(const Color& strongShade) {
     const Color deep = Deepen(band, 0.3f, {band}, ThemeInks::kTextAim);
     if (ColorUtils::FromColor(deep).l >= kDeepestInk)
         return {band, deep, Color{1.0f, 1.0f, 1.0f, 0.3f}};
-    const Color deeper = Deepen(band, ColorUtils::FromColor(band).l, {Color::White()},
-                                ThemeInks::kTextAim);
+    const Color deeper =
+        Deepen(band, ColorUtils::FromColor(band).l, {Color::White()}, ThemeInks::kTextAim);
     return {deeper, Color::White(), darkShadow};
 }

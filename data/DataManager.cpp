@@ -23,10 +23,14 @@ constexpr std::chrono::milliseconds kSaveLockWait{5000};
 
 float BestOf(const PlayerData& data, int mode) {
     switch (mode) {
-        case 1: return data.topScoreSurvival;
-        case 2: return data.topScoreTimeChallenge;
-        case 3: return data.topScoreBrickPick;
-        default: return data.topScore;
+        case 1:
+            return data.topScoreSurvival;
+        case 2:
+            return data.topScoreTimeChallenge;
+        case 3:
+            return data.topScoreBrickPick;
+        default:
+            return data.topScore;
     }
 }
 
@@ -43,7 +47,9 @@ std::optional<PlayerData> ReadSaveFile(const std::string& path, std::string* err
 }
 
 // A preference integer standing for a boolean is true only when it is exactly 1.
-bool FlagSet(const std::string& key) { return engine::Preferences::GetInt(key, 0) == 1; }
+bool FlagSet(const std::string& key) {
+    return engine::Preferences::GetInt(key, 0) == 1;
+}
 bool StoreAndSave(const std::string& key, int value) {
     engine::Preferences::SetInt(key, value);
     return engine::Preferences::Save();
@@ -98,14 +104,24 @@ void DataManager::RemoveOnSetupComplete(int id) {
     std::erase_if(onSetupComplete, [id](const Listener& l) { return l.id == id; });
 }
 
-float DataManager::GetTopScore(int index) const { return BestOf(playerData, index); }
+float DataManager::GetTopScore(int index) const {
+    return BestOf(playerData, index);
+}
 
 void DataManager::SetTopScore(float value) {
     switch (static_cast<int>(currentSpawnControllerType)) {
-        case 1: playerData.topScoreSurvival = value; break;
-        case 2: playerData.topScoreTimeChallenge = value; break;
-        case 3: playerData.topScoreBrickPick = value; break;
-        default: playerData.topScore = value; break;
+        case 1:
+            playerData.topScoreSurvival = value;
+            break;
+        case 2:
+            playerData.topScoreTimeChallenge = value;
+            break;
+        case 3:
+            playerData.topScoreBrickPick = value;
+            break;
+        default:
+            playerData.topScore = value;
+            break;
     }
 }
 
@@ -155,7 +171,9 @@ std::optional<std::string> DataManager::GetPlayerDataToString() const {
     return Base64Encode(*bytes);
 }
 
-void DataManager::CheckMods() { OpenModesReachedBy(playerData); }
+void DataManager::CheckMods() {
+    OpenModesReachedBy(playerData);
+}
 
 void DataManager::OpenModesReachedBy(const PlayerData& data) {
     for (int v = 1; v < static_cast<int>(modsScoresSteps.size()); ++v) {
@@ -199,11 +217,21 @@ std::int32_t DataManager::GetCurrentTime() {
     return static_cast<std::int32_t>(std::chrono::duration_cast<std::chrono::seconds>(now).count());
 }
 
-bool DataManager::HasRateFlag() { return FlagSet("hasRated"); }
-bool DataManager::SetRateFlag(bool hasrated) { return StoreAndSave("hasRated", hasrated ? 1 : 0); }
-int DataManager::HasSeenTutorialFlag() { return engine::Preferences::GetInt("seenTutorial", 0); }
-bool DataManager::SetSeenTutorialFlag(int i) { return StoreAndSave("seenTutorial", i); }
-bool DataManager::HasAchievmentFlag(const std::string& key) { return FlagSet(key); }
+bool DataManager::HasRateFlag() {
+    return FlagSet("hasRated");
+}
+bool DataManager::SetRateFlag(bool hasrated) {
+    return StoreAndSave("hasRated", hasrated ? 1 : 0);
+}
+int DataManager::HasSeenTutorialFlag() {
+    return engine::Preferences::GetInt("seenTutorial", 0);
+}
+bool DataManager::SetSeenTutorialFlag(int i) {
+    return StoreAndSave("seenTutorial", i);
+}
+bool DataManager::HasAchievmentFlag(const std::string& key) {
+    return FlagSet(key);
+}
 bool DataManager::SetAchievmentFlag(const std::string& key, bool hasAchievment) {
     return StoreAndSave(key, hasAchievment ? 1 : 0);
 }

@@ -152,8 +152,8 @@ bool GameRun::Begin() {
     }
     // The summary and the labels are written at the end; a path they can never go to is refused
     // before the run.
-    for (const auto& [option, path] : {std::pair{"--summary", &options_.summary},
-                                       std::pair{"--labels", &options_.labels}}) {
+    for (const auto& [option, path] :
+         {std::pair{"--summary", &options_.summary}, std::pair{"--labels", &options_.labels}}) {
         if (path->empty() || *path == "-") continue;
         engine::OutputError error;
         if (engine::OutputTarget(*path, &error).empty()) {
@@ -213,9 +213,8 @@ void GameRun::StartRecording() {
     if (options_.bot) replay += " --bot";
     recorder_->Comment(replay + " --script " + options_.record + " --summary -");
     recorder_->Comment("(with a data folder holding the same save file as this session had)");
-    engine::Input::SetRecorder([this](const engine::InputRecord& record) {
-        recorder_->Add(engine::Time::time, record);
-    });
+    engine::Input::SetRecorder(
+        [this](const engine::InputRecord& record) { recorder_->Add(engine::Time::time, record); });
 }
 
 void GameRun::BeforeFrame() {
@@ -274,7 +273,11 @@ void GameRun::OnRemovalBatch(int lines, int scoreDelta) {
 
 void GameRun::OnLevelChange(int level) {
     if (!tracing()) return;
-    Trace(JsonObject().Add("event", "level").Add("time", engine::Time::time).Add("level", level).str());
+    Trace(JsonObject()
+              .Add("event", "level")
+              .Add("time", engine::Time::time)
+              .Add("level", level)
+              .str());
 }
 
 void GameRun::OnGameOver(const char* endText) {
@@ -404,6 +407,8 @@ void GameRun::Finish() {
     if (!options_.labels.empty()) writeOut(options_.labels, "--labels", Labels());
     // Standard output closed or on a full disk: the lines did not arrive.
     if (toStdout && (std::fflush(stdout) != 0 || std::ferror(stdout)))
-        WriteFailed(options_.summary == "-" ? "--summary" : options_.labels == "-" ? "--labels" : "--trace",
+        WriteFailed(options_.summary == "-"  ? "--summary"
+                    : options_.labels == "-" ? "--labels"
+                                             : "--trace",
                     std::string("cannot write to standard output: ") + std::strerror(errno));
 }

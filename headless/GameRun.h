@@ -16,9 +16,9 @@
 //                   `width` and `height` and `labels`, each with its `text`, the box of its lines
 //                   in window pixels (`x`, `y` from the top left, `w`, `h`) and `front`, whether it
 //                   is on the card or panel in front (the one the keys' focus is on).
-// The files of --summary, --trace, --labels and --record are regular files put in place whole at the end
-// (engine/platform/OutputFile.h): a path the run cannot write (a device, a folder, a missing
-// folder) ends the start with exit code 2, a write that fails (a full disk) the run with 1.
+// The files of --summary, --trace, --labels and --record are regular files put in place whole at
+// the end (engine/platform/OutputFile.h): a path the run cannot write (a device, a folder, a
+// missing folder) ends the start with exit code 2, a write that fails (a full disk) the run with 1.
 #pragma once
 
 #include <cstdint>
@@ -29,9 +29,9 @@
 #include <vector>
 
 #include "board/BoardEvents.h"
+#include "engine/platform/OutputFile.h"
 #include "headless/InputRecorder.h"
 #include "headless/InputScript.h"
-#include "engine/platform/OutputFile.h"
 #include "util/SpawnControllerType.h"
 
 namespace engine {

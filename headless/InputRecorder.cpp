@@ -32,14 +32,34 @@ std::string InputRecorder::Line(double time, const engine::InputRecord& record) 
     const char* word = "back";
     bool withValue = false;
     switch (record.kind) {
-        case Kind::Back: word = "back"; break;
-        case Kind::Press: word = "press"; withValue = true; break;
-        case Kind::Move: word = "move"; withValue = true; break;
-        case Kind::Release: word = "release"; withValue = true; break;
-        case Kind::Swipe: word = "swipe"; withValue = true; break;
-        case Kind::Pause: word = "pause"; break;
-        case Kind::Resume: word = "resume"; break;
-        case Kind::Key: word = "key"; break;
+        case Kind::Back:
+            word = "back";
+            break;
+        case Kind::Press:
+            word = "press";
+            withValue = true;
+            break;
+        case Kind::Move:
+            word = "move";
+            withValue = true;
+            break;
+        case Kind::Release:
+            word = "release";
+            withValue = true;
+            break;
+        case Kind::Swipe:
+            word = "swipe";
+            withValue = true;
+            break;
+        case Kind::Pause:
+            word = "pause";
+            break;
+        case Kind::Resume:
+            word = "resume";
+            break;
+        case Kind::Key:
+            word = "key";
+            break;
     }
     std::string line = Time(time) + " " + word;
     if (record.kind == Kind::Key) {

@@ -32,14 +32,14 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, std::stri
         if (ok) {
             if (word == "swipe") {
                 e.kind = ScriptEventKind::Swipe;
-                ok = static_cast<bool>(in >> e.delta.x >> e.delta.y) &&
-                     std::isfinite(e.delta.x) && std::isfinite(e.delta.y);
+                ok = static_cast<bool>(in >> e.delta.x >> e.delta.y) && std::isfinite(e.delta.x) &&
+                     std::isfinite(e.delta.y);
             } else if (word == "press" || word == "move" || word == "release") {
-                e.kind = word == "press" ? ScriptEventKind::Press
+                e.kind = word == "press"  ? ScriptEventKind::Press
                          : word == "move" ? ScriptEventKind::Move
                                           : ScriptEventKind::Release;
-                ok = static_cast<bool>(in >> e.delta.x >> e.delta.y) &&
-                     std::isfinite(e.delta.x) && std::isfinite(e.delta.y);
+                ok = static_cast<bool>(in >> e.delta.x >> e.delta.y) && std::isfinite(e.delta.x) &&
+                     std::isfinite(e.delta.y);
             } else if (word == "back") {
                 e.kind = ScriptEventKind::Back;
             } else if (word == "tap") {

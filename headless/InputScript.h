@@ -20,10 +20,10 @@
 
 #include <glm/glm.hpp>
 #include <optional>
-
-#include "engine/input/Keys.h"
 #include <string>
 #include <vector>
+
+#include "engine/input/Keys.h"
 
 enum class ScriptEventKind { Swipe, Back, Tap, Key, Press, Move, Release, Pause, Resume, End };
 

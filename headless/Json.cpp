@@ -16,11 +16,21 @@ std::string JsonObject::Quote(const std::string& text) {
     std::string out = "\"";
     for (unsigned char c : text) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\t': out += "\\t"; break;
-            case '\r': out += "\\r"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
             default:
                 if (c < 0x20) {
                     char buffer[8];
@@ -46,7 +56,9 @@ JsonObject& JsonObject::Add(const std::string& key, const std::string& value) {
 JsonObject& JsonObject::Add(const std::string& key, const char* value) {
     return Raw(key, Quote(value));
 }
-JsonObject& JsonObject::Add(const std::string& key, double value) { return Raw(key, Number(value)); }
+JsonObject& JsonObject::Add(const std::string& key, double value) {
+    return Raw(key, Number(value));
+}
 JsonObject& JsonObject::Add(const std::string& key, int value) {
     return Raw(key, std::to_string(value));
 }

@@ -21,11 +21,10 @@ ConfirmCard* ConfirmCard::Build(engine::GameObject* parent, int focusLayer,
     body->bold = false;
     self->stayButton = ui::Button(card, "Stay", ui::kBottom, {0, 104}, {320, 62}, wording.stay,
                                   kInk, Color::White(), [self] { self->Close(); });
-    self->confirmButton =
-        ui::Button(card, "Confirm", ui::kBottom, {0, 28}, {320, 62}, wording.confirm, kQuietFill,
-                   kInk, [self] {
-                       self->Hide();
-                       if (self->onConfirm) self->onConfirm();
-                   });
+    self->confirmButton = ui::Button(card, "Confirm", ui::kBottom, {0, 28}, {320, 62},
+                                     wording.confirm, kQuietFill, kInk, [self] {
+                                         self->Hide();
+                                         if (self->onConfirm) self->onConfirm();
+                                     });
     return self;
 }

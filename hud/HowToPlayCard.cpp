@@ -22,10 +22,9 @@ constexpr Color kCard{1.0f, 1.0f, 1.0f, 1.0f};
 #define RIGHT "\xE2\x86\x92"
 #define DOWN "\xE2\x86\x93"
 
-const HowToPlayCard::Wording kKeys{
-    {LEFT " " RIGHT "  turn", UP "  flip", DOWN " or Space  drop", "P  pause",
-     "Fill a layer to burst it"},
-    "PRESS SPACE TO"};
+const HowToPlayCard::Wording kKeys{{LEFT " " RIGHT "  turn", UP "  flip", DOWN " or Space  drop",
+                                    "P  pause", "Fill a layer to burst it"},
+                                   "PRESS SPACE TO"};
 const HowToPlayCard::Wording kPad{
     {"Stick " LEFT " " RIGHT "  turn", "Stick " UP "  flip", "Stick " DOWN " or A  drop",
      "Start  pause", "Fill a layer to burst it"},
@@ -38,9 +37,12 @@ const HowToPlayCard::Wording kTouch{
 
 const HowToPlayCard::Wording& HowToPlayCard::WordingFor(InputDevice device) {
     switch (device) {
-        case InputDevice::Keyboard: return kKeys;
-        case InputDevice::Gamepad: return kPad;
-        case InputDevice::Pointer: break;
+        case InputDevice::Keyboard:
+            return kKeys;
+        case InputDevice::Gamepad:
+            return kPad;
+        case InputDevice::Pointer:
+            break;
     }
     return kTouch;
 }

@@ -43,16 +43,16 @@ GameObject* PauseButton(GameObject* parent, ScoreController* hud, SpawnControlle
 }
 
 void SoundButton(GameObject* parent, ScoreController* hud) {
-    engine::UIButton* button = ui::Button(parent, "SoundButton", ui::kTop, {34, -26}, {56, 56},
-                                          "", kGlass, Color::White(), [hud] { hud->ToogleSound(); });
+    engine::UIButton* button = ui::Button(parent, "SoundButton", ui::kTop, {34, -26}, {56, 56}, "",
+                                          kGlass, Color::White(), [hud] { hud->ToogleSound(); });
     hud->toggleSoundImage =
         ui::Panel(button->gameObject(), "Icon", ui::kCenter, {0, 0}, {32, 32}, Color::White());
     hud->soundImages = {"ui/sound_on.png", "ui/sound_off.png"};
 }
 
 void ReadOuts(GameObject* root, ScoreController* hud) {
-    hud->scoreLabel = ui::Text(root, "ScoreLabel", ui::kTopLeft, {28, -22}, {220, 26}, "SCORE",
-                               20, kCaption, TextAlign::Left);
+    hud->scoreLabel = ui::Text(root, "ScoreLabel", ui::kTopLeft, {28, -22}, {220, 26}, "SCORE", 20,
+                               kCaption, TextAlign::Left);
     hud->scoreText = ui::Text(root, "ScoreText", ui::kTopLeft, {26, -46}, {260, 60}, "0", 50,
                               Color::White(), TextAlign::Left);
     hud->levelLabel = ui::Text(root, "LevelLabel", ui::kTopRight, {-28, -22}, {220, 26}, "LEVEL",
@@ -61,19 +61,19 @@ void ReadOuts(GameObject* root, ScoreController* hud) {
                               Color::White(), TextAlign::Right);
     hud->bestText = ui::Text(root, "BestText", ui::kTopLeft, {28, -104}, {220, 24}, "BEST 0", 18,
                              kCaption, TextAlign::Left);
-    hud->nextPieceLabel = ui::Text(root, "NextLabel", ui::kTopRight, {-28, -118}, {200, 24},
-                                   "NEXT", 18, kCaption, TextAlign::Right);
+    hud->nextPieceLabel = ui::Text(root, "NextLabel", ui::kTopRight, {-28, -118}, {200, 24}, "NEXT",
+                                   18, kCaption, TextAlign::Right);
 
-    hud->timerLabel = ui::Text(root, "TimerLabel", ui::kTop, {0, -96}, {200, 24}, "TIME LEFT", 18,
-                               kCaption);
+    hud->timerLabel =
+        ui::Text(root, "TimerLabel", ui::kTop, {0, -96}, {200, 24}, "TIME LEFT", 18, kCaption);
     hud->timerText = ui::Text(root, "TimerText", ui::kTop, {0, -118}, {200, 54}, "00:20", 46);
     hud->timerLabel->gameObject()->SetActive(false);
     hud->timerText->gameObject()->SetActive(false);
     // A halo in a deep shade of the theme keeps the white texts readable on every sky; the
     // theme's steps colour it. The captions' halo stays inside their glyphs' distance field.
-    for (engine::UIText* text : {hud->scoreLabel, hud->scoreText, hud->bestText, hud->levelLabel,
-                                 hud->levelText, hud->nextPieceLabel, hud->timerLabel,
-                                 hud->timerText}) {
+    for (engine::UIText* text :
+         {hud->scoreLabel, hud->scoreText, hud->bestText, hud->levelLabel, hud->levelText,
+          hud->nextPieceLabel, hud->timerLabel, hud->timerText}) {
         text->outline = true;
         text->outlineColor = kEdge;
         text->outlineWidth = text->fontSize < 30.0f ? 1.5f : 2.5f;
@@ -88,8 +88,9 @@ void ReadOuts(GameObject* root, ScoreController* hud) {
 
 void BrickPick(GameObject* root, ScoreController* hud) {
     const glm::vec2 first = GameSceneLayout::brickPickMarkerPixels[0];
-    hud->brickPickLabel = ui::Text(root, "BrickLabel", ui::kTopLeft, {28, -(first.y - 19.0f - 26.0f)},
-                                   {220, 24}, "TARGET", 18, kCaption, TextAlign::Left);
+    hud->brickPickLabel =
+        ui::Text(root, "BrickLabel", ui::kTopLeft, {28, -(first.y - 19.0f - 26.0f)}, {220, 24},
+                 "TARGET", 18, kCaption, TextAlign::Left);
     hud->brickPickLabel->outline = true;
     hud->brickPickLabel->outlineColor = kEdge;
     hud->brickPickLabel->outlineWidth = 1.5f;
@@ -106,14 +107,14 @@ void BrickPick(GameObject* root, ScoreController* hud) {
 }
 
 void Toasts(GameObject* root, ScoreController* hud) {
-    hud->timeUpText = ui::Text(root, "StatusText", ui::At(0.5f, 0.62f), {0, 0}, {520, 90},
-                               "GAME OVER", 68);
+    hud->timeUpText =
+        ui::Text(root, "StatusText", ui::At(0.5f, 0.62f), {0, 0}, {520, 90}, "GAME OVER", 68);
     hud->timeUpText->outline = true;
     ui::AddPopAnimation(hud->timeUpText->gameObject());
     hud->timeUpText->gameObject()->SetActive(false);
 
-    hud->newLevelText = ui::Text(root, "NewLevel", ui::At(0.5f, 0.58f), {0, 0}, {520, 80},
-                                 "LEVEL 2", 58);
+    hud->newLevelText =
+        ui::Text(root, "NewLevel", ui::At(0.5f, 0.58f), {0, 0}, {520, 80}, "LEVEL 2", 58);
     hud->newLevelText->outline = true;
     ui::AddToastAnimation(hud->newLevelText->gameObject(), 1.1f);
     hud->newLevelText->gameObject()->SetActive(false);
@@ -184,8 +185,8 @@ void PauseCards(GameObject* root, ScoreController* hud) {
 void GameOverScreen(GameObject* root, ScoreController* hud, SpawnController* board) {
     GameObject* screen = ui::Rect(root, "GameOver", ui::kStretch, {0, 0}, {0, 0});
     hud->gameOverContainer = screen;
-    hud->gameOverBg = ui::Panel(screen, "Backdrop", ui::kStretch, {0, 0}, {0, 0},
-                                Color{0.1f, 0.12f, 0.2f, 1.0f});
+    hud->gameOverBg =
+        ui::Panel(screen, "Backdrop", ui::kStretch, {0, 0}, {0, 0}, Color{0.1f, 0.12f, 0.2f, 1.0f});
     hud->gameOverBg->gameObject()->GetComponent<engine::UIRect>()->alpha = 0.9f;
     GameObject* card =
         ui::Panel(screen, "Card", ui::kCenter, {0, 10}, {440, 640}, kCard, 32)->gameObject();
@@ -225,15 +226,14 @@ void GameOverScreen(GameObject* root, ScoreController* hud, SpawnController* boa
     row("LEVEL", -200, &hud->gameOverLevelText);
     row("BEST", -260, &hud->gameOverBestText);
     // Above the score, its right edge on the values': its pill sits in the gap under the band.
-    engine::UIImage* newBest =
-        ui::Panel(card, "NewBest", ui::kTop, {75, -112}, {150, 30},
-                  Color{kWarm.r, kWarm.g, kWarm.b, 0.14f}, 15);
+    engine::UIImage* newBest = ui::Panel(card, "NewBest", ui::kTop, {75, -112}, {150, 30},
+                                         Color{kWarm.r, kWarm.g, kWarm.b, 0.14f}, 15);
     ui::Text(newBest->gameObject(), "NewBestText", ui::kStretch, {0, 0}, {0, 0}, "NEW BEST", 20,
              kWarm);
     hud->gameOverNewBest = newBest->gameObject();
     hud->gameOverNewBest->SetActive(false);
-    hud->gameOverUnlockText = ui::Text(card, "Unlocked", ui::kTop, {0, -312}, {420, 32},
-                                       "SURVIVAL UNLOCKED", 24, kWarm);
+    hud->gameOverUnlockText =
+        ui::Text(card, "Unlocked", ui::kTop, {0, -312}, {420, 32}, "SURVIVAL UNLOCKED", 24, kWarm);
     hud->gameOverUnlockText->gameObject()->SetActive(false);
     hud->saveWarningText = ui::Text(card, "SaveWarning", ui::kTop, {0, -352}, {420, 26},
                                     "BEST SCORE NOT SAVED", 18, Color{0.8f, 0.2f, 0.2f, 1.0f});
@@ -241,26 +241,25 @@ void GameOverScreen(GameObject* root, ScoreController* hud, SpawnController* boa
 
     constexpr Color kGhost{0.16f, 0.18f, 0.24f, 0.12f};
     engine::UIButton* replay =
-        ui::Button(card, "Replay", ui::kBottom, {0, 182}, {360, 66}, "REPLAY", kInk,
-                   Color::White(), [board] { board->ReplayClicked(); });
-    engine::UIButton* share = ui::Button(card, "Share", ui::kBottom, {-92, 104}, {176, 58},
-                                         "SHARE", kGhost, kInk, [hud] { hud->ShareClicked(); });
+        ui::Button(card, "Replay", ui::kBottom, {0, 182}, {360, 66}, "REPLAY", kInk, Color::White(),
+                   [board] { board->ReplayClicked(); });
+    engine::UIButton* share = ui::Button(card, "Share", ui::kBottom, {-92, 104}, {176, 58}, "SHARE",
+                                         kGhost, kInk, [hud] { hud->ShareClicked(); });
     engine::UIButton* boards =
-        ui::Button(card, "Leaderboards", ui::kBottom, {92, 104}, {176, 58}, "LEADERBOARDS",
-                   kGhost, kInk, [hud] { hud->LeaderBoardsClicked(); });
+        ui::Button(card, "Leaderboards", ui::kBottom, {92, 104}, {176, 58}, "LEADERBOARDS", kGhost,
+                   kInk, [hud] { hud->LeaderBoardsClicked(); });
     // The pair shares one caption size, small enough for the longer word.
     for (engine::UIButton* half : {share, boards})
         half->gameObject()->GetChild(0)->GetComponent<engine::UIText>()->fontSize = 20.0f;
-    engine::UIButton* menu =
-        ui::Button(card, "Menu", ui::kBottom, {0, 28}, {360, 58}, "MENU", kGhost, kInk,
-                   [hud] { hud->LoadMainMenu(); });
+    engine::UIButton* menu = ui::Button(card, "Menu", ui::kBottom, {0, 28}, {360, 58}, "MENU",
+                                        kGhost, kInk, [hud] { hud->LoadMainMenu(); });
     hud->gameOverItems = {replay->gameObject(), share->gameObject(), boards->gameObject(),
                           menu->gameObject()};
 
     // The share card: what the picture shows instead of the controls.
     GameObject* shareCard = ui::Rect(card, "ShareCard", ui::kBottom, {0, 30}, {420, 220});
-    hud->shareScoreText = ui::Text(shareCard, "ShareScore", ui::kTop, {0, -40}, {420, 40}, "", 24,
-                                   kInk);
+    hud->shareScoreText =
+        ui::Text(shareCard, "ShareScore", ui::kTop, {0, -40}, {420, 40}, "", 24, kInk);
     ui::Text(shareCard, "Brand", ui::kTop, {0, -104}, {420, 52}, "QUADRELLE", 44, kInk);
     engine::UIText* tagline = ui::Text(shareCard, "Tagline", ui::kTop, {0, -156}, {420, 30},
                                        "turn \xC2\xB7 flip \xC2\xB7 drop", 22, kSoftInk);

@@ -61,7 +61,9 @@ void ModalCard::Update() {
     }
 }
 
-void ModalCard::OnDestroy() { HoldBackKey(false); }
+void ModalCard::OnDestroy() {
+    HoldBackKey(false);
+}
 
 void ModalCard::HoldBackKey(bool hold) {
     if (hold == holdsBack_) return;

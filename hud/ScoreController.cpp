@@ -11,10 +11,10 @@
 #include "data/DataManager.h"
 #include "engine/core/Tween.h"
 #include "engine/core/World.h"
+#include "engine/ui/UISystem.h"
 #include "hud/ConfirmCard.h"
 #include "hud/HowToPlayCard.h"
 #include "hud/SettingsCard.h"
-#include "engine/ui/UISystem.h"
 #include "services/LeaderBoardHandler.h"
 #include "services/MainDialog.h"
 #include "services/ShareUtils.h"
@@ -45,7 +45,9 @@ void PopToast(engine::GameObject* toast) {
 void SetText(engine::UIText* text, const char* value) {
     if (text) text->SetText(value);
 }
-std::string Decimal(int value) { return std::to_string(value); }
+std::string Decimal(int value) {
+    return std::to_string(value);
+}
 }  // namespace
 
 ScoreController::ScoreController() = default;
@@ -68,8 +70,10 @@ void ScoreController::Awake() {
     // Counted as seen only once the player closes it: a run that ends with the card up shows it
     // again next time.
     if (DataManager::HasSeenTutorialFlag() <= 0) {
-        if (howToPlay) howToPlay->Open();
-        else Show(tutorialImage, true);
+        if (howToPlay)
+            howToPlay->Open();
+        else
+            Show(tutorialImage, true);
     }
 }
 
@@ -132,7 +136,9 @@ void ScoreController::UpdateTimer(int seconds) {
     if (timerWarning_ && rect)
         engine::Tweens::Value(object, 1.3f, 1.0f, 0.35f)
             .SetEase(engine::Ease::OutQuad)
-            .OnUpdate([rect](float v) { rect->scale = {v, v}; });
+            .OnUpdate([rect](float v) {
+                rect->scale = {v, v};
+            });
 }
 
 void ScoreController::UpdateTimerAddAnimation(int seconds) {
@@ -171,7 +177,9 @@ void ScoreController::ToggleBrickPickCount(int indexer, bool show) {
     Show(brickPickLabel, any);
 }
 
-void ScoreController::TogglePauseButton(bool show) { Show(pauseButton, show); }
+void ScoreController::TogglePauseButton(bool show) {
+    Show(pauseButton, show);
+}
 
 void ScoreController::ToogleSound() {
     const bool s = AudioManager::HasSound();
@@ -185,11 +193,15 @@ void ScoreController::CheckSetSoundIcon() {
 }
 
 void ScoreController::hideTutorialImage() {
-    if (howToPlay) howToPlay->Close();
-    else if (tutorialImage && tutorialImage->activeSelf()) tutorialImage->SetActive(false);
+    if (howToPlay)
+        howToPlay->Close();
+    else if (tutorialImage && tutorialImage->activeSelf())
+        tutorialImage->SetActive(false);
 }
 
-bool ScoreController::TutorialShown() const { return tutorialImage && tutorialImage->activeSelf(); }
+bool ScoreController::TutorialShown() const {
+    return tutorialImage && tutorialImage->activeSelf();
+}
 
 void ScoreController::OnTutorialClosed() {
     const int seen = DataManager::HasSeenTutorialFlag();
@@ -237,8 +249,10 @@ void ScoreController::BackToPauseCard() {
 void ScoreController::ShowGameOver() {
     // The first game can end before its tutorial card was tapped away; it must not show
     // through the game-over card. It was not closed by the player, so it is not counted as seen.
-    if (howToPlay) howToPlay->Hide();
-    else Show(tutorialImage, false);
+    if (howToPlay)
+        howToPlay->Hide();
+    else
+        Show(tutorialImage, false);
     tutorialUnderPause_ = false;
     for (auto* text : {scoreText, scoreLabel, bestText, timerLabel, timerText, levelLabel,
                        levelText, nextPieceLabel, timeUpText})
@@ -410,10 +424,9 @@ void ScoreController::ApplyTheme(const std::array<engine::Color, 3>& colors) {
     if (pauseBgImage) pauseBgImage->color = themesColors[0];
     const ThemeInks inks = ThemeInks::For(themesColors);
     // Every text drawn straight over the sky wears the theme's deep halo.
-    std::vector<engine::UIText*> overSky = {scoreLabel, scoreText,  bestText,      levelLabel,
-                                            levelText,  nextPieceLabel, timerLabel, timerText,
-                                            brickPickLabel, textTimeAddText, newLevelText,
-                                            timeUpText};
+    std::vector<engine::UIText*> overSky = {
+        scoreLabel, scoreText, bestText,       levelLabel,      levelText,    nextPieceLabel,
+        timerLabel, timerText, brickPickLabel, textTimeAddText, newLevelText, timeUpText};
     overSky.insert(overSky.end(), brickPickCounts.begin(), brickPickCounts.end());
     for (engine::UIText* text : overSky) {
         if (!text) continue;

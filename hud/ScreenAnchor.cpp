@@ -38,7 +38,9 @@ void ScreenAnchor::Start() {
     Place();
 }
 
-void ScreenAnchor::LateUpdate() { Place(); }
+void ScreenAnchor::LateUpdate() {
+    Place();
+}
 
 void ScreenAnchor::Place() {
     if (!camera || !screen) return;

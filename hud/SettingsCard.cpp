@@ -67,11 +67,10 @@ void SettingsCard::BuildSlider(Volume which, const char* caption, float top) {
     Slider& s = sliders[static_cast<std::size_t>(which)];
     ui::Text(card, "Caption", ui::kTop, {-90, top}, {180, 30}, caption, 22, kSoftInk,
              TextAlign::Left);
-    s.value = ui::Text(card, "Value", ui::kTop, {90, top}, {180, 30}, "", 22, kInk,
-                       TextAlign::Right);
-    engine::UIImage* hit =
-        ui::Panel(card, "Slider", ui::kTop, {0, top - 36}, {kTrackWidth + 2 * kKnob, 48}, kClear,
-                  24);
+    s.value =
+        ui::Text(card, "Value", ui::kTop, {90, top}, {180, 30}, "", 22, kInk, TextAlign::Right);
+    engine::UIImage* hit = ui::Panel(card, "Slider", ui::kTop, {0, top - 36},
+                                     {kTrackWidth + 2 * kKnob, 48}, kClear, 24);
     GameObject* object = hit->gameObject();
     s.button = object->AddComponent<engine::UIButton>();
     const int index = static_cast<int>(which);
@@ -119,7 +118,8 @@ int SettingsCard::VolumeAt(Volume which, float x) const {
     const Slider& s = sliders[static_cast<std::size_t>(which)];
     if (!s.track || s.track->screenSize.x <= 0.0f) return VolumeOf(which);
     const float t = (x - s.track->screenMin.x) / s.track->screenSize.x;
-    return AudioManager::ClampVolume(static_cast<int>(std::lround(std::clamp(t, 0.0f, 1.0f) * 100.0f)));
+    return AudioManager::ClampVolume(
+        static_cast<int>(std::lround(std::clamp(t, 0.0f, 1.0f) * 100.0f)));
 }
 
 std::string SettingsCard::VolumeText(int percent, bool muted) {

@@ -20,8 +20,8 @@ public:
     // Builds the card, hidden, under `parent`, with this component on `parent`. `controls` is
     // the HOW TO PLAY card that CONTROLS opens; `share` opens the like page (either may be
     // missing, and its button then does nothing).
-    static SettingsCard* Build(engine::GameObject* parent, int focusLayer,
-                               HowToPlayCard* controls, ShareUtils* share);
+    static SettingsCard* Build(engine::GameObject* parent, int focusLayer, HowToPlayCard* controls,
+                               ShareUtils* share);
 
     enum class Volume { Music = 0, Effects = 1 };
     struct Slider {

@@ -27,7 +27,9 @@ inline constexpr Anchor kBottomRight{{1, 0}, {1, 0}, {1, 0}};
 inline constexpr Anchor kStretch{{0, 0}, {1, 1}, {0.5f, 0.5f}};
 
 // Anchors a point of the parent: a centred anchor at (x, y) of the parent (0..1, y up).
-inline Anchor At(float x, float y) { return {{x, y}, {x, y}, {0.5f, 0.5f}}; }
+inline Anchor At(float x, float y) {
+    return {{x, y}, {x, y}, {0.5f, 0.5f}};
+}
 
 engine::GameObject* Rect(engine::GameObject* parent, const char* name, const Anchor& anchor,
                          glm::vec2 position, glm::vec2 size);
@@ -41,7 +43,8 @@ engine::UIImage* Panel(engine::GameObject* parent, const char* name, const Ancho
 // A rounded button with a caption.
 engine::UIButton* Button(engine::GameObject* parent, const char* name, const Anchor& anchor,
                          glm::vec2 position, glm::vec2 size, const std::string& caption,
-                         engine::Color fill, engine::Color textColor, std::function<void()> onClick);
+                         engine::Color fill, engine::Color textColor,
+                         std::function<void()> onClick);
 
 // A toast: pops in, holds, fades out, then switches its object off (ObjectDisable).
 void AddToastAnimation(engine::GameObject* object, float hold);

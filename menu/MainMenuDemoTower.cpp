@@ -21,8 +21,8 @@ namespace {
 
 const glm::vec3 kUp(0.0f, 1.0f, 0.0f);
 const glm::quat kNoRotation(1.0f, 0.0f, 0.0f, 0.0f);
-constexpr std::array<const char*, NO_PIECES> kSlotNames{"GAMELINE::0", "GAMELINE::1",
-                                                        "GAMELINE::2", "GAMELINE::3"};
+constexpr std::array<const char*, NO_PIECES> kSlotNames{"GAMELINE::0", "GAMELINE::1", "GAMELINE::2",
+                                                        "GAMELINE::3"};
 
 void RemoveFirst(std::vector<GameObject*>& list, const GameObject* object) {
     auto it = std::find(list.begin(), list.end(), object);

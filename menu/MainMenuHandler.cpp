@@ -73,7 +73,8 @@ void MainMenuHandler::Start() {
 }
 
 void MainMenuHandler::OnDestroy() {
-    if (setupCompleteListener) DataManager::Instance()->RemoveOnSetupComplete(setupCompleteListener);
+    if (setupCompleteListener)
+        DataManager::Instance()->RemoveOnSetupComplete(setupCompleteListener);
     setupCompleteListener = 0;
 }
 
@@ -137,7 +138,8 @@ void MainMenuHandler::SetupModButtons() {
         }
         if (bestTexts[i]) {
             bestTexts[i]->gameObject()->SetActive(open && best > 0);
-            bestTexts[i]->SetText(open && best > 0 ? "BEST " + std::to_string(best) : std::string());
+            bestTexts[i]->SetText(open && best > 0 ? "BEST " + std::to_string(best)
+                                                   : std::string());
         }
         if (open) continue;
         engine::GameObject* object = modButtons[i]->gameObject();

@@ -50,7 +50,6 @@ constexpr float kCubeSize = 0.94f;
 constexpr float kLayerHeight = 0.92f;
 constexpr float kCellGap = 0.06f;
 
-
 GameObject* MakeRendered(const char* name, GameObject* parent, std::shared_ptr<Mesh> mesh,
                          std::shared_ptr<Material> material, int sortOrder = 0) {
     GameObject* object = GameObject::Create(name, parent);

@@ -50,7 +50,6 @@ constexpr Color kLockedFill{0.9f, 0.9f, 0.91f, 1.0f};
 // shortest canvas, 960 tall.
 constexpr float kExitDialogRaise = 37.0f;
 
-
 // As in the game: a cube a little smaller than its cell, a layer a little lower than the pitch.
 constexpr float kCubeSize = 0.94f;
 constexpr float kLayerHeight = 0.92f;
@@ -60,7 +59,9 @@ const char* const kModeTitles[4] = {"STANDARD", "SURVIVAL", "TIME TRIAL", "BRICK
 const char* const kModeLines[4] = {"Every level starts a fresh tower", "The tower only speeds up",
                                    "Beat the clock: lines add time", "Burst the bricks asked for"};
 
-engine::UIRect* RectOf(GameObject* object) { return object->GetComponent<engine::UIRect>(); }
+engine::UIRect* RectOf(GameObject* object) {
+    return object->GetComponent<engine::UIRect>();
+}
 
 // Keeps a container's object laid out over the whole window without drawing anything itself.
 GameObject* Layer(GameObject* parent, const char* name) {
@@ -73,7 +74,8 @@ struct DialogParts {
     GameObject* card;
 };
 DialogParts MakeDialog(GameObject* parent, const char* name, glm::vec2 size) {
-    GameObject* dim = ui::Panel(parent, "DialogBg", ui::kStretch, {0, 0}, {0, 0}, kDim)->gameObject();
+    GameObject* dim =
+        ui::Panel(parent, "DialogBg", ui::kStretch, {0, 0}, {0, 0}, kDim)->gameObject();
     GameObject* card = ui::Panel(parent, name, ui::kCenter, {0, 0}, size, kCard, 30)->gameObject();
     ui::AddDialogAnimation(card);
     card->AddComponent<engine::UIFocusScope>()->layer = 10;
@@ -129,7 +131,8 @@ void BuildMainPanel(GameObject* root, MainMenuHandler* menu) {
     menu->mainMenuContainer = panel;
 
     // The dock behind the buttons takes the theme's strong shade.
-    menu->bgMenu = ui::Panel(panel, "MenuDock", ui::kBottom, {0, 34}, {468, 264}, kFirstTopColor, 38);
+    menu->bgMenu =
+        ui::Panel(panel, "MenuDock", ui::kBottom, {0, 34}, {468, 264}, kFirstTopColor, 38);
     GameObject* dock = menu->bgMenu->gameObject();
     // Opaque, so that its inks keep their ratio whatever passes behind it.
     RectOf(dock)->alpha = 1.0f;
@@ -147,8 +150,9 @@ void BuildMainPanel(GameObject* root, MainMenuHandler* menu) {
     engine::UIButton* play = ui::Button(dock, "Play", ui::kTop, {0, -26}, {404, 86}, "PLAY",
                                         Color::White(), kInk, [menu] { menu->PlayGame(); });
     // Five icons 88 apart, their captions as wide as that, inside the dock's rounded ends.
-    IconButton(dock, "Sound", -176, "ui/sound_on.png", "SOUND", [menu] { menu->ToogleSound(); },
-               &menu->toggleSoundImage);
+    IconButton(
+        dock, "Sound", -176, "ui/sound_on.png", "SOUND", [menu] { menu->ToogleSound(); },
+        &menu->toggleSoundImage);
     menu->soundImages = {"ui/sound_on.png", "ui/sound_off.png"};
     IconButton(dock, "Leaderboards", -88, "ui/leaderboards.png", "SCORES",
                [menu] { menu->ShowLeaderboard(); });
@@ -220,9 +224,9 @@ void BuildModePanel(GameObject* root, MainMenuHandler* menu) {
     for (int m = 0; m < 4; ++m) {
         // The label sits on the button's own object; its first child is the line under it,
         // which a locked mode hides.
-        engine::UIButton* button = ui::Button(
-            card, "ModButton", ui::kTop, {0, -96.0f - 100.0f * static_cast<float>(m)}, {404, 88},
-            "", kInk, Color::White(), [menu, m] { menu->SelectMod(m); });
+        engine::UIButton* button =
+            ui::Button(card, "ModButton", ui::kTop, {0, -96.0f - 100.0f * static_cast<float>(m)},
+                       {404, 88}, "", kInk, Color::White(), [menu, m] { menu->SelectMod(m); });
         GameObject* object = button->gameObject();
         engine::UIText* detail = ui::Text(object, "Detail", ui::kBottom, {0, 10}, {380, 22},
                                           kModeLines[m], 17, Color{1.0f, 1.0f, 1.0f, 0.75f});
@@ -238,16 +242,15 @@ void BuildModePanel(GameObject* root, MainMenuHandler* menu) {
         BuildModeProgress(object, menu, i);
     }
     // BACK and HOW TO PLAY share the bottom row: the controls are told where a game is chosen.
-    engine::UIButton* back =
-        ui::Button(card, "Back", ui::kBottom, {-103, 26}, {198, 62}, "BACK", kQuietFill, kInk,
-                   [menu] {
-                       menu->gameModContainer->SetActive(false);
-                       menu->mainMenuContainer->SetActive(true);
-                   });
+    engine::UIButton* back = ui::Button(card, "Back", ui::kBottom, {-103, 26}, {198, 62}, "BACK",
+                                        kQuietFill, kInk, [menu] {
+                                            menu->gameModContainer->SetActive(false);
+                                            menu->mainMenuContainer->SetActive(true);
+                                        });
     HowToPlayCard* howToPlay = HowToPlayCard::Build(root, 3);
-    engine::UIButton* help = ui::Button(card, "HowToPlay", ui::kBottom, {103, 26}, {198, 62},
-                                        "HOW TO PLAY", kQuietFill, kInk,
-                                        [howToPlay] { howToPlay->Open(false); });
+    engine::UIButton* help =
+        ui::Button(card, "HowToPlay", ui::kBottom, {103, 26}, {198, 62}, "HOW TO PLAY", kQuietFill,
+                   kInk, [howToPlay] { howToPlay->Open(false); });
     for (engine::UIButton* half : {back, help})
         half->gameObject()->GetChild(0)->GetComponent<engine::UIText>()->fontSize = 22.0f;
     panel->SetActive(false);
@@ -272,11 +275,10 @@ void BuildUnlockDialog(GameObject* root, MainMenuHandler* menu) {
     menu->unlockInfoText->lineSpacing = 1.15f;
     // A tap anywhere already closes the dialog as it goes down; the button's own click then
     // finds it leaving and keys find something to press.
-    ui::Button(card, "Ok", ui::kBottom, {0, 26}, {240, 62}, "GOT IT", kInk, Color::White(),
-               [menu] {
-                   const engine::Animator* anim = menu->unlockInfo->anim;
-                   if (!anim || anim->current() != "exit") menu->HideUnlockLevelInfo();
-               });
+    ui::Button(card, "Ok", ui::kBottom, {0, 26}, {240, 62}, "GOT IT", kInk, Color::White(), [menu] {
+        const engine::Animator* anim = menu->unlockInfo->anim;
+        if (!anim || anim->current() != "exit") menu->HideUnlockLevelInfo();
+    });
 
     // How to open each mode, from the thresholds the player data store applies.
     const auto& steps = DataManager::Instance()->modsScoresSteps;
@@ -304,24 +306,28 @@ void BuildExitDialogs(GameObject* root, ExitPopUpUtils* exit) {
         // Staying is the main choice, on top and first in order, so that the keys' focus starts
         // on it and a stray Return does not quit.
         InkButton(card, "Stay", 182, "KEEP PLAYING", [exit] { exit->ShowAndExitDismiss(); });
-        InkButton(card, "Rate", 106, "RATE QUADRELLE", [exit] { exit->DismissShowRate(); }, true);
-        InkButton(card, "Quit", 30, "QUIT", [exit] { exit->ExipApp(); }, true);
+        InkButton(
+            card, "Rate", 106, "RATE QUADRELLE", [exit] { exit->DismissShowRate(); }, true);
+        InkButton(
+            card, "Quit", 30, "QUIT", [exit] { exit->ExipApp(); }, true);
     }
     {
         auto [dialog, card] = MakeDialog(layer, "RateDialog", {430, 350});
         exit->rateDialog = dialog;
         ui::Text(card, "Title", ui::kTop, {0, -30}, {400, 50}, "ENJOYING IT?", 38, kInk);
-        engine::UIText* body = ui::Text(card, "Text", ui::kTop, {0, -92}, {400, 70},
-                                        "A rating in the store helps\nothers find the game.", 22,
-                                        kSoftInk);
+        engine::UIText* body =
+            ui::Text(card, "Text", ui::kTop, {0, -92}, {400, 70},
+                     "A rating in the store helps\nothers find the game.", 22, kSoftInk);
         body->bold = false;
         body->lineSpacing = 1.1f;
         InkButton(card, "RateNow", 106, "RATE NOW", [exit] { exit->ShowMarket(); });
-        InkButton(card, "NotNow", 30, "NOT NOW", [exit] { exit->ShowAndExitDismiss(); }, true);
+        InkButton(
+            card, "NotNow", 30, "NOT NOW", [exit] { exit->ShowAndExitDismiss(); }, true);
     }
 }
 
-GameObject* MakePiece(const std::shared_ptr<Mesh>& mesh, const std::shared_ptr<Material>& material) {
+GameObject* MakePiece(const std::shared_ptr<Mesh>& mesh,
+                      const std::shared_ptr<Material>& material) {
     GameObject* piece = GameObject::Create("piece");
     auto* renderer = piece->AddComponent<engine::MeshRenderer>();
     renderer->mesh = mesh;

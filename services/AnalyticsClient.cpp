@@ -11,7 +11,9 @@ AnalyticsClient& AnalyticsClient::Current() {
     return installed ? *installed : local;
 }
 
-void AnalyticsClient::Install(AnalyticsClient* client) { installed = client; }
+void AnalyticsClient::Install(AnalyticsClient* client) {
+    installed = client;
+}
 
 void LogAnalyticsClient::LogScreen(const std::string& screenName) {
     QLOG_INFO("screen view: %s", screenName.c_str());

@@ -19,7 +19,9 @@ AppPlatform& AppPlatform::Current() {
     return installed ? *installed : desktop;
 }
 
-void AppPlatform::Install(AppPlatform* platform) { installed = platform; }
+void AppPlatform::Install(AppPlatform* platform) {
+    installed = platform;
+}
 
 const std::string& PackageId() {
     static const std::string id = QUADRELLE_PACKAGE_ID;

@@ -14,7 +14,8 @@ DesktopServices::DesktopServices(const Options& options) {
     gameService_->SetPresenter(&screens_);
     GameService::Install(gameService_.get());
 
-    const std::string folder = options.picturesDir.empty() ? FindPicturesFolder() : options.picturesDir;
+    const std::string folder =
+        options.picturesDir.empty() ? FindPicturesFolder() : options.picturesDir;
     if (options.headless) {
         share_ = std::make_unique<RecordingSharePlatform>(folder);
         app_ = std::make_unique<HeadlessAppPlatform>();

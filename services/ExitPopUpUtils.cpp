@@ -6,7 +6,9 @@
 #include "services/MainDialog.h"
 
 namespace {
-bool Shown(const MainDialog* dialog) { return dialog && dialog->gameObject()->activeSelf(); }
+bool Shown(const MainDialog* dialog) {
+    return dialog && dialog->gameObject()->activeSelf();
+}
 }  // namespace
 
 bool ExitPopUpUtils::DialogOpen() const {
@@ -30,7 +32,9 @@ void ExitPopUpUtils::ShowExitPopUps() {
     if (pauseDialogRate) pauseDialogRate->ShowDialog();
 }
 
-void ExitPopUpUtils::ExipApp() { AppPlatform::Current().Quit(); }
+void ExitPopUpUtils::ExipApp() {
+    AppPlatform::Current().Quit();
+}
 
 void ExitPopUpUtils::ShowAndExitDismiss() {
     if (Shown(pauseDialogRate)) pauseDialogRate->DismissDialog();

@@ -15,14 +15,18 @@ GameService& GameService::Current() {
     return s ? *s : none;
 }
 
-void GameService::Install(GameService* service) { Installed() = service; }
+void GameService::Install(GameService* service) {
+    Installed() = service;
+}
 
 void GameService::LoadAchievements(AchievementsLoaded done) {
     if (!done) return;
     ServiceCallbacks::Post(ServiceCallbacks::RequestFrame(), [done] { done(false, {}); });
 }
 
-void UnavailableGameService::Authenticate(Completion done) { ServiceCallbacks::Complete(done, false); }
+void UnavailableGameService::Authenticate(Completion done) {
+    ServiceCallbacks::Complete(done, false);
+}
 
 void UnavailableGameService::ReportScore(std::int64_t, const std::string&, Completion done) {
     ServiceCallbacks::Complete(done, false);

@@ -28,8 +28,7 @@ const std::array<AchievementInfo, 11>& AchievementCatalogue() {
         {GPGSIds::achievement_score_1000_reached, "FOUR DIGITS", "Score 1000 points in one game"},
         {GPGSIds::achievement_score_1500_reached, "HIGH RISE", "Score 1500 points in one game"},
         {GPGSIds::achievement_score_2500_reached, "SKYSCRAPER", "Score 2500 points in one game"},
-        {GPGSIds::achievement_score_5000_reached, "CLOUD BREAKER",
-         "Score 5000 points in one game"},
+        {GPGSIds::achievement_score_5000_reached, "CLOUD BREAKER", "Score 5000 points in one game"},
         {GPGSIds::achievement_score_10000_reached__zarnok_king, "TOWER MONARCH",
          "Score 10000 points in one game"},
     }};

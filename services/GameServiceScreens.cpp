@@ -38,7 +38,9 @@ constexpr float kAboutSize = 15.0f;
 ServiceScreen* gOpen = nullptr;
 
 // "2026-12-24T10:00:11Z" -> "2026-12-24".
-std::string Day(const std::string& iso) { return iso.size() >= 10 ? iso.substr(0, 10) : iso; }
+std::string Day(const std::string& iso) {
+    return iso.size() >= 10 ? iso.substr(0, 10) : iso;
+}
 
 const AchievementInfo* InfoFor(const std::string& id) {
     for (const auto& info : AchievementCatalogue())
@@ -77,8 +79,8 @@ ServiceScreen* MakeScreen(ServiceScreen::Kind kind, const char* title, float car
     root->GetComponent<engine::UIRect>()->order = kScreenOrder;
     auto* screen = root->AddComponent<ServiceScreen>();
     screen->kind = kind;
-    engine::UIImage* shade = ui::Panel(root, "Shade", ui::kStretch, {0, 0}, {0, 0},
-                                       Color{0.04f, 0.05f, 0.09f, 0.72f});
+    engine::UIImage* shade =
+        ui::Panel(root, "Shade", ui::kStretch, {0, 0}, {0, 0}, Color{0.04f, 0.05f, 0.09f, 0.72f});
     screen->outside = shade->gameObject()->AddComponent<engine::UIButton>();
     screen->outside->onClick = [screen] { screen->Close(); };
     // The card is the shade's sibling, so a tap on it is not a tap outside.
@@ -106,7 +108,9 @@ void AddCloseButton(ServiceScreen* screen, GameObject* card) {
 
 }  // namespace
 
-ServiceScreen* ServiceScreen::Open() { return gOpen; }
+ServiceScreen* ServiceScreen::Open() {
+    return gOpen;
+}
 
 void ServiceScreen::Awake() {
     gOpen = this;
@@ -127,8 +131,10 @@ void ServiceScreen::Update() {
     const glm::ivec2 window = engine::UISystem::windowSize();
     if (window.x > 0 && window.y > 0 && window != laidOutFor_ &&
         (TypeScaleFor(window.x, window.y) != typeScale_ || typeScale_ > 1.0f)) {
-        if (kind == Kind::Achievements) LayOutAchievements();
-        else LayOutLeaderboards();
+        if (kind == Kind::Achievements)
+            LayOutAchievements();
+        else
+            LayOutLeaderboards();
     }
 }
 
@@ -269,10 +275,10 @@ void ServiceScreen::LayOutAchievements() {
         const float titleHeight = bold.LineHeight(titleSize) * static_cast<float>(l.titleLines);
         ui::Text(band, "Title", ui::kTopLeft, {textLeft, -pad}, {textWidth, titleHeight}, l.title,
                  titleSize, ink, TextAlign::Left);
-        engine::UIText* about = ui::Text(
-            band, "About", ui::kTopLeft, {textLeft, -pad - titleHeight},
-            {textWidth, regular.LineHeight(aboutSize) * static_cast<float>(l.aboutLines)},
-            l.about, aboutSize, kSoftInk, TextAlign::Left);
+        engine::UIText* about =
+            ui::Text(band, "About", ui::kTopLeft, {textLeft, -pad - titleHeight},
+                     {textWidth, regular.LineHeight(aboutSize) * static_cast<float>(l.aboutLines)},
+                     l.about, aboutSize, kSoftInk, TextAlign::Left);
         about->bold = false;
         const std::string state = open ? Day(row.unlockedAt) : "LOCKED";
         ui::Text(band, "State", ui::kTopRight, {-pad, -(l.height - stateSize * 1.6f) * 0.5f},
@@ -307,8 +313,8 @@ void ServiceScreen::ShowPage(int index) {
     if (!list || index < 0 || index >= pages) return;
     page = index;
     const int first = pageStarts[static_cast<std::size_t>(index)];
-    const int end = index + 1 < pages ? pageStarts[static_cast<std::size_t>(index) + 1]
-                                      : list->childCount();
+    const int end =
+        index + 1 < pages ? pageStarts[static_cast<std::size_t>(index) + 1] : list->childCount();
     float y = 0.0f;
     for (int i = 0; i < list->childCount(); ++i) {
         GameObject* band = list->GetChild(i);
@@ -319,8 +325,7 @@ void ServiceScreen::ShowPage(int index) {
         rect->anchoredPosition = {0, -y};
         y += rect->size.y + 5.0f;
     }
-    if (pageText)
-        pageText->text = std::to_string(index + 1) + " OF " + std::to_string(pages);
+    if (pageText) pageText->text = std::to_string(index + 1) + " OF " + std::to_string(pages);
 }
 
 void ServiceScreen::ShowTab(int index) {
@@ -343,9 +348,9 @@ void ServiceScreen::ShowTab(int index) {
     if (table.top.empty()) {
         ui::Text(list, "Empty", ui::kTop, {0, -150}, {rowWidth, sized(26) * 1.3f}, "NO SCORES YET",
                  sized(26), kSoftInk);
-        engine::UIText* hint =
-            ui::Text(list, "Hint", ui::kTop, {0, -150 - sized(26) * 1.3f - 8}, {rowWidth, sized(20) * 1.5f},
-                     "Finish a game to set a score", sized(20), kSoftInk);
+        engine::UIText* hint = ui::Text(list, "Hint", ui::kTop, {0, -150 - sized(26) * 1.3f - 8},
+                                        {rowWidth, sized(20) * 1.5f},
+                                        "Finish a game to set a score", sized(20), kSoftInk);
         hint->bold = false;
         rows.emplace_back("NO SCORES YET");
         return;
@@ -380,15 +385,15 @@ void ServiceScreen::ShowTab(int index) {
         const std::string score = std::to_string(row.score);
         ui::Text(band, "Rank", ui::kCenter, {rankX, 0}, {rankW, rowHeight - 10}, rank, sized(22),
                  kSoftInk);
-        engine::UIText* value = ui::Text(band, "Score", ui::kCenter, {scoreX, 0},
-                                         {column, rowHeight - 10}, score, sized(28), kInk,
-                                         TextAlign::Right);
+        engine::UIText* value =
+            ui::Text(band, "Score", ui::kCenter, {scoreX, 0}, {column, rowHeight - 10}, score,
+                     sized(28), kInk, TextAlign::Right);
         // A long number (up to 19 digits) is drawn smaller rather than across the date.
         const float wide = value->PreferredWidth();
         if (wide > column) value->fontSize *= column / wide;
-        engine::UIText* date = ui::Text(band, "Date", ui::kCenter, {dateX, 0},
-                                        {column, rowHeight - 10}, Day(row.at), sized(19),
-                                        kSoftInk, TextAlign::Right);
+        engine::UIText* date =
+            ui::Text(band, "Date", ui::kCenter, {dateX, 0}, {column, rowHeight - 10}, Day(row.at),
+                     sized(19), kSoftInk, TextAlign::Right);
         date->bold = false;
         if (row.newest && tagFits) {
             const float tagHeight = tagSize * 1.8f;
@@ -421,22 +426,28 @@ void ServiceScreen::LayOutLeaderboards() {
     const engine::Font& bold = engine::Font::Get(true);
     float widest = 0.0f;
     for (const engine::UIButton* t : tabs)
-        widest = std::max(widest, bold.MeasureLine(
-                                      t->gameObject()->GetChild(0)->GetComponent<engine::UIText>()->text,
-                                      caption));
+        widest = std::max(
+            widest,
+            bold.MeasureLine(t->gameObject()->GetChild(0)->GetComponent<engine::UIText>()->text,
+                             caption));
     constexpr float kGap = 5.0f, kTabHeight = 44.0f;
     const float inner = cardWidth_ - 40.0f;
     const int perRow = (inner - 3.0f * kGap) / 4.0f >= widest + 16.0f ? 4 : 2;
-    const float tabWidth = (inner - static_cast<float>(perRow - 1) * kGap) / static_cast<float>(perRow);
+    const float tabWidth =
+        (inner - static_cast<float>(perRow - 1) * kGap) / static_cast<float>(perRow);
     for (int i = 0; i < static_cast<int>(tabs.size()); ++i) {
-        auto* rect = tabs[static_cast<std::size_t>(i)]->gameObject()->GetComponent<engine::UIRect>();
+        auto* rect =
+            tabs[static_cast<std::size_t>(i)]->gameObject()->GetComponent<engine::UIRect>();
         const int column = i % perRow, line = i / perRow;
-        rect->anchoredPosition = {-0.5f * inner + tabWidth * 0.5f +
-                                      static_cast<float>(column) * (tabWidth + kGap),
-                                  -92.0f - static_cast<float>(line) * (kTabHeight + kGap)};
+        rect->anchoredPosition = {
+            -0.5f * inner + tabWidth * 0.5f + static_cast<float>(column) * (tabWidth + kGap),
+            -92.0f - static_cast<float>(line) * (kTabHeight + kGap)};
         rect->size = {tabWidth, kTabHeight};
-        tabs[static_cast<std::size_t>(i)]->gameObject()->GetChild(0)->GetComponent<engine::UIText>()->fontSize =
-            caption;
+        tabs[static_cast<std::size_t>(i)]
+            ->gameObject()
+            ->GetChild(0)
+            ->GetComponent<engine::UIText>()
+            ->fontSize = caption;
     }
     const int lines = (static_cast<int>(tabs.size()) + perRow - 1) / perRow;
     const float listTop = 156.0f + static_cast<float>(lines - 1) * (kTabHeight + kGap);
@@ -468,10 +479,10 @@ void GameServiceScreens::ShowLeaderboards(const std::vector<LeaderboardTable>& t
     const float x0 = -1.5f * (kTabWidth + kGap);
     for (int i = 0; i < static_cast<int>(tables.size()) && i < static_cast<int>(catalogue.size());
          ++i) {
-        engine::UIButton* tab =
-            ui::Button(card, "Tab", ui::kTop, {x0 + static_cast<float>(i) * (kTabWidth + kGap), -92},
-                       {kTabWidth, 44}, catalogue[static_cast<std::size_t>(i)].title, kGhost, kInk,
-                       [screen, i] { screen->ShowTab(i); });
+        engine::UIButton* tab = ui::Button(
+            card, "Tab", ui::kTop, {x0 + static_cast<float>(i) * (kTabWidth + kGap), -92},
+            {kTabWidth, 44}, catalogue[static_cast<std::size_t>(i)].title, kGhost, kInk,
+            [screen, i] { screen->ShowTab(i); });
         tab->gameObject()->GetChild(0)->GetComponent<engine::UIText>()->fontSize = 15.0f;
         screen->tabs.push_back(tab);
     }
@@ -496,12 +507,10 @@ void GameServiceScreens::ShowAchievements(const std::vector<AchievementRow>& row
     }
     // The pager, shown when the rows take more than one page: before CLOSE in the keys' order.
     GameObject* pager = ui::Rect(card, "Pager", ui::kBottom, {0, 0}, {kCardWidth - 40, 44});
-    ui::Button(pager, "Prev", ui::kBottomLeft, {0, 0}, {130, 44}, "PREV", kGhost, kInk, [screen] {
-        screen->ShowPage((screen->page + screen->pages - 1) % screen->pages);
-    });
-    ui::Button(pager, "Next", ui::kBottomRight, {0, 0}, {130, 44}, "NEXT", kGhost, kInk, [screen] {
-        screen->ShowPage((screen->page + 1) % screen->pages);
-    });
+    ui::Button(pager, "Prev", ui::kBottomLeft, {0, 0}, {130, 44}, "PREV", kGhost, kInk,
+               [screen] { screen->ShowPage((screen->page + screen->pages - 1) % screen->pages); });
+    ui::Button(pager, "Next", ui::kBottomRight, {0, 0}, {130, 44}, "NEXT", kGhost, kInk,
+               [screen] { screen->ShowPage((screen->page + 1) % screen->pages); });
     screen->pageText = ui::Text(pager, "Page", ui::kStretch, {0, 0}, {0, 0}, "", 20, kSoftInk);
     screen->pager = pager;
     AddCloseButton(screen, card);

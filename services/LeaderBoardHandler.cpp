@@ -11,7 +11,9 @@
 #include "services/ServiceCallbacks.h"
 
 namespace {
-GameService& Service() { return GameService::Current(); }
+GameService& Service() {
+    return GameService::Current();
+}
 
 // Cuts the fraction off; values beyond the 64-bit range are held at its ends.
 std::int64_t ToLeaderboardValue(float score) {
@@ -60,7 +62,9 @@ void LeaderBoardHandler::Reconcile() {
     }
 }
 
-bool LeaderBoardHandler::IsLoggedIn() const { return Service().IsAuthenticated(); }
+bool LeaderBoardHandler::IsLoggedIn() const {
+    return Service().IsAuthenticated();
+}
 
 void LeaderBoardHandler::SignIn() {
     if (IsLoggedIn()) return;
@@ -134,4 +138,3 @@ std::array<std::string, 11> LeaderBoardHandler::AllAchievements() const {
         all[achievments.size() + i] = achievmentsScores[i];
     return all;
 }
-

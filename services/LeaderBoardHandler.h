@@ -28,11 +28,12 @@ public:
                                             Tessellon::GPGSIds::leaderboard_top_players_time_trial,
                                             Tessellon::GPGSIds::leaderboard_top_players_brick_pick};
     // FIRST_LINE, NEW_LEVEL, then the unlocks of SURVIVAL, TIME TRIAL and BRICK PICK.
-    std::array<std::string, 5> achievments{Tessellon::GPGSIds::achievement_first_line_removed,
-                                           Tessellon::GPGSIds::achievement_new_level_reached,
-                                           Tessellon::GPGSIds::achievement_survival_mode_unlocked,
-                                           Tessellon::GPGSIds::achievement_time_trial_mode_unlocked,
-                                           Tessellon::GPGSIds::achievement_brick_pick_mode_unlocked};
+    std::array<std::string, 5> achievments{
+        Tessellon::GPGSIds::achievement_first_line_removed,
+        Tessellon::GPGSIds::achievement_new_level_reached,
+        Tessellon::GPGSIds::achievement_survival_mode_unlocked,
+        Tessellon::GPGSIds::achievement_time_trial_mode_unlocked,
+        Tessellon::GPGSIds::achievement_brick_pick_mode_unlocked};
     std::array<std::string, 6> achievmentsScores{
         Tessellon::GPGSIds::achievement_score_500_reached,
         Tessellon::GPGSIds::achievement_score_1000_reached,

@@ -17,7 +17,9 @@ namespace {
 // One prepared statement, finalised on every path.
 class Statement {
 public:
-    Statement(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
+    Statement(sqlite3* db, const char* sql) {
+        rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
+    }
     ~Statement() { sqlite3_finalize(stmt_); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -105,8 +107,12 @@ std::string LocalGameService::PreciseStamp() {
 }
 
 void LocalGameService::Initialize(const GameServiceConfiguration&) {}
-void LocalGameService::SetDebugLogging(bool enabled) { debugLogging_ = enabled; }
-void LocalGameService::Activate() { active_ = true; }
+void LocalGameService::SetDebugLogging(bool enabled) {
+    debugLogging_ = enabled;
+}
+void LocalGameService::Activate() {
+    active_ = true;
+}
 
 void LocalGameService::Enqueue(Job job) {
     {
@@ -151,9 +157,10 @@ void LocalGameService::Run() {
     guard.unlock();
     // A last chance for what was kept: the lock may have gone meanwhile.
     if (!kept_.empty() && !(EnsureOpen() && StoreKept()))
-        QLOG_WARN("game service: %zu results not written to %s (%s); the achievements are "
-                  "reported again at the next occasion and the bests at the next sign-in",
-                  kept_.size(), options_.databasePath.c_str(), unavailable_.c_str());
+        QLOG_WARN(
+            "game service: %zu results not written to %s (%s); the achievements are "
+            "reported again at the next occasion and the bests at the next sign-in",
+            kept_.size(), options_.databasePath.c_str(), unavailable_.c_str());
 }
 
 void LocalGameService::WaitIdle() {
@@ -216,7 +223,8 @@ void LocalGameService::ReportProgress(const std::string& achievementId, double p
 
 void LocalGameService::LoadAchievements(AchievementsLoaded done) {
     if (!signedIn_) {
-        if (done) ServiceCallbacks::Post(ServiceCallbacks::RequestFrame(), [done] { done(false, {}); });
+        if (done)
+            ServiceCallbacks::Post(ServiceCallbacks::RequestFrame(), [done] { done(false, {}); });
         return;
     }
     const ServiceCallbacks::Ticket ticket = ServiceCallbacks::Expect();
@@ -491,7 +499,8 @@ std::vector<LeaderboardTable> LocalGameService::ReadLeaderboards() {
             while ((rc = top.Step()) == SQLITE_ROW)
                 table.top.push_back({top.Int(0), top.Text(1), top.Int(2) == newest});
             if (rc != SQLITE_DONE)
-                QLOG_WARN("game service: leaderboard %s not read: %s", id.c_str(), sqlite3_errmsg(db_));
+                QLOG_WARN("game service: leaderboard %s not read: %s", id.c_str(),
+                          sqlite3_errmsg(db_));
         }
         tables.push_back(std::move(table));
     }

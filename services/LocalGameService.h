@@ -88,7 +88,8 @@ public:
     void Authenticate(Completion done) override;
     void ShowLeaderboardUI() override;
     void ShowAchievementsUI() override;
-    void ReportScore(std::int64_t score, const std::string& leaderboardId, Completion done) override;
+    void ReportScore(std::int64_t score, const std::string& leaderboardId,
+                     Completion done) override;
     void ReportProgress(const std::string& achievementId, double progress,
                         Completion done) override;
     void LoadAchievements(AchievementsLoaded done) override;

@@ -8,7 +8,9 @@ void TakeFocus(engine::GameObject* object, bool take) {
 }
 }  // namespace
 
-void MainDialog::Awake() { anim = gameObject()->GetComponent<engine::Animator>(); }
+void MainDialog::Awake() {
+    anim = gameObject()->GetComponent<engine::Animator>();
+}
 
 void MainDialog::ShowDialog() {
     if (dailogBG) dailogBG->SetActive(true);
@@ -34,4 +36,6 @@ bool MainDialog::leaving() const {
     return anim && gameObject()->activeSelf() && anim->playing() && anim->current() == "exit";
 }
 
-bool MainDialog::open() const { return gameObject()->activeSelf() && !leaving(); }
+bool MainDialog::open() const {
+    return gameObject()->activeSelf() && !leaving();
+}

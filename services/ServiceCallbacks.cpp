@@ -37,7 +37,9 @@ bool OpenElsewhere(std::uint64_t frame) {
 }
 }  // namespace
 
-std::uint64_t ServiceCallbacks::RequestFrame() { return engine::Time::frameCount; }
+std::uint64_t ServiceCallbacks::RequestFrame() {
+    return engine::Time::frameCount;
+}
 
 void ServiceCallbacks::Post(std::uint64_t requestFrame, std::function<void()> fn) {
     if (!fn) return;
@@ -84,7 +86,8 @@ int DeliverWhere(std::uint64_t frame, bool all) {
         std::unique_lock<std::mutex> guard(Q().lock);
         if (Q().await) {
             // Every answer the worker owes is bounded by its database's busy timeout.
-            Q().answered.wait(guard, [&] { return all ? Q().open.empty() : !OpenElsewhere(frame); });
+            Q().answered.wait(guard,
+                              [&] { return all ? Q().open.empty() : !OpenElsewhere(frame); });
         }
         if (Q().items.empty()) return 0;
         std::vector<Posted> waiting;
@@ -116,7 +119,9 @@ int ServiceCallbacks::Deliver(std::uint64_t frame) {
     return DeliverWhere(frame, false);
 }
 
-int ServiceCallbacks::DeliverAll() { return DeliverWhere(0, true); }
+int ServiceCallbacks::DeliverAll() {
+    return DeliverWhere(0, true);
+}
 
 int ServiceCallbacks::pending() {
     std::lock_guard<std::mutex> guard(Q().lock);

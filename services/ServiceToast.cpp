@@ -101,8 +101,8 @@ void ShowServiceToast(const std::string& line, const std::string& detail) {
     marker->lineText = line;
     marker->detailText = detail;
     const float lineHeight = lineSize * 1.45f;
-    marker->line = ui::Text(toast, "Line", ui::kTop, {0, -12.0f}, {inner, lineHeight}, line,
-                            lineSize, kInk);
+    marker->line =
+        ui::Text(toast, "Line", ui::kTop, {0, -12.0f}, {inner, lineHeight}, line, lineSize, kInk);
     Fit(marker->line, inner);
     float height = 24.0f + lineHeight;
     if (!detail.empty()) {

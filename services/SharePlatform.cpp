@@ -51,7 +51,9 @@ SharePlatform& SharePlatform::Current() {
     return p ? *p : recording;
 }
 
-void SharePlatform::Install(SharePlatform* platform) { Installed() = platform; }
+void SharePlatform::Install(SharePlatform* platform) {
+    Installed() = platform;
+}
 
 std::string FindPicturesFolder(
     const std::function<std::optional<std::string>(const char*)>& getenv,
@@ -88,13 +90,16 @@ std::string FindPicturesFolder() {
 bool DesktopSharePlatform::SendImage(const std::string&, const std::string& text,
                                      std::string* why) {
     if (SDL_SetClipboardText(text.c_str()) != 0) {
-        if (why) *why = std::string("the share text could not be put on the clipboard: ") + SDL_GetError();
+        if (why)
+            *why =
+                std::string("the share text could not be put on the clipboard: ") + SDL_GetError();
         return false;
     }
     return true;
 }
 
-std::pair<std::string, std::string> DesktopSharePlatform::SentMessage(const std::string& path) const {
+std::pair<std::string, std::string> DesktopSharePlatform::SentMessage(
+    const std::string& path) const {
     return {"IMAGE SAVED · SHARE TEXT COPIED", path};
 }
 
@@ -122,7 +127,8 @@ bool RecordingSharePlatform::SendImage(const std::string& path, const std::strin
     return true;
 }
 
-std::pair<std::string, std::string> RecordingSharePlatform::SentMessage(const std::string& path) const {
+std::pair<std::string, std::string> RecordingSharePlatform::SentMessage(
+    const std::string& path) const {
     return {"IMAGE SAVED", path};
 }
 

@@ -42,8 +42,9 @@ public:
 // The user's pictures folder: XDG_PICTURES_DIR, else the user-dirs file's XDG_PICTURES_DIR line
 // ($HOME expanded), else $HOME/Pictures. Only absolute paths are taken. getenv and readFile are
 // passed in so that the rule can be checked without touching the real environment.
-std::string FindPicturesFolder(const std::function<std::optional<std::string>(const char*)>& getenv,
-                               const std::function<std::optional<std::string>(const std::string&)>& readFile);
+std::string FindPicturesFolder(
+    const std::function<std::optional<std::string>(const char*)>& getenv,
+    const std::function<std::optional<std::string>(const std::string&)>& readFile);
 std::string FindPicturesFolder();
 
 // The desktop: image into a folder (the pictures folder or --pictures-dir), text to the

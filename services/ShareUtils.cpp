@@ -66,7 +66,9 @@ std::string ShareUtils::getExternalAndroidPath() const {
     return SharePlatform::Current().ImageFolder() + IMAGE_FILE;
 }
 
-bool ShareUtils::HasPermission() { return SharePlatform::Current().HasStoragePermission(); }
+bool ShareUtils::HasPermission() {
+    return SharePlatform::Current().HasStoragePermission();
+}
 
 bool ShareUtils::CheckRequestPermission() {
     return SharePlatform::Current().RequestStoragePermission();
@@ -78,9 +80,13 @@ void ShareUtils::ScreenshotEncodeAndShare(int value) {
     StartCoroutine(ShareSequence());
 }
 
-void ShareUtils::ScreenshotEncode() { StartCoroutine(CaptureSequence()); }
+void ShareUtils::ScreenshotEncode() {
+    StartCoroutine(CaptureSequence());
+}
 
-void ShareUtils::ShareImage() { StartCoroutine(SendSequence()); }
+void ShareUtils::ShareImage() {
+    StartCoroutine(SendSequence());
+}
 
 engine::Routine ShareUtils::CaptureSequence() {
     co_await engine::EndOfFrame{};
@@ -104,24 +110,36 @@ engine::Routine ShareUtils::ShareSequence() {
 std::string ShareUtils::NotSavedReason(int errnoValue) {
     switch (errnoValue) {
         case EACCES:
-        case EPERM: return "FOLDER NOT WRITABLE";
-        case EROFS: return "READ-ONLY DISK";
+        case EPERM:
+            return "FOLDER NOT WRITABLE";
+        case EROFS:
+            return "READ-ONLY DISK";
         case ENOSPC:
 #ifdef EDQUOT
         case EDQUOT:
 #endif
             return "DISK FULL";
-        case EFBIG: return "FILE TOO LARGE";
-        case ENOTDIR: return "NOT A FOLDER";
-        case ENOENT: return "NO SUCH FOLDER";
-        case EISDIR: return "A FOLDER HAS ITS NAME";
-        case EINVAL: return "NOT A REGULAR FILE";
-        case ENAMETOOLONG: return "NAME TOO LONG";
-        case ELOOP: return "TOO MANY LINKS";
-        case EIO: return "DISK ERROR";
+        case EFBIG:
+            return "FILE TOO LARGE";
+        case ENOTDIR:
+            return "NOT A FOLDER";
+        case ENOENT:
+            return "NO SUCH FOLDER";
+        case EISDIR:
+            return "A FOLDER HAS ITS NAME";
+        case EINVAL:
+            return "NOT A REGULAR FILE";
+        case ENAMETOOLONG:
+            return "NAME TOO LONG";
+        case ELOOP:
+            return "TOO MANY LINKS";
+        case EIO:
+            return "DISK ERROR";
         case EMFILE:
-        case ENFILE: return "TOO MANY OPEN FILES";
-        default: return "WRITE FAILED";
+        case ENFILE:
+            return "TOO MANY OPEN FILES";
+        default:
+            return "WRITE FAILED";
     }
 }
 
@@ -173,9 +191,9 @@ engine::Routine ShareUtils::SendSequence() {
         // The file's own failures name the path already.
         if (why.find(path) == std::string::npos) why += " (" + path + ")";
         QLOG_ERROR("share: %s", why.c_str());
-        const auto [line, detail] = saved ? platform.SendFailedMessage(path)
-                                          : std::pair<std::string, std::string>{
-                                                "IMAGE NOT SAVED: " + reason, path};
+        const auto [line, detail] =
+            saved ? platform.SendFailedMessage(path)
+                  : std::pair<std::string, std::string>{"IMAGE NOT SAVED: " + reason, path};
         ShowServiceToast(line, detail);
     }
     co_await engine::NextFrame{};

@@ -59,8 +59,9 @@ struct FakeGameService : GameService {
         Request& r = requests.at(i);
         if (r.kind == "signin" && success && signInSucceeds) signedIn = true;
         if (r.kind == "load") {
-            ServiceCallbacks::Post(ServiceCallbacks::RequestFrame(),
-                                   [done = r.loaded, success, held = held] { done(success, held); });
+            ServiceCallbacks::Post(
+                ServiceCallbacks::RequestFrame(),
+                [done = r.loaded, success, held = held] { done(success, held); });
             return;
         }
         ServiceCallbacks::Complete(r.done, success);

@@ -33,8 +33,8 @@
 namespace testing_support {
 
 inline std::string MakeTempDir(const char* tag) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quadrelle-").string() + tag +
-                          "-XXXXXX";
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "quadrelle-").string() + tag + "-XXXXXX";
 #if defined(_WIN32)
     // No mkdtemp: a random name, made only if it was not there.
     std::random_device seed;

@@ -1,9 +1,8 @@
 // The app shell's input path with real SDL events pushed into its queue: the mouse, fingers in
 // drawable pixels with one finger driving the pointer, touches that SDL also reports as mouse
 // events, and the arrow keys that send swipes (a held key's repeats send none).
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -26,8 +25,9 @@ TEST_F(AppInputTest, MouseFingersAndArrowKeysBecomeSwipes) {
     std::vector<glm::vec2> swipes;
     engine::Input::SubscribeSwipe([&](const engine::Finger& f) { swipes.push_back(f.swipeDelta); });
     const std::string dir = dataDir;
-    std::vector<std::string> args = {"quadrelle", "--headless", "--null-renderer", "--frames",
-                                     "4", "--width", "400", "--height", "800", "--data-dir", dir};
+    std::vector<std::string> args = {
+        "quadrelle", "--headless", "--null-renderer", "--frames", "4", "--width", "400",
+        "--height",  "800",        "--data-dir",      dir};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     engine::App app(static_cast<int>(argv.size()), argv.data());
@@ -92,17 +92,17 @@ TEST_F(AppInputTest, AFramesPressesReachOneStepWhateverTheStepsPerFrame) {
         const char* name;
         std::vector<int> stepsPerFrame;
     };
-    for (const Case& c : {Case{"a step each frame", {1, 1, 1}},
-                          Case{"a frame of no step", {1, 0, 1, 1}},
-                          Case{"two frames of no step", {1, 0, 0, 2, 1}},
-                          Case{"a catch-up frame", {1, 3, 1}},
-                          Case{"no step, then a catch-up", {1, 0, 4, 1}}}) {
+    for (const Case& c :
+         {Case{"a step each frame", {1, 1, 1}}, Case{"a frame of no step", {1, 0, 1, 1}},
+          Case{"two frames of no step", {1, 0, 0, 2, 1}}, Case{"a catch-up frame", {1, 3, 1}},
+          Case{"no step, then a catch-up", {1, 0, 4, 1}}}) {
         SCOPED_TRACE(c.name);
         engine::Input::Reset();
         int steps = 0;
         for (int n : c.stepsPerFrame) steps += n;
-        std::vector<std::string> args = {"quadrelle", "--headless", "--null-renderer", "--frames",
-                                         std::to_string(steps), "--data-dir", dataDir};
+        std::vector<std::string> args = {"quadrelle", "--headless",          "--null-renderer",
+                                         "--frames",  std::to_string(steps), "--data-dir",
+                                         dataDir};
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         engine::App app(static_cast<int>(argv.size()), argv.data());

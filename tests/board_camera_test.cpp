@@ -148,8 +148,8 @@ protected:
             }
             for (std::size_t i = 0; i < std::size(windows); ++i) {
                 const Window window = windows[i];
-                SCOPED_TRACE(testing::Message() << "second " << second << ", " << window.w << "x"
-                                                << window.h);
+                SCOPED_TRACE(testing::Message()
+                             << "second " << second << ", " << window.w << "x" << window.h);
                 const float width = PieceWidth(window);
                 lowestWidthRatio = std::min(lowestWidthRatio, width / startWidth[i]);
                 EXPECT_GE(width, 0.8f * startWidth[i]);
@@ -167,11 +167,12 @@ protected:
                 if (HasFailure()) return;
             }
         }
-        std::printf("%d checks, piece %.0f px wide at 540x960 at the start, smallest %.0f%% of "
-                    "that, steepest %.1f deg, "
-                    "highest level %d, tower top %.1f\n",
-                    checked, startWidth[0], 100.0f * lowestWidthRatio, steepest, highestLevel,
-                    board->spawnedClones.back()->position().y);
+        std::printf(
+            "%d checks, piece %.0f px wide at 540x960 at the start, smallest %.0f%% of "
+            "that, steepest %.1f deg, "
+            "highest level %d, tower top %.1f\n",
+            checked, startWidth[0], 100.0f * lowestWidthRatio, steepest, highestLevel,
+            board->spawnedClones.back()->position().y);
         EXPECT_GE(checked, seconds / 2);
     }
 };

@@ -122,8 +122,7 @@ TEST_F(SoakFixture, SwipesPausesAndBackKeysAtAnyMomentNeverBreakTheBoard) {
             if (roll == 42) engine::World::Get().ApplicationPause(true);
             if (playing && board->isStopped) pausedAt = frame;
             // The resume control exists only while the game is paused, never after its end.
-            if (board->isStopped && !board->gameOver && frame > pausedAt && roll >= 50 &&
-                roll < 60)
+            if (board->isStopped && !board->gameOver && frame > pausedAt && roll >= 50 && roll < 60)
                 board->unpauseApp();
             if (board->isStopped && !board->gameOver) ++pausedFrames;
             if (roll == 43 && frame % 7 == 0) engine::Input::PressBack();

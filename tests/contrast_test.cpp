@@ -3,6 +3,8 @@
 // HUD and menu, each text measured against what is drawn behind it (the sky at its row, a card,
 // a band, a plate) and the moving piece's rim against the sky of its zone; last, a frame drawn by
 // the GL backend on a yellow sky, its pixels read back.
+#include "colour/Contrast.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -14,7 +16,6 @@
 #include <vector>
 
 #include "colour/ColorUtils.h"
-#include "colour/Contrast.h"
 #include "colour/ThemeColorHandler.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -35,7 +36,9 @@ using engine::Color;
 using engine::GameObject;
 using engine::UIText;
 
-Color Rgb(int r, int g, int b) { return {r / 255.0f, g / 255.0f, b / 255.0f, 1.0f}; }
+Color Rgb(int r, int g, int b) {
+    return {r / 255.0f, g / 255.0f, b / 255.0f, 1.0f};
+}
 
 TEST(Contrast, RatiosOfKnownPairs) {
     struct Case {
@@ -43,10 +46,8 @@ TEST(Contrast, RatiosOfKnownPairs) {
         float ratio;
     };
     const Case cases[] = {
-        {Color::White(), Color::Black(), 21.0f},
-        {Rgb(119, 119, 119), Color::White(), 4.48f},
-        {Rgb(255, 235, 59), Color::White(), 1.22f},
-        {Rgb(63, 81, 181), Color::White(), 6.87f},
+        {Color::White(), Color::Black(), 21.0f},    {Rgb(119, 119, 119), Color::White(), 4.48f},
+        {Rgb(255, 235, 59), Color::White(), 1.22f}, {Rgb(63, 81, 181), Color::White(), 6.87f},
         {Rgb(10, 200, 30), Rgb(10, 200, 30), 1.0f},
     };
     for (const Case& c : cases) {
@@ -187,8 +188,8 @@ TEST_F(ContrastDrift, TheHudItsCardsAndThePieceRimHoldOverEveryThemeStep) {
     // its rest.
     float pieceTop = 1.0f, pieceBottom = 0.0f;
     for (int frame = 0; frame < 60; ++frame) {
-        const glm::mat4 viewProj = camera->ProjectionMatrix(static_cast<float>(kW) / kH) *
-                                   camera->ViewMatrix();
+        const glm::mat4 viewProj =
+            camera->ProjectionMatrix(static_cast<float>(kW) / kH) * camera->ViewMatrix();
         for (engine::MeshRenderer* r : engine::MeshRenderer::All()) {
             const GameObject* up = r->gameObject();
             while (up && up != board->currentPlayerStepContainer) up = up->parent();
@@ -239,12 +240,12 @@ TEST_F(ContrastDrift, TheHudItsCardsAndThePieceRimHoldOverEveryThemeStep) {
             }
         }
         // The round buttons' white glyphs on their discs over the sky: the ratio of shapes.
-        for (engine::UIImage* disc : {hud->pauseButton,
-                                      hud->toggleSoundImage->gameObject()->parent()
-                                          ->GetComponent<engine::UIImage>()}) {
+        for (engine::UIImage* disc :
+             {hud->pauseButton,
+              hud->toggleSoundImage->gameObject()->parent()->GetComponent<engine::UIImage>()}) {
             const auto* rect = disc->gameObject()->GetComponent<engine::UIRect>();
-            const Color sky = contrast::Sky(
-                top, bottom, (rect->screenMin.y + 0.5f * rect->screenSize.y) / kH);
+            const Color sky =
+                contrast::Sky(top, bottom, (rect->screenMin.y + 0.5f * rect->screenSize.y) / kH);
             const Color behind = contrast::Over(disc->color, sky);
             discs = std::min(discs, contrast::Ratio(Color::White(), behind));
         }

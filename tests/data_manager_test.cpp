@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <csignal>
@@ -9,7 +10,6 @@
 #include <mutex>
 #include <optional>
 #include <thread>
-#include <sys/stat.h>
 #if !defined(_WIN32)
 // Writers killed mid-save, pipes and devices at the data paths, and another process holding the
 // lock are made with fork, mkfifo and signals: those tests are for POSIX systems.
@@ -48,7 +48,8 @@ protected:
     void WriteSave(const PlayerData& data) {
         const auto bytes = WritePlayerData(data);
         std::ofstream(SavePath(), std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
     }
     FakeGameService service;
 };
@@ -363,7 +364,7 @@ TEST_F(DataManagerTest, ASaveKeepsTheHigherBestOfWhatAnotherInstanceSaved) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
         const char* what;
-        PlayerData loaded;  // standard, last, survival, time trial, brick pick
+        PlayerData loaded;                // standard, last, survival, time trial, brick pick
         std::optional<PlayerData> other;  // nothing: a damaged file
         SpawnControllerType mode;
         float score;
@@ -372,17 +373,46 @@ TEST_F(DataManagerTest, ASaveKeepsTheHigherBestOfWhatAnotherInstanceSaved) {
         int announced;
     };
     const Case cases[] = {
-        {"the other's bests are higher", {0, 0, 0, 0, 0}, PlayerData{1792, 9, 0, 0, 30},
-         SpawnControllerType::BRICK_PICK, 15, {1792, 15, 0, 0, 30}, {true, true, false, false}, 0},
-        {"this game's best is higher", {1792, 0, 0, 0, 0}, PlayerData{524, 524, 0, 0, 0},
-         SpawnControllerType::STANDARD, 100, {1792, 100, 0, 0, 0}, {true, true, false, false}, 0},
-        {"each has one mode's best", {0, 0, 0, 0, 0}, PlayerData{0, 0, 1300, 0, 0},
-         SpawnControllerType::STANDARD, 1000, {1000, 1000, 1300, 0, 0}, {true, true, true, false},
+        {"the other's bests are higher",
+         {0, 0, 0, 0, 0},
+         PlayerData{1792, 9, 0, 0, 30},
+         SpawnControllerType::BRICK_PICK,
+         15,
+         {1792, 15, 0, 0, 30},
+         {true, true, false, false},
+         0},
+        {"this game's best is higher",
+         {1792, 0, 0, 0, 0},
+         PlayerData{524, 524, 0, 0, 0},
+         SpawnControllerType::STANDARD,
+         100,
+         {1792, 100, 0, 0, 0},
+         {true, true, false, false},
+         0},
+        {"each has one mode's best",
+         {0, 0, 0, 0, 0},
+         PlayerData{0, 0, 1300, 0, 0},
+         SpawnControllerType::STANDARD,
+         1000,
+         {1000, 1000, 1300, 0, 0},
+         {true, true, true, false},
          1},
-        {"the file is damaged", {700, 0, 0, 0, 0}, std::nullopt, SpawnControllerType::STANDARD, 50,
-         {700, 50, 0, 0, 0}, {true, false, false, false}, 0},
-        {"the file holds NaN", {700, 0, 0, 0, 0}, PlayerData{nan, 0, -5, nan, 3e38f},
-         SpawnControllerType::SURVIVAL, 60, {700, 60, 60, 0, 0}, {true, false, false, false}, 0},
+        {"the file is damaged",
+         {700, 0, 0, 0, 0},
+         std::nullopt,
+         SpawnControllerType::STANDARD,
+         50,
+         {700, 50, 0, 0, 0},
+         {true, false, false, false},
+         0},
+        {"the file holds NaN",
+         {700, 0, 0, 0, 0},
+         PlayerData{nan, 0, -5, nan, 3e38f},
+         SpawnControllerType::SURVIVAL,
+         60,
+         {700, 60, 60, 0, 0},
+         {true, false, false, false},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -11,9 +11,9 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
-#include <sstream>
 
 #include "TestWorld.h"
 #include "board/SpawnController.h"
@@ -90,12 +90,11 @@ std::pair<std::string, std::string> Replay(const std::string& script, const std:
     const auto at = recorded.find("# seed ");
     if (at == std::string::npos) return {};
     const std::string seed = recorded.substr(at + 7, recorded.find('\n', at) - at - 7);
-    const std::string command = std::string("SDL_AUDIODRIVER=dummy '") + QUADRELLE_BINARY +
-                                "' --headless --null-renderer" +
-                                (mode.empty() ? "" : " --mode " + mode) + " --seed " + seed +
-                                " --script '" + script + "' --data-dir '" + dir +
-                                "/replay' --summary '" + dir + "/replay.json' --trace '" + dir +
-                                "/replay.trace' --record '" + dir + "/again.txt' 2>/dev/null";
+    const std::string command =
+        std::string("SDL_AUDIODRIVER=dummy '") + QUADRELLE_BINARY + "' --headless --null-renderer" +
+        (mode.empty() ? "" : " --mode " + mode) + " --seed " + seed + " --script '" + script +
+        "' --data-dir '" + dir + "/replay' --summary '" + dir + "/replay.json' --trace '" + dir +
+        "/replay.trace' --record '" + dir + "/again.txt' 2>/dev/null";
     if (std::system(command.c_str()) != 0) return {};
     return {ReadText(dir + "/replay.json"), ReadText(dir + "/replay.trace")};
 }
@@ -139,8 +138,9 @@ struct VirtualPad {
     }
 };
 
-SpawnController* Board() { return engine::World::Get().FindObjectOfType<SpawnController>(); }
-
+SpawnController* Board() {
+    return engine::World::Get().FindObjectOfType<SpawnController>();
+}
 
 // Drives a windowed session from its step hook one stage at a time: a stage acts once, then
 // waits until its state is reached, for at most kPatience steps; then the next stage acts. The
@@ -232,31 +232,58 @@ TEST_F(DesktopSession, RecordedWindowedSessionReplaysHeadlessToTheSameGame) {
     // pauses and a focus that comes back, then the back key resumes, W A S D, Space and P; all
     // as SDL events.
     const int code = RunSession(
-        {"--mode", "survival", "--frames", "240", "--data-dir", dir + "/live", "--record",
-         script, "--summary", dir + "/live.json", "--trace", dir + "/live.trace"},
+        {"--mode", "survival", "--frames", "240", "--data-dir", dir + "/live", "--record", script,
+         "--summary", dir + "/live.json", "--trace", dir + "/live.trace"},
         [](long long step) {
             switch (step) {
-                case 10: PushKey(SDLK_LEFT); break;
-                case 20: PushMouseButton(SDL_MOUSEBUTTONDOWN, 0, 270, 500); break;
-                case 22: PushMouseMotion(0, 272, 600); break;
-                case 24: PushMouseButton(SDL_MOUSEBUTTONUP, 0, 275, 700); break;
-                case 70: PushKey(SDLK_UP); break;
-                case 100: PushKey(SDLK_ESCAPE); break;
-                case 110: PushKey(SDLK_ESCAPE); break;
-                case 130: PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST); break;
-                case 140: PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED); break;
-                case 150: PushKey(SDLK_ESCAPE); break;
-                case 160: PushKey(SDLK_d); break;
-                case 161: PushKey(SDLK_SPACE); break;
-                case 200: PushKey(SDLK_p); break;
-                default: break;
+                case 10:
+                    PushKey(SDLK_LEFT);
+                    break;
+                case 20:
+                    PushMouseButton(SDL_MOUSEBUTTONDOWN, 0, 270, 500);
+                    break;
+                case 22:
+                    PushMouseMotion(0, 272, 600);
+                    break;
+                case 24:
+                    PushMouseButton(SDL_MOUSEBUTTONUP, 0, 275, 700);
+                    break;
+                case 70:
+                    PushKey(SDLK_UP);
+                    break;
+                case 100:
+                    PushKey(SDLK_ESCAPE);
+                    break;
+                case 110:
+                    PushKey(SDLK_ESCAPE);
+                    break;
+                case 130:
+                    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+                    break;
+                case 140:
+                    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+                    break;
+                case 150:
+                    PushKey(SDLK_ESCAPE);
+                    break;
+                case 160:
+                    PushKey(SDLK_d);
+                    break;
+                case 161:
+                    PushKey(SDLK_SPACE);
+                    break;
+                case 200:
+                    PushKey(SDLK_p);
+                    break;
+                default:
+                    break;
             }
         });
     ASSERT_EQ(code, 0);
     const std::string recorded = ReadText(script);
-    for (const char* word : {"# seed ", " press ", " move ", " release ", " key Left", " key Up",
-                             " key Escape", " key Right", " key Space", " key P", " pause",
-                             " resume", " end"})
+    for (const char* word :
+         {"# seed ", " press ", " move ", " release ", " key Left", " key Up", " key Escape",
+          " key Right", " key Space", " key P", " pause", " resume", " end"})
         EXPECT_NE(recorded.find(word), std::string::npos) << word << " missing in\n" << recorded;
 
     const auto [summary, trace] = Replay(script, "survival", dir);
@@ -272,16 +299,18 @@ TEST_F(DesktopSession, RecordedWindowedSessionReplaysHeadlessToTheSameGame) {
 // (when given) awaited while the button is held.
 void Press(Stages& stages, VirtualPad& pad, SDL_GameControllerButton b, const std::string& what,
            std::function<bool()> effect = nullptr) {
-    stages.Then(what, [&pad, b] { pad.Button(b, true); }, [&pad, b, effect] {
-        return pad.Reads(b, true) && (!effect || effect());
-    });
-    stages.Then(what + ", let go", [&pad, b] { pad.Button(b, false); },
-                [&pad, b] { return pad.Reads(b, false); });
+    stages.Then(
+        what, [&pad, b] { pad.Button(b, true); },
+        [&pad, b, effect] { return pad.Reads(b, true) && (!effect || effect()); });
+    stages.Then(
+        what + ", let go", [&pad, b] { pad.Button(b, false); },
+        [&pad, b] { return pad.Reads(b, false); });
 }
 
 void Push(Stages& stages, VirtualPad& pad, SDL_GameControllerAxis a, int value) {
-    stages.Then("stick at " + std::to_string(value), [&pad, a, value] { pad.Axis(a, value); },
-                [&pad, a, value] { return pad.ReadsAxis(a, value); });
+    stages.Then(
+        "stick at " + std::to_string(value), [&pad, a, value] { pad.Axis(a, value); },
+        [&pad, a, value] { return pad.ReadsAxis(a, value); });
 }
 
 TEST_F(DesktopSession, APadPluggedInMidGamePlaysPausesAndReplays) {
@@ -294,12 +323,13 @@ TEST_F(DesktopSession, APadPluggedInMidGamePlaysPausesAndReplays) {
     int padsBefore = -1;
     Stages stages;
     stages.Then("the game runs", nullptr, running)
-        .Then("the pad plugged in is opened",
-              [&] {
-                  padsBefore = engine::Gamepads::count();
-                  pad.Plug();
-              },
-              [] { return engine::Gamepads::count() == 1; });
+        .Then(
+            "the pad plugged in is opened",
+            [&] {
+                padsBefore = engine::Gamepads::count();
+                pad.Plug();
+            },
+            [] { return engine::Gamepads::count() == 1; });
     // A move is taken only once the one before has ended (a turn or flip of the piece lasts a
     // few steps, and a busy machine presses the next button sooner).
     const auto movable = [&stages] {
@@ -316,17 +346,19 @@ TEST_F(DesktopSession, APadPluggedInMidGamePlaysPausesAndReplays) {
     Push(stages, pad, SDL_CONTROLLER_AXIS_LEFTY, 0);
     movable();
     int landings = 0;
-    stages.Then("", [&] { landings = Board()->landings; }, nullptr);
+    stages.Then(
+        "", [&] { landings = Board()->landings; }, nullptr);
     Press(stages, pad, SDL_CONTROLLER_BUTTON_A, "A drops the piece");
     stages.Then("the drop lands", nullptr, [&] { return Board()->landings > landings; });
     Press(stages, pad, SDL_CONTROLLER_BUTTON_START, "Start pauses", stopped);
     Press(stages, pad, SDL_CONTROLLER_BUTTON_B, "B resumes from the pause screen", running);
-    stages.Then("the pad unplugged is closed", [&] { pad.Unplug(); },
-                [] { return engine::Gamepads::count() == 0; });
-    const int code = RunSession({"--mode", "standard", "--frames", "6000", "--data-dir",
-                                 dir + "/live", "--record", script, "--summary",
-                                 dir + "/live.json", "--trace", dir + "/live.trace"},
-                                std::ref(stages));
+    stages.Then(
+        "the pad unplugged is closed", [&] { pad.Unplug(); },
+        [] { return engine::Gamepads::count() == 0; });
+    const int code = RunSession(
+        {"--mode", "standard", "--frames", "6000", "--data-dir", dir + "/live", "--record", script,
+         "--summary", dir + "/live.json", "--trace", dir + "/live.trace"},
+        std::ref(stages));
     ASSERT_EQ(code, 0);
     EXPECT_EQ(padsBefore, 0);
     EXPECT_EQ(stages.failed(), "");
@@ -352,17 +384,18 @@ TEST_F(DesktopSession, APadPluggedInBeforeTheWindowStartsItsControllersIsOpened)
     int padsAtFirstStep = -1;
     Stages stages;
     stages
-        .Then("a pad is plugged in before the first frame is shown",
-              [&] {
-                  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0);
-                  pad.Plug();
-                  padsAtFirstStep = engine::Gamepads::count();
-              },
-              nullptr)
+        .Then(
+            "a pad is plugged in before the first frame is shown",
+            [&] {
+                ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0);
+                pad.Plug();
+                padsAtFirstStep = engine::Gamepads::count();
+            },
+            nullptr)
         .Then("the pad is opened", nullptr, [] { return engine::Gamepads::count() == 1; });
-    ASSERT_EQ(RunSession({"--mode", "standard", "--frames", "3000", "--data-dir", dir},
-                         std::ref(stages)),
-              0);
+    ASSERT_EQ(
+        RunSession({"--mode", "standard", "--frames", "3000", "--data-dir", dir}, std::ref(stages)),
+        0);
     EXPECT_EQ(padsAtFirstStep, 0) << "the controllers started before the first frame was shown";
     EXPECT_EQ(stages.failed(), "");
 }
@@ -373,14 +406,18 @@ TEST_F(DesktopSession, FocusLossAndMinimisingPauseAndFocusGainDoesNotResume) {
     bool resumed = false;
     Stages stages;
     stages.Then("the game runs", nullptr, running)
-        .Then("focus loss pauses", [] { PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST); }, stopped)
-        .Then("focus gain keeps the pause", [] { PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED); },
-              StaysFor(10, stopped, resumed))
-        .Then("the back key resumes", [] { PushKey(SDLK_ESCAPE); }, running)
-        .Then("minimising pauses", [] { PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED); }, stopped);
-    ASSERT_EQ(RunSession({"--mode", "standard", "--frames", "3000", "--data-dir", dir},
-                         std::ref(stages)),
-              0);
+        .Then(
+            "focus loss pauses", [] { PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST); }, stopped)
+        .Then(
+            "focus gain keeps the pause", [] { PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED); },
+            StaysFor(10, stopped, resumed))
+        .Then(
+            "the back key resumes", [] { PushKey(SDLK_ESCAPE); }, running)
+        .Then(
+            "minimising pauses", [] { PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED); }, stopped);
+    ASSERT_EQ(
+        RunSession({"--mode", "standard", "--frames", "3000", "--data-dir", dir}, std::ref(stages)),
+        0);
     EXPECT_EQ(stages.failed(), "");
     EXPECT_TRUE(stages.finished());
     EXPECT_FALSE(resumed) << "focus gain resumed the game";
@@ -415,8 +452,8 @@ TEST_F(DesktopSession, APadFindsItsWayFromTheMenuIntoAGameAndReplays) {
         return menu && menu->gameModContainer->activeSelf();
     };
     Stages stages;
-    stages.Then("the pad is opened", [&] { pad.Plug(); },
-                [] { return engine::Gamepads::count() == 1; });
+    stages.Then(
+        "the pad is opened", [&] { pad.Plug(); }, [] { return engine::Gamepads::count() == 1; });
     // A on the focused PLAY, then A on the first mode of the panel.
     Press(stages, pad, SDL_CONTROLLER_BUTTON_A, "A on PLAY opens the mode panel", modePanelShown);
     Press(stages, pad, SDL_CONTROLLER_BUTTON_A, "A on STANDARD starts a game",
@@ -444,14 +481,18 @@ bool IsFullscreen() {
 
 TEST_F(DesktopSession, F11AndAltEnterToggleFullscreenAndThePlacementIsSaved) {
     Stages stages;
-    stages.Then("F11 goes fullscreen", [] { PushKey(SDLK_F11); }, IsFullscreen)
-        .Then("Alt+Enter comes back", [] { PushKey(SDLK_RETURN, KMOD_LALT); },
-              [] { return !IsFullscreen(); })
-        .Then("F11 goes fullscreen again", [] { PushKey(SDLK_F11); }, IsFullscreen);
-    ASSERT_EQ(RunSession({"--frames", "3000", "--data-dir", dir, "--width", "500", "--height",
-                          "700"},
-                         std::ref(stages)),
-              0);
+    stages
+        .Then(
+            "F11 goes fullscreen", [] { PushKey(SDLK_F11); }, IsFullscreen)
+        .Then(
+            "Alt+Enter comes back", [] { PushKey(SDLK_RETURN, KMOD_LALT); },
+            [] { return !IsFullscreen(); })
+        .Then(
+            "F11 goes fullscreen again", [] { PushKey(SDLK_F11); }, IsFullscreen);
+    ASSERT_EQ(
+        RunSession({"--frames", "3000", "--data-dir", dir, "--width", "500", "--height", "700"},
+                   std::ref(stages)),
+        0);
     EXPECT_EQ(stages.failed(), "");
     EXPECT_TRUE(stages.finished());
     // Saved as it was when the session ended: fullscreen, with the windowed size to go back to.
@@ -476,11 +517,15 @@ TEST_F(DesktopSession, TheRememberedPlacementOpensTheWindow) {
     bool fullAtStart = false;
     int width = 0, height = 0;
     Stages stages;
-    stages.Then("the window opens", [&] { fullAtStart = IsFullscreen(); }, nullptr)
-        .Then("F11 leaves fullscreen", [] { PushKey(SDLK_F11); }, [&] {
-            WindowSize(width, height);
-            return !IsFullscreen() && width == 500 && height == 700;
-        });
+    stages
+        .Then(
+            "the window opens", [&] { fullAtStart = IsFullscreen(); }, nullptr)
+        .Then(
+            "F11 leaves fullscreen", [] { PushKey(SDLK_F11); },
+            [&] {
+                WindowSize(width, height);
+                return !IsFullscreen() && width == 500 && height == 700;
+            });
     ASSERT_EQ(RunSession({"--frames", "3000", "--data-dir", dir}, std::ref(stages)), 0);
     EXPECT_TRUE(fullAtStart);
     EXPECT_EQ(stages.failed(), "");
@@ -638,19 +683,29 @@ TEST(WindowPlacement, TheWindowOpensInsideOneDisplaysUsableArea) {
              Case{"laptop", &laptop, false, false, false, 0, 0, 540, 960, {}, 489, 38, 388, 691},
              Case{"laptop, frame", &laptop, false, false, false, 0, 0, 540, 960, frame, 489, 46,
                   388, 691},
-             Case{"panel", &panelOnTop, false, false, false, 0, 0, 540, 960, {}, 497, 69, 372,
-                  662},
+             Case{"panel", &panelOnTop, false, false, false, 0, 0, 540, 960, {}, 497, 69, 372, 662},
              Case{"full HD", &full, false, false, false, 0, 0, 540, 960, {}, 690, 60, 540, 960},
-             Case{"full HD, frame", &full, false, false, false, 0, 0, 540, 960, frame, 690, 67,
-                  540, 960},
-             Case{"small, tall frame", &small, false, false, false, 0, 0, 540, 960, {60, 1, 5, 1},
-                  43, 60, 233, 415},
+             Case{"full HD, frame", &full, false, false, false, 0, 0, 540, 960, frame, 690, 67, 540,
+                  960},
+             Case{"small, tall frame",
+                  &small,
+                  false,
+                  false,
+                  false,
+                  0,
+                  0,
+                  540,
+                  960,
+                  {60, 1, 5, 1},
+                  43,
+                  60,
+                  233,
+                  415},
              Case{"large", &big, false, false, false, 0, 0, 540, 960, {}, 1010, 240, 540, 960},
              Case{"small", &small, false, false, false, 0, 0, 540, 960, {}, 38, 24, 243, 432},
              // A position without a size: the default size there, moved inside.
              Case{"kept", &two, true, false, false, 100, 50, 540, 960, {}, 100, 50, 540, 960},
-             Case{"second", &two, true, false, false, 2000, 10, 540, 960, {}, 2000, 10, 518,
-                  921},
+             Case{"second", &two, true, false, false, 2000, 10, 540, 960, {}, 2000, 10, 518, 921},
              // Remembered placements that fit stay as they are.
              Case{"fits", &two, true, true, false, 100, 50, 400, 600, {}, 100, 50, 400, 600},
              Case{"fits, frame", &two, true, true, false, 100, 50, 400, 600, frame, 100, 50, 400,
@@ -658,37 +713,121 @@ TEST(WindowPlacement, TheWindowOpensInsideOneDisplaysUsableArea) {
              Case{"whole area", &two, true, true, false, 0, 0, 1920, 1080, {}, 0, 0, 1920, 1080},
              // Off the top, the bottom, the sides: moved the least, frame included.
              Case{"above", &full, true, true, false, 100, -100, 540, 960, {}, 100, 0, 540, 960},
-             Case{"above, frame", &full, true, true, false, 414, -76, 540, 960, frame, 414, 20,
-                  540, 960},
+             Case{"above, frame", &full, true, true, false, 414, -76, 540, 960, frame, 414, 20, 540,
+                  960},
              Case{"below", &two, true, true, false, 100, 1070, 540, 960, {}, 100, 120, 540, 960},
              Case{"left", &two, true, true, false, -530, 10, 540, 960, {}, 0, 10, 540, 960},
              Case{"right", &two, true, true, false, 3190, 10, 540, 960, {}, 2660, 10, 540, 960},
-             Case{"right, frame", &two, true, true, false, 3190, 10, 540, 960, frame, 2659, 20,
-                  540, 960},
+             Case{"right, frame", &two, true, true, false, 3190, 10, 540, 960, frame, 2659, 20, 540,
+                  960},
              // Across two displays: onto the one it mostly covers.
              Case{"across", &two, true, true, false, 1800, 10, 540, 960, {}, 1920, 10, 540, 960},
              // On a monitor since unplugged: back onto the nearest one.
-             Case{"unplugged", &full, true, true, false, 2500, 300, 540, 960, {}, 1380, 120, 540,
+             Case{"unplugged",
+                  &full,
+                  true,
+                  true,
+                  false,
+                  2500,
+                  300,
+                  540,
+                  960,
+                  {},
+                  1380,
+                  120,
+                  540,
                   960},
-             Case{"unplugged below", &two, true, true, false, 2500, 1100, 540, 960, {}, 2500, 64,
-                  540, 960},
-             Case{"unplugged, stacked", &stacked, true, true, false, 1900, 2500, 540, 960, {},
-                  740, 1144, 540, 960},
+             Case{"unplugged below",
+                  &two,
+                  true,
+                  true,
+                  false,
+                  2500,
+                  1100,
+                  540,
+                  960,
+                  {},
+                  2500,
+                  64,
+                  540,
+                  960},
+             Case{"unplugged, stacked",
+                  &stacked,
+                  true,
+                  true,
+                  false,
+                  1900,
+                  2500,
+                  540,
+                  960,
+                  {},
+                  740,
+                  1144,
+                  540,
+                  960},
              // A remembered size larger than the area is cut to it (less the frame).
              Case{"huge", &two, true, true, false, 100, 50, 16384, 16384, {}, 0, 0, 1920, 1080},
-             Case{"huge, second", &two, true, true, false, 2000, 900, 16384, 16384, {}, 1920, 0,
-                  1280, 1024},
+             Case{"huge, second",
+                  &two,
+                  true,
+                  true,
+                  false,
+                  2000,
+                  900,
+                  16384,
+                  16384,
+                  {},
+                  1920,
+                  0,
+                  1280,
+                  1024},
              Case{"tall", &two, true, true, false, 100, 50, 1000, 2000, {}, 100, 0, 1000, 1080},
              Case{"tall, frame", &laptop, true, true, false, 414, -76, 540, 960, frame, 414, 20,
                   540, 743},
-             Case{"wide, unplaced", &two, false, true, false, 0, 0, 3000, 500, {}, 0, 290, 1920,
+             Case{"wide, unplaced",
+                  &two,
+                  false,
+                  true,
+                  false,
+                  0,
+                  0,
+                  3000,
+                  500,
+                  {},
+                  0,
+                  290,
+                  1920,
                   500},
              // A size asked for on the command line is kept; its top-left stays in reach.
              Case{"given", &two, false, false, true, 0, 0, 3000, 500, {}, 0, 290, 3000, 500},
-             Case{"given over kept", &two, true, true, true, 100, 50, 3000, 500, {}, 0, 50, 3000,
+             Case{"given over kept",
+                  &two,
+                  true,
+                  true,
+                  true,
+                  100,
+                  50,
+                  3000,
+                  500,
+                  {},
+                  0,
+                  50,
+                  3000,
                   500},
-             Case{"given, small", &laptop, true, false, true, 900, 500, 500, 700, {}, 866, 68,
-                  500, 700},
+             Case{"given, small",
+                  &laptop,
+                  true,
+                  false,
+                  true,
+                  900,
+                  500,
+                  500,
+                  700,
+                  {},
+                  866,
+                  68,
+                  500,
+                  700},
          }) {
         engine::WindowPlacement q;
         q.positioned = c.positioned;
@@ -711,8 +850,7 @@ TEST(WindowPlacement, TheWindowOpensInsideOneDisplaysUsableArea) {
         const int right = fit.x + fit.width + c.borders.right;
         const int bottom = fit.y + fit.height + c.borders.bottom;
         const bool inside = std::any_of(c.displays->begin(), c.displays->end(), [&](auto& d) {
-            return left >= d.x && top >= d.y && right <= d.x + d.width &&
-                   bottom <= d.y + d.height;
+            return left >= d.x && top >= d.y && right <= d.x + d.width && bottom <= d.y + d.height;
         });
         EXPECT_TRUE(inside || c.given);
     }
@@ -734,9 +872,9 @@ TEST(FixedStep, AccumulatesFrameTimeAndCatchesUpOnlyAFewSteps) {
         double carried;
         int steps;
     };
-    for (const Case& c : {Case{step, 0.0, 1}, Case{step * 0.5, 0.0, 0}, Case{step * 0.5, step * 0.5, 1},
-                          Case{step * 2.2, 0.0, 2}, Case{1.0, 0.0, engine::App::kMaxCatchUpSteps},
-                          Case{-1.0, 0.0, 0}}) {
+    for (const Case& c : {Case{step, 0.0, 1}, Case{step * 0.5, 0.0, 0},
+                          Case{step * 0.5, step * 0.5, 1}, Case{step * 2.2, 0.0, 2},
+                          Case{1.0, 0.0, engine::App::kMaxCatchUpSteps}, Case{-1.0, 0.0, 0}}) {
         double accumulator = c.carried;
         EXPECT_EQ(engine::App::StepsForFrame(c.measured, accumulator), c.steps) << c.measured;
         EXPECT_GE(accumulator, 0.0);

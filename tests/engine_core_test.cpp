@@ -2,9 +2,9 @@
 
 #include <array>
 #include <cmath>
-#include <utility>
 #include <fstream>
 #include <glm/gtc/quaternion.hpp>
+#include <utility>
 
 #include "TestWorld.h"
 #include "engine/core/GameObject.h"
@@ -172,7 +172,8 @@ TEST_F(WorldTest, SingletonSurvivesSceneLoadsAndEndsWithItsObject) {
     engine::World::Get().Flush();
     Service* first = Service::Instance();
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->gameObject()->name(), "(singleton) " + std::string("(anonymous namespace)::Service"));
+    EXPECT_EQ(first->gameObject()->name(),
+              "(singleton) " + std::string("(anonymous namespace)::Service"));
     engine::World::Get().LoadScene(1);
     StepFrames(1);
     EXPECT_EQ(Service::Instance(), first);
@@ -424,7 +425,8 @@ TEST_F(WorldTest, PoolClonesUnderAScaledParentKeepTheirScale) {
 }
 
 TEST_F(WorldTest, PoolRefusesACloneReturnedTwice) {
-    engine::ObjectPool pool("cubes", [] { return GameObject::Create("cube"); }, 2);
+    engine::ObjectPool pool(
+        "cubes", [] { return GameObject::Create("cube"); }, 2);
     std::vector<std::string> lines;
     engine::SetLogSink([&](engine::LogLevel, const std::string& line) { lines.push_back(line); });
     GameObject* a = pool.Get();
@@ -470,7 +472,8 @@ TEST(Swipe, ThresholdsAndDirection) {
 TEST(Swipe, OneNotificationPerSwipeAndArrowKeys) {
     engine::Input::Reset();
     std::vector<glm::vec2> seen;
-    const int id = engine::Input::SubscribeSwipe([&](const engine::Finger& f) { seen.push_back(f.swipeDelta); });
+    const int id = engine::Input::SubscribeSwipe(
+        [&](const engine::Finger& f) { seen.push_back(f.swipeDelta); });
     engine::Input::PointerPressed({10, 10}, 1.0);
     engine::Input::PointerMoved({50, 10});
     engine::Input::PointerMoved({90, 10});

@@ -2,7 +2,6 @@
 // controls, and the desktop's local service on a real database in a temporary folder.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,12 +17,12 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Preferences.h"
+#include "headless/GameRun.h"
+#include "services/GameServiceCatalogue.h"
 #include "services/LeaderBoardHandler.h"
 #include "services/LocalGameService.h"
 #include "services/ServiceCallbacks.h"
 #include "tests/FakeGameService.h"
-#include "headless/GameRun.h"
-#include "services/GameServiceCatalogue.h"
 #include "tests/TestWorld.h"
 #include "tests/board_test_support.h"
 
@@ -146,7 +145,8 @@ TEST_F(LeaderBoardHandlerTest, SingleAchievementsAndTheirIdentifiers) {
     service.signedIn = true;
     handler->UnlockAchievment(AchievmentTypes::FIRST_LINE, 0, 0);
     handler->UnlockAchievment(AchievmentTypes::NEW_LEVEL, 0, 0);
-    for (int level : {1, 2, 3, 4, 0, -1}) handler->UnlockAchievment(AchievmentTypes::LEVEL_UNLOCK, 0, level);
+    for (int level : {1, 2, 3, 4, 0, -1})
+        handler->UnlockAchievment(AchievmentTypes::LEVEL_UNLOCK, 0, level);
     EXPECT_EQ(service.Ids("progress"),
               (Ids{"achievement_first_line_removed", "achievement_new_level_reached",
                    "achievement_survival_mode_unlocked", "achievement_time_trial_mode_unlocked",
@@ -185,11 +185,11 @@ TEST_F(LeaderBoardHandlerTest, ReportScoreCutsTheFractionToSixtyFourBits) {
         int mode;
         std::int64_t value;
         const char* board;
-    } cases[] = {{1234.0f, 1, 1234, "leaderboard_top_players_survival"},
-                 {1234.9f, 0, 1234, "leaderboard_top_players_standard"},
-                 {3.0e10f, 3, 30000001024LL, "leaderboard_top_players_brick_pick"},
-                 {1e30f, 2, std::numeric_limits<std::int64_t>::max(),
-                  "leaderboard_top_players_time_trial"}};
+    } cases[] = {
+        {1234.0f, 1, 1234, "leaderboard_top_players_survival"},
+        {1234.9f, 0, 1234, "leaderboard_top_players_standard"},
+        {3.0e10f, 3, 30000001024LL, "leaderboard_top_players_brick_pick"},
+        {1e30f, 2, std::numeric_limits<std::int64_t>::max(), "leaderboard_top_players_time_trial"}};
     for (const auto& c : cases) {
         service.requests.clear();
         handler->ReportScore(c.score, c.mode);
@@ -281,7 +281,9 @@ protected:
 struct OtherConnection {
     explicit OtherConnection(const std::string& path) { sqlite3_open(path.c_str(), &db); }
     ~OtherConnection() { sqlite3_close(db); }
-    bool Exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+    bool Exec(const char* sql) {
+        return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
     // The write lock that keeps every other connection out, readers included.
     bool Lock() { return Exec("BEGIN EXCLUSIVE"); }
     bool Release() { return Exec("ROLLBACK"); }
@@ -382,7 +384,7 @@ TEST_F(LocalGameServiceTest, ScreensWhileSignedOutSayso) {
 
 TEST_F(LocalGameServiceTest, ADamagedDatabaseIsMovedAsideWithOneLogLine) {
     const std::vector<std::string> damaged = {
-        std::string(4096, '\x5a'),                 // not a database at all
+        std::string(4096, '\x5a'),                                        // not a database at all
         std::string("SQLite format 3\0", 16) + std::string(200, '\x01'),  // a broken header
     };
     for (const auto& content : damaged) {
@@ -390,7 +392,8 @@ TEST_F(LocalGameServiceTest, ADamagedDatabaseIsMovedAsideWithOneLogLine) {
             std::filesystem::remove_all(entry.path());
         std::ofstream(dbPath, std::ios::binary) << content;
         std::vector<std::string> lines;
-        engine::SetLogSink([&](engine::LogLevel, const std::string& line) { lines.push_back(line); });
+        engine::SetLogSink(
+            [&](engine::LogLevel, const std::string& line) { lines.push_back(line); });
         auto s = Make();
         s->SetDebugLogging(false);
         EXPECT_TRUE(SignIn(*s));
@@ -566,9 +569,9 @@ TEST_F(LocalGameServiceTest, OnlyWholeNumbersAreListedAsScores) {
     }
     // Rows someone edited by hand.
     OtherConnection other(dbPath);
-    ASSERT_TRUE(other.Exec(
-        "INSERT INTO scores VALUES ('lb_a', 'lots', 'x'), ('lb_a', x'00ff', 'x'), "
-        "('lb_a', 1e300, 'x'), ('lb_a', 12.5, 'x'), ('lb_a', NULL, 'x')"));
+    ASSERT_TRUE(
+        other.Exec("INSERT INTO scores VALUES ('lb_a', 'lots', 'x'), ('lb_a', x'00ff', 'x'), "
+                   "('lb_a', 1e300, 'x'), ('lb_a', 12.5, 'x'), ('lb_a', NULL, 'x')"));
     auto s = Make();
     ASSERT_TRUE(SignIn(*s));
     s->ShowLeaderboardUI();
@@ -751,9 +754,11 @@ TEST_F(AchievementTriggerTest, TheBoardAndTheHudReportWhatWasEarned) {
         Play play;
         Ids reported;
     } cases[] = {
-        {"a first cleared line", Play::ClearALine,
+        {"a first cleared line",
+         Play::ClearALine,
          {Tessellon::GPGSIds::achievement_first_line_removed}},
-        {"a STANDARD game over at 1000: two scores and the SURVIVAL unlock", Play::EndAt1000,
+        {"a STANDARD game over at 1000: two scores and the SURVIVAL unlock",
+         Play::EndAt1000,
          {Tessellon::GPGSIds::achievement_score_500_reached,
           Tessellon::GPGSIds::achievement_score_1000_reached,
           Tessellon::GPGSIds::achievement_survival_mode_unlocked}},

@@ -1,12 +1,13 @@
 // Game controllers on SDL's virtual joysticks: plugging and unplugging, several pads with the
 // last one used active, buttons and the left stick's once-per-push directions.
+#include "engine/platform/Gamepad.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <vector>
 
-#include "engine/platform/Gamepad.h"
 #include "tests/VirtualPad.h"
 
 namespace {
@@ -47,7 +48,6 @@ protected:
     void TearDown() override {
         Gamepads::Shutdown();
         SDL_Quit();  // detaches the virtual pads left
-
     }
 
     // Plugs in a virtual pad; returns its instance id once the shell has seen it.

@@ -1,7 +1,6 @@
 // The headless run as a tool sees it: its options, the summary and trace it writes, the board
 // check, and the seed that lets any run be replayed.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -23,9 +22,8 @@ using testing_support::JsonField;
 using testing_support::ReadText;
 
 bool Digits(const std::string& text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) {
-        return std::isdigit(c) != 0;
-    });
+    return !text.empty() && std::all_of(text.begin(), text.end(),
+                                        [](unsigned char c) { return std::isdigit(c) != 0; });
 }
 
 int RunBinary(const std::string& dir, const std::string& args) {
@@ -46,10 +44,22 @@ TEST(HeadlessRun, OptionsAreReadOrRefusedWithAReason) {
     };
     const Case cases[] = {
         {{}, true, std::nullopt, false, false, "", "", ""},
-        {{"--mode", "time-trial", "--bot", "--check"}, true, SpawnControllerType::TIME_CHALLENGE,
-         true, true, "", "", ""},
-        {{"--mode=brick-pick", "--summary=-", "--trace", "t.jsonl"}, true,
-         SpawnControllerType::BRICK_PICK, false, false, "-", "t.jsonl", ""},
+        {{"--mode", "time-trial", "--bot", "--check"},
+         true,
+         SpawnControllerType::TIME_CHALLENGE,
+         true,
+         true,
+         "",
+         "",
+         ""},
+        {{"--mode=brick-pick", "--summary=-", "--trace", "t.jsonl"},
+         true,
+         SpawnControllerType::BRICK_PICK,
+         false,
+         false,
+         "-",
+         "t.jsonl",
+         ""},
         {{"--mode", "survival"}, true, SpawnControllerType::SURVIVAL, false, false, "", "", ""},
         {{"--mode", "tetris"}, false, std::nullopt, false, false, "", "", "unknown mode"},
         {{"--summary"}, false, std::nullopt, false, false, "", "", "needs a value"},
@@ -127,8 +137,10 @@ TEST(HeadlessRun, HelpListsEveryDocumentedOptionAndVersionTheNewestRelease) {
 // in full. The seed is fixed so that the game is sure to hold a batch of several lines.
 TEST(HeadlessRun, TheSummaryAgreesWithTheTrace) {
     const std::string dir = testing_support::MakeTempDir("run");
-    ASSERT_EQ(RunBinary(dir + "/a", "--bot --mode survival --seconds 40 --check --seed 12345678901"
-                                    " --summary '" + dir + "/a.json' --trace '" + dir + "/a.jsonl'"),
+    ASSERT_EQ(RunBinary(dir + "/a",
+                        "--bot --mode survival --seconds 40 --check --seed 12345678901"
+                        " --summary '" +
+                            dir + "/a.json' --trace '" + dir + "/a.jsonl'"),
               0);
     const std::string summary = ReadText(dir + "/a.json");
     EXPECT_EQ(JsonField(summary, "seed"), "12345678901");
@@ -155,7 +167,8 @@ TEST(HeadlessRun, TheSummaryAgreesWithTheTrace) {
     std::filesystem::remove_all(dir);
 }
 
-// An unseeded bot game reports the seed it picked, in full, and that seed plays the same game again.
+// An unseeded bot game reports the seed it picked, in full, and that seed plays the same game
+// again.
 TEST(HeadlessRun, AnUnseededRunReplaysFromTheSeedItReports) {
     const std::string dir = testing_support::MakeTempDir("run");
     const std::string game = "--bot --mode survival --seconds 20";
@@ -163,7 +176,8 @@ TEST(HeadlessRun, AnUnseededRunReplaysFromTheSeedItReports) {
     const std::string summary = ReadText(dir + "/a.json");
     const std::string seed = JsonField(summary, "seed");
     ASSERT_TRUE(Digits(seed)) << summary;
-    ASSERT_EQ(RunBinary(dir + "/b", game + " --seed " + seed + " --summary '" + dir + "/b.json'"), 0);
+    ASSERT_EQ(RunBinary(dir + "/b", game + " --seed " + seed + " --summary '" + dir + "/b.json'"),
+              0);
     EXPECT_EQ(ReadText(dir + "/b.json"), summary);
     std::filesystem::remove_all(dir);
 }
@@ -176,8 +190,8 @@ int RunShell(const std::string& prefix, const std::string& dir, const std::strin
     const std::string err = dir + "/stderr.txt", status = dir + "/status.txt";
     const std::string command = "( (" + prefix + " SDL_AUDIODRIVER=dummy exec '" +
                                 QUADRELLE_BINARY + "' --headless --null-renderer --data-dir '" +
-                                dir + "/data' " + args + " 2>&1 >/dev/null); echo $? >'" +
-                                status + "' ) | cat >'" + err + "'";
+                                dir + "/data' " + args + " 2>&1 >/dev/null); echo $? >'" + status +
+                                "' ) | cat >'" + err + "'";
     if (std::system(command.c_str()) != 0) return -1;
     *errors = ReadText(err);
     const std::string code = ReadText(status);
@@ -240,14 +254,14 @@ TEST(HeadlessRun, AFullDiskEndsTheRunWithCode1AndKeepsTheOldFiles) {
     const char* files[] = {"rec.txt", "sum.json", "trace.jsonl"};
     for (const char* f : files) std::ofstream(dir + "/" + f) << "old";
     std::string log;
-    const int code = RunShell("trap '' XFSZ; ulimit -f 0;", dir,
-                              "--bot --mode standard --seconds 20 --seed 1 --record '" + dir +
-                                  "/rec.txt' --summary '" + dir + "/sum.json' --trace '" + dir +
-                                  "/trace.jsonl'",
-                              &log);
+    const int code =
+        RunShell("trap '' XFSZ; ulimit -f 0;", dir,
+                 "--bot --mode standard --seconds 20 --seed 1 --record '" + dir +
+                     "/rec.txt' --summary '" + dir + "/sum.json' --trace '" + dir + "/trace.jsonl'",
+                 &log);
     EXPECT_EQ(code, 1) << log;
-    for (const char* option : {"--record: cannot write", "--summary: cannot write",
-                               "--trace: cannot write"})
+    for (const char* option :
+         {"--record: cannot write", "--summary: cannot write", "--trace: cannot write"})
         EXPECT_NE(log.find(option), std::string::npos) << option << "\n" << log;
     for (const char* f : files) EXPECT_EQ(ReadText(dir + "/" + f), "old") << f;
     // Standard output on a full device: the summary did not arrive.
@@ -273,11 +287,11 @@ TEST(HeadlessRun, TheRateFlowOpensNoBrowser) {
     // Back opens the exit dialog; Down and Return press RATE QUADRELLE, Return then RATE NOW.
     std::ofstream(dir + "/rate.txt") << "1.0 back\n2.0 key Down\n2.5 key Return\n4.0 key Return\n";
     std::string log;
-    EXPECT_EQ(RunShell("PATH='" + dir + "/bin':\"$PATH\"", dir,
-                       "--seconds 30 --script '" + dir + "/rate.txt' --summary '" + dir +
-                           "/sum.json'",
-                       &log),
-              0)
+    EXPECT_EQ(
+        RunShell("PATH='" + dir + "/bin':\"$PATH\"", dir,
+                 "--seconds 30 --script '" + dir + "/rate.txt' --summary '" + dir + "/sum.json'",
+                 &log),
+        0)
         << log;
     EXPECT_NE(log.find("not opening https://play.google.com/store/apps/details?id="),
               std::string::npos)

@@ -21,8 +21,8 @@ TEST(InputScript, ParsesEventsInTimeOrderAndRejectsBadLines) {
     EXPECT_EQ(script->events()[1].kind, ScriptEventKind::Swipe);
     EXPECT_EQ(script->events()[1].delta.x, -80.0f);
 
-    for (const char* bad : {"1 swipe 10\n", "x back\n", "1 jump\n", "-1 tap\n", "1 tap extra\n",
-                            "1 swipe nan 0\n"}) {
+    for (const char* bad :
+         {"1 swipe 10\n", "x back\n", "1 jump\n", "-1 tap\n", "1 tap extra\n", "1 swipe nan 0\n"}) {
         SCOPED_TRACE(bad);
         error.clear();
         EXPECT_FALSE(InputScript::Parse(bad, &error));
@@ -64,7 +64,10 @@ TEST(InputScript, FeedsEachEventOnceWhenItsTimeComes) {
 
 TEST(Json, EscapesAndKeepsOrder) {
     JsonObject o;
-    o.Add("mode", "standard").Add("score", 120).Add("gameOver", true).Add("text", "TIME'S \"UP\"\n");
+    o.Add("mode", "standard")
+        .Add("score", 120)
+        .Add("gameOver", true)
+        .Add("text", "TIME'S \"UP\"\n");
     o.Add("best", std::vector<double>{0, 1000.5}).Add("unlocked", std::vector<bool>{true, false});
     EXPECT_EQ(o.str(),
               "{\"mode\":\"standard\",\"score\":120,\"gameOver\":true,"
@@ -81,8 +84,7 @@ TEST(InputScript, PointerLinesFormSwipesAndEndQuits) {
     });
     std::string error;
     auto script = InputScript::Parse(
-        "0 press 100 200\n0 move 100 250\n0.1 release 100 300\n0.2 key Tab shift\n1 end\n",
-        &error);
+        "0 press 100 200\n0 move 100 250\n0.1 release 100 300\n0.2 key Tab shift\n1 end\n", &error);
     ASSERT_TRUE(script) << error;
     EXPECT_TRUE(script->events()[3].shift);
     script->Feed(0.0, {0, 0});
@@ -111,8 +113,8 @@ namespace {
 TEST(InputScript, AKeyMarkedPadIsAPadPress) {
     engine::Input::Reset();
     std::string error;
-    auto script = InputScript::Parse("0 key Left pad\n0.1 key Left\n0.2 key Up pad\n0.3 tap\n",
-                                     &error);
+    auto script =
+        InputScript::Parse("0 key Left pad\n0.1 key Left\n0.2 key Up pad\n0.3 tap\n", &error);
     ASSERT_TRUE(script) << error;
     using engine::InputDevice;
     const std::pair<double, InputDevice> steps[] = {{0.0, InputDevice::Gamepad},

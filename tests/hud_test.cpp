@@ -1,12 +1,12 @@
 // The HUD and its screens on the real game scene: read-outs, toasts, the countdown text, the
 // sound toggle, the tutorial card and the game-over bookkeeping.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
-#include <unistd.h>
 
 #include "audio/AudioManager.h"
 #include "audio/MenuButtonListener.h"
@@ -426,8 +426,8 @@ TEST_F(HudTest, TheGameOverCaptionsStandOnTheirValuesBaselines) {
     const auto baseline = [&font](const engine::UIText* text) {
         const auto* rect = text->gameObject()->GetComponent<engine::UIRect>();
         const float px = text->fontSize * rect->pixelScale;
-        return rect->screenMin.y + 0.5f * (rect->screenSize.y - font.Ascent(px) - font.Descent(px)) +
-               font.Ascent(px);
+        return rect->screenMin.y +
+               0.5f * (rect->screenSize.y - font.Ascent(px) - font.Descent(px)) + font.Ascent(px);
     };
     const auto inkEdge = [](const engine::UIText* text, bool right) {
         const auto* rect = text->gameObject()->GetComponent<engine::UIRect>();
@@ -443,7 +443,8 @@ TEST_F(HudTest, TheGameOverCaptionsStandOnTheirValuesBaselines) {
         std::vector<const engine::UIText*> captions, values;
         for (int i = 0; i < card->childCount(); ++i) {
             const engine::GameObject* child = card->GetChild(i);
-            if (child->name() == "Caption") captions.push_back(child->GetComponent<engine::UIText>());
+            if (child->name() == "Caption")
+                captions.push_back(child->GetComponent<engine::UIText>());
             if (child->name() == "Value") values.push_back(child->GetComponent<engine::UIText>());
         }
         ASSERT_EQ(captions.size(), 3u);
@@ -496,8 +497,8 @@ TEST_F(HudTest, TheLimitWarningShowsOnlyWithinTwoLinesOfTheLimit) {
     }
 
     // At full strength the band's top edge is the piece's lower face or below it.
-    top->SetPosition({top->position().x, board->GameOverHeight() - board->pieceHeight,
-                      top->position().z});
+    top->SetPosition(
+        {top->position().x, board->GameOverHeight() - board->pieceHeight, top->position().z});
     Step(1);
     ASSERT_TRUE(settle());
     float bandTop = -1e9f;
@@ -535,10 +536,8 @@ TEST(LimitWarningInk, KeepsItsContrastOverTheWholeThemeDrift) {
                 drift.colorTo = triple(to);
                 drift.count = call;
                 const std::array<engine::Color, 3> step = drift.GetNextColor();
-                const engine::Color high =
-                    contrast::Sky(step[0], step[1], LimitWarning::kRowTop);
-                const engine::Color low =
-                    contrast::Sky(step[0], step[1], LimitWarning::kRowBottom);
+                const engine::Color high = contrast::Sky(step[0], step[1], LimitWarning::kRowTop);
+                const engine::Color low = contrast::Sky(step[0], step[1], LimitWarning::kRowBottom);
                 engine::Color ink = LimitWarning::InkFor({high, low});
                 deepened += ink == LimitWarning::kWarm ? 0 : 1;
                 ink.a = LimitWarning::kPeakAlpha;
@@ -564,7 +563,6 @@ TEST_F(HudTest, AFailedSaveIsShownAndTheScoreKept) {
     EXPECT_EQ(DataManager::Instance()->TopScore(), 420.0f);
 }
 
-
 // Once the services are gone (the application shutting down), every caller skips them: the end
 // of a game, pausing, the game-over screen, leaving for the menu and a button press still work.
 TEST_F(HudTest, EveryCallerCopesWithServicesThatAreGone) {
@@ -584,7 +582,6 @@ TEST_F(HudTest, EveryCallerCopesWithServicesThatAreGone) {
     engine::GameObject::Create("button")->AddComponent<MenuButtonListener>()->OnPointerDown();
     hud->LoadMainMenu();
 }
-
 
 // The HUD's own buttons, tapped where the layout puts them: the pause button pauses the board and
 // opens the pause screen; its MENU button leaves for the main menu.
@@ -655,23 +652,21 @@ TEST_F(HudTest, TheHudKeepsToThePlayColumnWithThePreviewAndMarkersBesideItsTexts
     hud->timerLabel->gameObject()->SetActive(true);
     hud->timerText->gameObject()->SetActive(true);
     const float fov = CurrentGameScene().camera->fieldOfViewDegrees;
-    const glm::vec2 sizes[] = {{540, 960},  {720, 1560}, {1080, 1920}, {1280, 720},
-                               {960, 960},  {320, 480},  {1366, 768},  {1920, 1080},
-                               {3440, 1440}};
+    const glm::vec2 sizes[] = {{540, 960}, {720, 1560}, {1080, 1920}, {1280, 720}, {960, 960},
+                               {320, 480}, {1366, 768}, {1920, 1080}, {3440, 1440}};
     for (const glm::vec2& size : sizes) {
         SCOPED_TRACE(testing::Message() << size.x << "x" << size.y);
         engine::UISystem::Layout(static_cast<int>(size.x), static_cast<int>(size.y));
         Step(1);
-        const float k = engine::UISystem::ScaleFactor(static_cast<int>(size.x),
-                                                      static_cast<int>(size.y));
+        const float k =
+            engine::UISystem::ScaleFactor(static_cast<int>(size.x), static_cast<int>(size.y));
         const float columnWidth = std::min(size.x, size.y * 9.0f / 16.0f);
         const float left = (size.x - columnWidth) * 0.5f, right = left + columnWidth;
         const float margin = 12.0f * k;
         const engine::Component* parts[] = {
-            hud->pauseButton,    hud->toggleSoundImage, hud->scoreLabel, hud->scoreText,
-            hud->bestText,       hud->levelLabel,       hud->levelText,  hud->nextPieceLabel,
-            hud->timerLabel,     hud->timerText,        hud->brickPickLabel,
-            hud->brickPickCounts[0]};
+            hud->pauseButton, hud->toggleSoundImage, hud->scoreLabel,     hud->scoreText,
+            hud->bestText,    hud->levelLabel,       hud->levelText,      hud->nextPieceLabel,
+            hud->timerLabel,  hud->timerText,        hud->brickPickLabel, hud->brickPickCounts[0]};
         for (const engine::Component* part : parts) {
             if (!part->gameObject()->activeInHierarchy()) continue;
             const auto* rect = part->gameObject()->GetComponent<engine::UIRect>();
@@ -680,7 +675,8 @@ TEST_F(HudTest, TheHudKeepsToThePlayColumnWithThePreviewAndMarkersBesideItsTexts
             EXPECT_LE(hi.x, std::min(right, size.x - margin) + 0.5f) << part->gameObject()->name();
             EXPECT_GE(lo.y, margin - 0.5f) << part->gameObject()->name();
         }
-        const engine::UIRect* caption = hud->nextPieceLabel->gameObject()->GetComponent<engine::UIRect>();
+        const engine::UIRect* caption =
+            hud->nextPieceLabel->gameObject()->GetComponent<engine::UIRect>();
         const glm::vec2 preview =
             OnScreen(board->nextStepContainer->localPosition(), fov, size.x, size.y);
         EXPECT_NEAR(preview.x, caption->screenMin.x + caption->screenSize.x - 46.0f * k, 1.0f);
@@ -785,8 +781,8 @@ TEST_F(HudTest, NewBestOnlyWhenTheBestWasBeaten) {
         float oldBest;
         int score;
         bool newBest;
-    } cases[] = {{500, 501, true}, {500, 500, false}, {500, 120, false}, {0, 0, false},
-                 {0, 4, true}};
+    } cases[] = {
+        {500, 501, true}, {500, 500, false}, {500, 120, false}, {0, 0, false}, {0, 4, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.oldBest << " " << c.score);
         Reset();

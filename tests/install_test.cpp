@@ -2,13 +2,13 @@
 // prefix, moved elsewhere, starts and finds its assets; its desktop entry and AppStream
 // metadata pass the validators.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
 
 #include "TestWorld.h"
 #include "engine/assets/Resources.h"
@@ -45,8 +45,8 @@ TEST(AssetFolder, LooksBesideTheExecutableThenInTheInstalledFolders) {
     fs::create_directories(dir + "/empty");
     fs::create_directories(dir + "/second/fonts");
     fs::create_directories(dir + "/third/fonts");
-    EXPECT_EQ(Resources::FindAssetFolder({dir + "/none", dir + "/empty", dir + "/second",
-                                          dir + "/third"}),
+    EXPECT_EQ(Resources::FindAssetFolder(
+                  {dir + "/none", dir + "/empty", dir + "/second", dir + "/third"}),
               dir + "/second");
     EXPECT_FALSE(Resources::FindAssetFolder({dir + "/none", dir + "/empty"}));
     fs::remove_all(dir);
@@ -67,15 +67,14 @@ TEST(Install, AMovedInstallStartsAndItsDesktopFilesValidate) {
     // Nothing of the build or source tree is needed once installed: move the prefix.
     fs::rename(dir + "/my prefix", dir + "/moved");
     const std::string root = dir + "/moved";
-    for (const char* file :
-         {"bin/quadrelle", "share/quadrelle/fonts/Quicksand-Regular.ttf",
-          "share/quadrelle/fonts/Quicksand-Regular.atlas",
-          "share/quadrelle/fonts/Quicksand-Bold.atlas",
-          "share/applications/org.quadrelle.Quadrelle.desktop",
-          "share/metainfo/org.quadrelle.Quadrelle.metainfo.xml",
-          "share/icons/hicolor/48x48/apps/org.quadrelle.Quadrelle.png",
-          "share/icons/hicolor/128x128/apps/org.quadrelle.Quadrelle.png",
-          "share/icons/hicolor/256x256/apps/org.quadrelle.Quadrelle.png"})
+    for (const char* file : {"bin/quadrelle", "share/quadrelle/fonts/Quicksand-Regular.ttf",
+                             "share/quadrelle/fonts/Quicksand-Regular.atlas",
+                             "share/quadrelle/fonts/Quicksand-Bold.atlas",
+                             "share/applications/org.quadrelle.Quadrelle.desktop",
+                             "share/metainfo/org.quadrelle.Quadrelle.metainfo.xml",
+                             "share/icons/hicolor/48x48/apps/org.quadrelle.Quadrelle.png",
+                             "share/icons/hicolor/128x128/apps/org.quadrelle.Quadrelle.png",
+                             "share/icons/hicolor/256x256/apps/org.quadrelle.Quadrelle.png"})
         EXPECT_TRUE(fs::is_regular_file(root + "/" + file)) << file;
 
     const std::string run = "cd / && SDL_AUDIODRIVER=dummy '" + root + "/bin/quadrelle' --headless";
@@ -102,7 +101,8 @@ TEST(Install, AMovedInstallStartsAndItsDesktopFilesValidate) {
                            "/share/metainfo/org.quadrelle.Quadrelle.metainfo.xml' >/dev/null"),
                   0);
     } else {
-        ADD_FAILURE() << "desktop-file-validate or appstreamcli missing: run tools/install-deps.sh test";
+        ADD_FAILURE()
+            << "desktop-file-validate or appstreamcli missing: run tools/install-deps.sh test";
     }
     fs::remove_all(dir);
 }
@@ -134,12 +134,14 @@ TEST(Install, PackagesTakeTheirOwnShare) {
     }
     EXPECT_TRUE(fs::is_regular_file(deb + "/games/quadrelle"));
     EXPECT_FALSE(fs::exists(deb + "/bin"));
-    for (const char* file : {"share/doc/quadrelle/copyright", "share/doc/quadrelle/changelog.Debian.gz",
-                             "share/man/man6/quadrelle.6.gz"})
+    for (const char* file :
+         {"share/doc/quadrelle/copyright", "share/doc/quadrelle/changelog.Debian.gz",
+          "share/man/man6/quadrelle.6.gz"})
         EXPECT_TRUE(fs::is_regular_file(deb + "/" + file)) << file;
     for (const char* style : {"Regular", "Bold"}) {
         const std::string font = deb + "/share/quadrelle/fonts/Quicksand-" + style;
-        const std::string system = std::string("fonts/truetype/quicksand/Quicksand-") + style + ".ttf";
+        const std::string system =
+            std::string("fonts/truetype/quicksand/Quicksand-") + style + ".ttf";
         EXPECT_EQ(fs::read_symlink(font + ".ttf").string(), "../../" + system);
         // Its atlas is baked from the file the link leads to, where this machine has it.
         EXPECT_EQ(fs::is_regular_file(font + ".atlas"), fs::exists("/usr/share/" + system)) << font;

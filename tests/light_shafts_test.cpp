@@ -42,14 +42,15 @@ TEST_F(LightShaftsTest, DealsEveryNameOncePerCycleOfItsSize) {
     };
     for (const Case& c : cases) {
         for (std::uint64_t seed = 1; seed <= 20; ++seed) {
-            SCOPED_TRACE(testing::Message() << c.big << " big, " << c.small << " small, seed "
-                                            << seed);
+            SCOPED_TRACE(testing::Message()
+                         << c.big << " big, " << c.small << " small, seed " << seed);
             engine::World::Get().Shutdown();
             auto* spawner = GameObject::Create("spawner")->AddComponent<LightShaftsSpawner>();
             spawner->random.Seed(seed);
             spawner->bigLineTriggers = c.bigNames;
             spawner->smallLineTriggers = c.smallNames;
-            for (int i = 0; i < c.big; ++i) spawner->bigLightShafts.push_back(MakeShaft(c.bigNames));
+            for (int i = 0; i < c.big; ++i)
+                spawner->bigLightShafts.push_back(MakeShaft(c.bigNames));
             for (int i = 0; i < c.small; ++i)
                 spawner->smallLightShafts.push_back(MakeShaft(c.smallNames));
 
@@ -59,9 +60,10 @@ TEST_F(LightShaftsTest, DealsEveryNameOncePerCycleOfItsSize) {
             for (int frame = 0; frame < 2100; ++frame) {
                 testing_support::StepFrames(1, 0.001f);
                 for (bool small : {false, true}) {
-                    for (GameObject* shaft : small ? spawner->smallLightShafts
-                                                   : spawner->bigLightShafts) {
-                        const std::string& name = shaft->GetComponent<engine::Animator>()->current();
+                    for (GameObject* shaft :
+                         small ? spawner->smallLightShafts : spawner->bigLightShafts) {
+                        const std::string& name =
+                            shaft->GetComponent<engine::Animator>()->current();
                         if (name.empty() || seen.count(shaft)) continue;
                         seen[shaft] = name;
                         (small ? smallOrder : bigOrder).push_back(name);
@@ -131,8 +133,7 @@ TEST_F(LightShaftsTest, ShaftsSpreadWithTheViewsWidthAndKeepTheirSize) {
     // No clips start, so the beams' scales stay at rest.
     spawner->SetEnabled(false);
     std::vector<GameObject*> shafts = spawner->bigLightShafts;
-    shafts.insert(shafts.end(), spawner->smallLightShafts.begin(),
-                  spawner->smallLightShafts.end());
+    shafts.insert(shafts.end(), spawner->smallLightShafts.begin(), spawner->smallLightShafts.end());
     ASSERT_EQ(shafts.size(), 5u);
     // Across the parent, without the shafts' own animated offsets.
     const auto across = [](const GameObject* shaft) { return shaft->parent()->localPosition().x; };

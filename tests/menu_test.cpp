@@ -27,8 +27,8 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Preferences.h"
 #include "engine/render/Render.h"
-#include "engine/ui/UI.h"
 #include "engine/ui/KeyPress.h"
+#include "engine/ui/UI.h"
 #include "engine/ui/UINavigation.h"
 #include "engine/ui/UISystem.h"
 #include "hud/HowToPlayCard.h"
@@ -128,7 +128,10 @@ protected:
             ->text;
     }
     bool DetailShown(int mode) const {
-        return menu->modButtons[static_cast<std::size_t>(mode)]->gameObject()->GetChild(0)->activeSelf();
+        return menu->modButtons[static_cast<std::size_t>(mode)]
+            ->gameObject()
+            ->GetChild(0)
+            ->activeSelf();
     }
     bool Shown(const MainDialog* dialog) const { return dialog->gameObject()->activeSelf(); }
 
@@ -238,7 +241,9 @@ TEST_F(MenuTest, ModeButtonsShowWhatOpensEachModeAndTheBests) {
         {{12345, 1250, 1500, 888}, {"BEST 12345", "BEST 1250", "BEST 1500", "BEST 888"}},
         // From an empty folder: a best in a mode that is still locked counts toward the next
         // one all the same.
-        {{1792, 1249, 1600, 0}, {"BEST 1792", "BEST 1249", needs(2) + dot + "1249", "BEST 0"}, true},
+        {{1792, 1249, 1600, 0},
+         {"BEST 1792", "BEST 1249", needs(2) + dot + "1249", "BEST 0"},
+         true},
     };
     // "BEST 0": the mode is open (its threshold reached) but never played.
     const auto isOpen = [](const std::string& shown) {
@@ -301,13 +306,14 @@ TEST_F(MenuTest, SelectModExplainsLockedModesAndAlwaysPlaysStandard) {
         {{true, true, true, false}, 3, {"1500", "TIME TRIAL", "BRICK PICK"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " after "
-                                        << testing::PrintToString(c.unlocked));
+        SCOPED_TRACE(testing::Message()
+                     << "mode " << c.mode << " after " << testing::PrintToString(c.unlocked));
         data->unlockedMods = c.unlocked;
         menu->SelectMod(c.mode);
         EXPECT_TRUE(Shown(menu->unlockInfo));
         const std::string& text = menu->unlockInfoText->text;
-        for (const std::string& word : c.named) EXPECT_NE(text.find(word), std::string::npos) << text;
+        for (const std::string& word : c.named)
+            EXPECT_NE(text.find(word), std::string::npos) << text;
         // No other threshold is named.
         for (const char* other : {"1000", "1250", "1500"}) {
             if (other != c.named[0]) {
@@ -334,10 +340,9 @@ TEST_F(MenuTest, TheMenuMusicFadesOutWhenAGameStarts) {
         int mode;
         bool plays;
     };
-    for (const Case& c : {Case{{true, false, false, false}, 1, false},
-                          Case{{true, false, false, false}, 0, true},
-                          Case{{true, true, false, false}, 1, true},
-                          Case{{true, true, true, true}, 3, true}}) {
+    for (const Case& c :
+         {Case{{true, false, false, false}, 1, false}, Case{{true, false, false, false}, 0, true},
+          Case{{true, true, false, false}, 1, true}, Case{{true, true, true, true}, 3, true}}) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode);
         EndWorld();
         StartMenu();
@@ -466,8 +471,8 @@ TEST_F(MenuTest, CardsDialogsAndToastsKeepClearOfTheDock) {
             layOut(w);
             int outside = 0;
             for (const engine::UIDrawItem& item : engine::UISystem::drawList()) {
-                const engine::Component* c = item.text ? static_cast<const engine::Component*>(item.text)
-                                                       : item.image;
+                const engine::Component* c =
+                    item.text ? static_cast<const engine::Component*>(item.text) : item.image;
                 if (c && inDock(c->gameObject()) && !inside(item.min, item.size, card)) ++outside;
             }
             EXPECT_EQ(outside, 0);
@@ -498,8 +503,8 @@ TEST_F(MenuTest, CardsDialogsAndToastsKeepClearOfTheDock) {
             layOut(w);
             int drawn = 0;
             for (const engine::UIDrawItem& item : engine::UISystem::drawList()) {
-                const engine::Component* c = item.text ? static_cast<const engine::Component*>(item.text)
-                                                       : item.image;
+                const engine::Component* c =
+                    item.text ? static_cast<const engine::Component*>(item.text) : item.image;
                 if (c && inDock(c->gameObject())) ++drawn;
             }
             EXPECT_EQ(drawn, 0);
@@ -583,20 +588,32 @@ TEST_F(MenuTest, ADismissDuringTheExitAnimationLeavesTheKeyToThePanelUnder) {
         menu->SelectMod(1);
     };
     const Case cases[] = {
-        {"unlock dialog, back twice", unlockDialog, [this] { return menu->unlockInfo; },
-         {Key::Escape}, Key::Escape,
+        {"unlock dialog, back twice",
+         unlockDialog,
+         [this] { return menu->unlockInfo; },
+         {Key::Escape},
+         Key::Escape,
          [this] {
              return !menu->gameModContainer->activeSelf() && menu->mainMenuContainer->activeSelf();
          }},
-        {"unlock dialog, GOT IT then Down", unlockDialog, [this] { return menu->unlockInfo; },
-         {Key::Return}, Key::Down,
+        {"unlock dialog, GOT IT then Down",
+         unlockDialog,
+         [this] { return menu->unlockInfo; },
+         {Key::Return},
+         Key::Down,
          [this] { return engine::UINavigation::focused() == menu->modButtons[1]; }},
-        {"exit dialog, KEEP PLAYING then Return", [this] { PressBack(); },
-         [this] { return exit->pauseDialogRate; }, {Key::Return},
-         Key::Return, [this] { return menu->gameModContainer->activeSelf(); }},
-        {"exit dialog, KEEP PLAYING then a tap on it", [this] { PressBack(); },
-         [this] { return exit->pauseDialogRate; }, {Key::Return},
-         Key::Return, [this] { return menu->mainMenuContainer->activeSelf(); },
+        {"exit dialog, KEEP PLAYING then Return",
+         [this] { PressBack(); },
+         [this] { return exit->pauseDialogRate; },
+         {Key::Return},
+         Key::Return,
+         [this] { return menu->gameModContainer->activeSelf(); }},
+        {"exit dialog, KEEP PLAYING then a tap on it",
+         [this] { PressBack(); },
+         [this] { return exit->pauseDialogRate; },
+         {Key::Return},
+         Key::Return,
+         [this] { return menu->mainMenuContainer->activeSelf(); },
          [this] { exit->ShowAndExitDismiss(); }},
     };
     for (const Case& c : cases) {
@@ -689,24 +706,96 @@ TEST_F(MenuTest, TheBackKeyByScreenAndPlatform) {
         bool leavingOpen, rateOpen, modesShown, unlockOpen;
     };
     const Case cases[] = {
-        {"LEAVING? + Esc", false, false, Screen::Leaving, {Key::Escape}, 0, false, false, false,
+        {"LEAVING? + Esc",
+         false,
+         false,
+         Screen::Leaving,
+         {Key::Escape},
+         0,
+         false,
+         false,
+         false,
          false},
-        {"LEAVING? + Return on its first focus", false, false, Screen::Leaving, {Key::Return}, 0,
-         false, false, false, false},
-        {"rate prompt + Esc", false, false, Screen::Rate, {Key::Escape}, 0, false, false, false,
+        {"LEAVING? + Return on its first focus",
+         false,
+         false,
+         Screen::Leaving,
+         {Key::Return},
+         0,
+         false,
+         false,
+         false,
          false},
-        {"unlock dialog + Esc", false, false, Screen::Unlock, {Key::Escape}, 0, false, false, true,
+        {"rate prompt + Esc",
+         false,
+         false,
+         Screen::Rate,
+         {Key::Escape},
+         0,
+         false,
+         false,
+         false,
          false},
-        {"menu + Esc, fresh", false, false, Screen::Main, {Key::Escape}, 0, true, false, false,
+        {"unlock dialog + Esc",
+         false,
+         false,
+         Screen::Unlock,
+         {Key::Escape},
+         0,
+         false,
+         false,
+         true,
          false},
-        {"menu + Esc, dialog offered before", false, true, Screen::Main, {Key::Escape}, 1, false,
-         false, false, false},
-        {"mode panel + Esc, Esc", false, false, Screen::Modes, {Key::Escape, Key::Escape}, 0, true,
-         false, false, false},
-        {"touch: LEAVING? + back", true, false, Screen::Leaving, {Key::Escape}, 1, true, false,
-         false, false},
-        {"touch: unlock dialog + back", true, false, Screen::Unlock, {Key::Escape}, 0, false,
-         false, true, false},
+        {"menu + Esc, fresh",
+         false,
+         false,
+         Screen::Main,
+         {Key::Escape},
+         0,
+         true,
+         false,
+         false,
+         false},
+        {"menu + Esc, dialog offered before",
+         false,
+         true,
+         Screen::Main,
+         {Key::Escape},
+         1,
+         false,
+         false,
+         false,
+         false},
+        {"mode panel + Esc, Esc",
+         false,
+         false,
+         Screen::Modes,
+         {Key::Escape, Key::Escape},
+         0,
+         true,
+         false,
+         false,
+         false},
+        {"touch: LEAVING? + back",
+         true,
+         false,
+         Screen::Leaving,
+         {Key::Escape},
+         1,
+         true,
+         false,
+         false,
+         false},
+        {"touch: unlock dialog + back",
+         true,
+         false,
+         Screen::Unlock,
+         {Key::Escape},
+         0,
+         false,
+         false,
+         true,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -720,13 +809,18 @@ TEST_F(MenuTest, TheBackKeyByScreenAndPlatform) {
         DataManager::SetRateFlag(c.rated);
         StartMenu();
         switch (c.screen) {
-            case Screen::Main: break;
-            case Screen::Modes: menu->PlayGame(); break;
+            case Screen::Main:
+                break;
+            case Screen::Modes:
+                menu->PlayGame();
+                break;
             case Screen::Unlock:
                 menu->PlayGame();
                 menu->SelectMod(1);
                 break;
-            case Screen::Leaving: PressKey(Key::Escape); break;
+            case Screen::Leaving:
+                PressKey(Key::Escape);
+                break;
             case Screen::Rate:
                 PressKey(Key::Escape);
                 exit->DismissShowRate();
@@ -799,7 +893,8 @@ TEST_F(MenuTest, DemoTopLineLeavesAtTheLimitAndRefillsBelow) {
 // tower keeps its lines a pitch apart with exactly one gap each, and the pieces take palette
 // colours of their own or the line's gradient colour.
 TEST_F(MenuTest, DemoPoolsNeverGrowOverMinutes) {
-    for (SpawnControllerType mode : {SpawnControllerType::BRICK_PICK, SpawnControllerType::SURVIVAL}) {
+    for (SpawnControllerType mode :
+         {SpawnControllerType::BRICK_PICK, SpawnControllerType::SURVIVAL}) {
         SCOPED_TRACE(static_cast<int>(mode));
         EndWorld();
         DataManager::Instance()->SetCurrentSpawnControllerType(mode);
@@ -825,9 +920,9 @@ TEST_F(MenuTest, DemoPoolsNeverGrowOverMinutes) {
             GameLine* line = menu->spawnedClones[i]->GetComponent<GameLine>();
             EXPECT_EQ(line->PieceCount(), 3);
             if (i > 0) {
-                EXPECT_NEAR(menu->spawnedClones[i]->position().y -
-                                menu->spawnedClones[i - 1]->position().y,
-                            menu->pieceHeight, 1e-3f);
+                EXPECT_NEAR(
+                    menu->spawnedClones[i]->position().y - menu->spawnedClones[i - 1]->position().y,
+                    menu->pieceHeight, 1e-3f);
             }
             std::vector<engine::Color> colours;
             for (GameObject* piece : line->linePieces)
@@ -939,10 +1034,11 @@ TEST_F(MenuTest, DemoTowerStaysInViewOnEveryWindowShape) {
     const engine::Camera* camera = engine::Camera::main();
     ASSERT_NE(camera, nullptr);
     const float halfLayer = 0.46f;
-    const float lowestAtRefill = MainMenuHandler::kTopLimit - menu->pieceHeight *
-                                                                  static_cast<float>(menu->startStepsCount - 1);
+    const float lowestAtRefill = MainMenuHandler::kTopLimit -
+                                 menu->pieceHeight * static_cast<float>(menu->startStepsCount - 1);
     const float entering = lowestAtRefill - menu->pieceHeight;
-    for (const glm::vec2 window : {glm::vec2(540, 960), glm::vec2(720, 1560), glm::vec2(1280, 720)}) {
+    for (const glm::vec2 window :
+         {glm::vec2(540, 960), glm::vec2(720, 1560), glm::vec2(1280, 720)}) {
         SCOPED_TRACE(std::to_string(window.x) + "x" + std::to_string(window.y));
         const glm::mat4 viewProjection =
             camera->ProjectionMatrix(window.x / window.y) * camera->ViewMatrix();
@@ -973,7 +1069,8 @@ TEST_F(MenuTest, SoundButtonSetsBothSwitchesFromTheSoundFlag) {
     struct Case {
         bool sound, music, after;
     };
-    for (const Case& c : {Case{true, false, false}, Case{false, true, true}, Case{true, true, false}}) {
+    for (const Case& c :
+         {Case{true, false, false}, Case{false, true, true}, Case{true, true, false}}) {
         SCOPED_TRACE(std::to_string(c.sound) + std::to_string(c.music));
         AudioManager::SetSound(c.sound);
         AudioManager::SetMusic(c.music);

@@ -65,8 +65,7 @@ TEST_F(OutputFileTest, WritesRegularFilesAndRefusesAnythingElseUntouched) {
          0,
          [&](const std::string& p) {
              EXPECT_EQ(ReadText(p), "new");
-             EXPECT_EQ(fs::status(p).permissions(),
-                       fs::perms::owner_read | fs::perms::owner_write);
+             EXPECT_EQ(fs::status(p).permissions(), fs::perms::owner_read | fs::perms::owner_write);
          }},
         {"a link to a file: the file replaced, the link kept",
          [&] {

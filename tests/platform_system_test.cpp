@@ -2,7 +2,9 @@
 // that exists, the lock between writers, process liveness, UTC time, bytes kept as they are,
 // and the desktop form of the shaders. Nothing here needs a POSIX shell, so it runs on every
 // system the game builds for.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -13,9 +15,6 @@
 #include <iterator>
 #include <string>
 #include <vector>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "TestEnv.h"
 #include "engine/platform/FileUtil.h"
@@ -66,7 +65,11 @@ void ResetTimeZone() {
 
 // Line ends, a NUL and the byte that ends a text-mode read on Windows: a file opened in text
 // mode would change or cut these.
-const std::string kBinary = std::string("a\nb\r\nc\x1a" "d", 8) + std::string(1, '\0') + "\xff";
+const std::string kBinary = std::string(
+                                "a\nb\r\nc\x1a"
+                                "d",
+                                8) +
+                            std::string(1, '\0') + "\xff";
 
 TEST_F(PlatformSystemTest, MoveOverReplacesAnExistingFileAndRefusesAMissingOne) {
     const std::string from = Path("new"), to = Path("target");
@@ -149,7 +152,8 @@ TEST(PlatformTime, UtcTimeShowsTheEpochAndALeapDayWhateverTheLocalZone) {
         std::time_t t;
         int year, month, day, hour, minute, second;
     };
-    for (const Case& c : {Case{0, 70, 0, 1, 0, 0, 0}, Case{951782400 + 3723, 100, 1, 29, 1, 2, 3}}) {
+    for (const Case& c :
+         {Case{0, 70, 0, 1, 0, 0, 0}, Case{951782400 + 3723, 100, 1, 29, 1, 2, 3}}) {
         std::tm utc{};
         ASSERT_TRUE(engine::os::UtcTime(c.t, utc));
         EXPECT_EQ(utc.tm_year, c.year);

@@ -1,6 +1,8 @@
 // The preferences file as a player or another instance may leave it: lines that are not
 // "key=integer" cost only themselves, and a save writes over the file only the keys this
 // process changed.
+#include "engine/platform/Preferences.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,7 +15,6 @@
 
 #include "TestWorld.h"
 #include "engine/core/Log.h"
-#include "engine/platform/Preferences.h"
 
 namespace {
 
@@ -91,8 +92,7 @@ TEST_F(PreferencesFile, PreferencesWithBadLinesKeepTheGoodOnes) {
     EXPECT_EQ(Preferences::GetInt("renderQuality"), 2);
     engine::SetLogSink(nullptr);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("lines 3, 5, 6, 7, 8, 9, 10, 11 and 4 more skipped"),
-              std::string::npos)
+    EXPECT_NE(lines[0].find("lines 3, 5, 6, 7, 8, 9, 10, 11 and 4 more skipped"), std::string::npos)
         << lines[0];
     EXPECT_EQ(Preferences::GetInt("windowWidth"), 540);
     EXPECT_EQ(Preferences::GetInt("music", 1), 0);

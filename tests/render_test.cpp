@@ -470,7 +470,10 @@ TEST(RenderQualityTest, SoftwareThreadLimitLeavesAUsersSettingAlone) {
     unsetenv(name);
     RenderQuality::LimitSoftwareThreads(0);
     EXPECT_EQ(std::getenv(name) ? std::string(std::getenv(name)) : "", ours);
-    if (before) setenv(name, saved.c_str(), 1); else unsetenv(name);
+    if (before)
+        setenv(name, saved.c_str(), 1);
+    else
+        unsetenv(name);
 }
 #endif
 
@@ -598,7 +601,8 @@ int StandOut(const stbi_uc* pixels, int w, int x0, int x1, int y0, int y1) {
         const stbi_uc* edge = pixels + static_cast<std::size_t>(y) * w * 3;
         for (int x = x0; x < x1; ++x) {
             const stbi_uc* p = pixels + (static_cast<std::size_t>(y) * w + x) * 3;
-            const int d = std::abs(p[0] - edge[0]) + std::abs(p[1] - edge[1]) + std::abs(p[2] - edge[2]);
+            const int d =
+                std::abs(p[0] - edge[0]) + std::abs(p[1] - edge[1]) + std::abs(p[2] - edge[2]);
             n += d > 60 ? 1 : 0;
         }
     }

@@ -448,9 +448,9 @@ TEST(SaveFileCodec, BestScoresNoGameCanMakeAreResetAndNamed) {
         {1792.0f, true, ""},
         {static_cast<float>(INT_MAX), true, ""},
     };
-    float PlayerData::* const bests[] = {&PlayerData::topScore, &PlayerData::topScoreSurvival,
-                                         &PlayerData::topScoreTimeChallenge,
-                                         &PlayerData::topScoreBrickPick};
+    float PlayerData::*const bests[] = {&PlayerData::topScore, &PlayerData::topScoreSurvival,
+                                        &PlayerData::topScoreTimeChallenge,
+                                        &PlayerData::topScoreBrickPick};
     const char* const names[] = {"topScore", "topScoreSurvival", "topScoreTimeChallenge",
                                  "topScoreBrickPick"};
     for (const Case& c : cases) {

@@ -2,7 +2,6 @@
 // each, of the window's size, showing something (not one flat colour), and no two alike (a
 // navigation that went astray shows a screen twice, or the menu in a card's place).
 #include <gtest/gtest.h>
-
 #include <stb_image.h>
 
 #include <algorithm>
@@ -21,7 +20,9 @@ namespace {
 constexpr int kWidth = 540;
 constexpr int kHeight = 960;
 
-std::string Tool() { return std::string(QUADRELLE_SOURCE_DIR) + "/tools/screenshots.sh"; }
+std::string Tool() {
+    return std::string(QUADRELLE_SOURCE_DIR) + "/tools/screenshots.sh";
+}
 
 int RunCommand(const std::string& command) {
     const int status = std::system(command.c_str());

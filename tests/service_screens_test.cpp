@@ -84,7 +84,8 @@ TEST_F(ServiceScreensTest, LeaderboardsOpenOnTheCurrentModeAndSwitchTabs) {
     EXPECT_EQ(screen->tab, 1);
     EXPECT_EQ(screen->rows, (std::vector<std::string>{"NO SCORES YET"}));
     screen->tabs[0]->Click();
-    EXPECT_EQ(screen->rows, (std::vector<std::string>{"1 900 2026-12-20", "2 300 2026-12-24 newest"}));
+    EXPECT_EQ(screen->rows,
+              (std::vector<std::string>{"1 900 2026-12-20", "2 300 2026-12-24 newest"}));
     // A second screen replaces the first.
     screens.ShowAchievements({{"achievement_first_line_removed", "2026-12-01T09:00:00Z"},
                               {"achievement_new_level_reached", ""}});
@@ -152,17 +153,17 @@ std::vector<std::string> CheckCardTexts(const ServiceScreen* screen, float limit
         if (!onCard) continue;
         SCOPED_TRACE(item.text->text);
         EXPECT_GE(item.text->fontSize * item.pixelScale * capital, 9.0f);
-        const float width = engine::Font::Get(item.text->bold)
-                                .MeasureWidth(item.text->text, item.text->fontSize) *
-                            item.pixelScale;
+        const float width =
+            engine::Font::Get(item.text->bold).MeasureWidth(item.text->text, item.text->fontSize) *
+            item.pixelScale;
         EXPECT_LE(width, item.size.x + 0.5f);
         for (const engine::GameObject* p = o->parent(); p; p = p->parent()) {
             if (p->name() != "Row") continue;
             float x = item.min.x + 0.5f * (item.size.x - width);
             if (item.text->align == engine::TextAlign::Left) x = item.min.x;
             if (item.text->align == engine::TextAlign::Right) x = item.min.x + item.size.x - width;
-            inks.push_back({p, {x, item.min.y}, {x + width, item.min.y + item.size.y},
-                            item.text->text});
+            inks.push_back(
+                {p, {x, item.min.y}, {x + width, item.min.y + item.size.y}, item.text->text});
             break;
         }
         EXPECT_GE(item.min.x, card->screenMin.x);
@@ -181,9 +182,9 @@ std::vector<std::string> CheckCardTexts(const ServiceScreen* screen, float limit
             if (inks[a].row == inks[b].row) {
                 // Boxes that only touch (a title over its description) do not meet.
                 constexpr float e = 0.5f;
-                const bool meet = inks[a].min.x + e < inks[b].max.x &&
-                                  inks[b].min.x + e < inks[a].max.x &&
-                                  inks[a].min.y + e < inks[b].max.y && inks[b].min.y + e < inks[a].max.y;
+                const bool meet =
+                    inks[a].min.x + e < inks[b].max.x && inks[b].min.x + e < inks[a].max.x &&
+                    inks[a].min.y + e < inks[b].max.y && inks[b].min.y + e < inks[a].max.y;
                 EXPECT_FALSE(meet) << inks[a].text << " / " << inks[b].text;
             }
     const float k = engine::UISystem::ScaleFactor(engine::UISystem::windowSize().x,
@@ -208,8 +209,8 @@ struct Window {
     glm::ivec2 size;
     int pages;  // of the achievements; 0: any number
 };
-const Window kWindows[] = {{{540, 960}, 1}, {{320, 480}, 0}, {{360, 640}, 0}, {{1366, 768}, 1},
-                           {{1920, 1080}, 1}, {{1280, 720}, 0}};
+const Window kWindows[] = {{{540, 960}, 1},  {{320, 480}, 0},   {{360, 640}, 0},
+                           {{1366, 768}, 1}, {{1920, 1080}, 1}, {{1280, 720}, 0}};
 
 // The achievements stay legible on every window (see CheckCardTexts), and rows that do not fit
 // go on further pages, which together hold every achievement once, in order. A 540 x 960 window
@@ -256,8 +257,8 @@ TEST_F(ServiceScreensTest, LeaderboardsStayLegibleOnSmallWindows) {
     std::vector<LeaderboardTable> tables = Tables();
     tables[1].top.clear();
     for (int r = 0; r < 10; ++r)
-        tables[1].top.push_back({9000000 - 1000 * r, "2026-12-2" + std::to_string(r % 10) + "T10:00:00Z",
-                                 r == 3});
+        tables[1].top.push_back(
+            {9000000 - 1000 * r, "2026-12-2" + std::to_string(r % 10) + "T10:00:00Z", r == 3});
     for (const Window& w : kWindows) {
         SCOPED_TRACE(std::to_string(w.size.x) + " x " + std::to_string(w.size.y));
         screens.ShowLeaderboards(tables);
@@ -305,8 +306,8 @@ TEST_F(ServiceScreensTest, TheShareToastOverTheGameOverCardCoversNoButton) {
             if (!item.text || item.text->gameObject()->parent() != toast) continue;
             SCOPED_TRACE(item.text->text);
             EXPECT_GE(item.text->fontSize * item.pixelScale * CapitalHeight(), 9.0f);
-            EXPECT_LE(engine::Font::Get(item.text->bold).MeasureWidth(item.text->text,
-                                                                      item.text->fontSize) *
+            EXPECT_LE(engine::Font::Get(item.text->bold)
+                              .MeasureWidth(item.text->text, item.text->fontSize) *
                           item.pixelScale,
                       item.size.x + 0.5f);
             EXPECT_GE(item.min.x, plate->screenMin.x);

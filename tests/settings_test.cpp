@@ -151,9 +151,14 @@ TEST_F(VolumeTest, StoredValuesAreReadOnTheirStepsAndSetOnesSavedAtOnce) {
     struct Case {
         const char* line;
         int volume;
-    } cases[] = {{"", 100},        {"musicVolume=70", 70},   {"musicVolume=0", 0},
-                 {"musicVolume=44", 40}, {"musicVolume=45", 50}, {"musicVolume=250", 100},
-                 {"musicVolume=-20", 0}, {"musicVolume=loud", 100}};
+    } cases[] = {{"", 100},
+                 {"musicVolume=70", 70},
+                 {"musicVolume=0", 0},
+                 {"musicVolume=44", 40},
+                 {"musicVolume=45", 50},
+                 {"musicVolume=250", 100},
+                 {"musicVolume=-20", 0},
+                 {"musicVolume=loud", 100}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         std::ofstream(dir + "/preferences.txt") << c.line << "\neffectsVolume=30\n";
@@ -254,7 +259,9 @@ TEST_F(MenuSettingsTest, SlidersByKeysTapAndDrag) {
     engine::UISystem::Layout(540, 960);
     const engine::UIRect* track = settings->sliders[0].track;
     const float y = track->screenMin.y + track->screenSize.y * 0.5f;
-    const auto at = [&](float t) { return glm::vec2(track->screenMin.x + track->screenSize.x * t, y); };
+    const auto at = [&](float t) {
+        return glm::vec2(track->screenMin.x + track->screenSize.x * t, y);
+    };
     Frame([&] { engine::Input::PointerPressed(at(0.3f), engine::Time::time); });
     EXPECT_EQ(AudioManager::musicVolume, 30);
     Frame([&] { engine::Input::PointerMoved(at(0.81f)); });
@@ -353,8 +360,7 @@ protected:
         return WaitFor([&] {
                    return hud->pauseDialog->open() && !hud->pauseDialog->anim->playing();
                }) &&
-               board->isStopped &&
-               engine::World::Get().activeScene() == 1;
+               board->isStopped && engine::World::Get().activeScene() == 1;
     }
     RecordingAppPlatform platform;
 };
@@ -467,18 +473,22 @@ TEST(SettingsBinary, EachCardOpensByScriptAndReadsAsItsWords) {
         std::vector<std::string> words;
     };
     const Card cards[] = {
-        {"settings from the dock", "",
+        {"settings from the dock",
+         "",
          "0.5 key Down\n0.6 key Right\n0.7 key Right\n0.8 key Return\n",
          {"SETTINGS", "MUSIC", "EFFECTS", "100%", "FULLSCREEN: OFF", "CONTROLS", "LIKE QUADRELLE",
           "BACK"}},
-        {"controls from settings", "",
+        {"controls from settings",
+         "",
          "0.5 key Down\n0.6 key Right\n0.7 key Right\n0.8 key Return\n"
          "1.0 key Down\n1.1 key Down\n1.2 key Down\n1.3 key Return\n",
          {"HOW TO PLAY", "P  pause", "PRESS SPACE TO GO BACK"}},
-        {"settings from the pause card", "standard",
+        {"settings from the pause card",
+         "standard",
          "0.3 key Space\n0.6 key P\n1.3 key Down\n1.4 key Down\n1.5 key Return\n",
          {"SETTINGS", "MUSIC", "EFFECTS", "CONTROLS", "BACK"}},
-        {"the leave question", "standard",
+        {"the leave question",
+         "standard",
          "0.3 key Space\n0.6 key P\n1.3 key Tab shift\n1.4 key Return\n",
          {"LEAVE THIS RUN?", "KEEP PLAYING", "LEAVE"}},
     };
@@ -513,8 +523,8 @@ TEST(SettingsBinary, EachCardOpensByScriptAndReadsAsItsWords) {
                 EXPECT_LE(a.y + a.h, static_cast<float>(height)) << a.text;
                 for (std::size_t j = i + 1; j < labels.size(); ++j) {
                     const Label& b = labels[j];
-                    const bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x ||
-                                       a.y + a.h <= b.y || b.y + b.h <= a.y;
+                    const bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y ||
+                                       b.y + b.h <= a.y;
                     EXPECT_TRUE(apart) << a.text << " over " << b.text;
                 }
             }

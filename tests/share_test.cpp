@@ -1,7 +1,6 @@
 // Sharing: the share texts, the capture around the share card, the image file written once per
 // capture series, failures that start no share, the pictures-folder rule and the social link.
 #include <gtest/gtest.h>
-
 #include <stb_image.h>
 
 #if !defined(_WIN32)
@@ -273,9 +272,9 @@ TEST_F(ShareTest, AShareInAnyStepOfAFrameOfSeveralStepsIsCapturedAndSent) {
     camera->clearColor = grey;
     share->screenShotStartEvent.push_back([camera, red] { camera->clearColor = red; });
     share->screenShotEndEvent.push_back([camera, grey] { camera->clearColor = grey; });
-    std::vector<std::string> words = {"quadrelle", "--headless", "--null-renderer", "--frames",
-                                      "48",        "--width",    "16",              "--height",
-                                      "24"};
+    std::vector<std::string> words = {"quadrelle", "--headless", "--null-renderer",
+                                      "--frames",  "48",         "--width",
+                                      "16",        "--height",   "24"};
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
     engine::App app(static_cast<int>(argv.size()), argv.data());
@@ -306,7 +305,8 @@ TEST_F(ShareTest, AShareInAnyStepOfAFrameOfSeveralStepsIsCapturedAndSent) {
 TEST_F(ShareTest, LikeAppFallsBackToTheWebPage) {
     share->LikeApp();
     EXPECT_EQ(platform.refused, (std::vector<std::string>{"fb://page/quadrellegame"}));
-    EXPECT_EQ(platform.opened, (std::vector<std::string>{"https://www.facebook.com/quadrellegame"}));
+    EXPECT_EQ(platform.opened,
+              (std::vector<std::string>{"https://www.facebook.com/quadrellegame"}));
     platform.opened.clear();
     platform.opens = [](const std::string&) { return true; };
     share->LikeApp();
@@ -376,11 +376,11 @@ TEST(ShareRun, TheSharedPictureIsTheWindowWithTheShareCard) {
     const std::string script = dir + "/taps.txt";
     // The countdown ends at 20 s; a tap skips the wait; then SHARE (window pixels at 450 x 800).
     std::ofstream(script) << "21.5 tap\n22.5 tap 161 548\n";
-    const std::string command =
-        std::string("SDL_AUDIODRIVER=dummy '") + QUADRELLE_BINARY +
-        "' --headless --mode time-trial --seconds 23.5 --seed 3 --width 450 --height 800 --script '" +
-        script + "' --data-dir '" + dir + "/data' --pictures-dir '" + dir + "/pics' --screenshot '" +
-        dir + "/last.png' 2>/dev/null";
+    const std::string command = std::string("SDL_AUDIODRIVER=dummy '") + QUADRELLE_BINARY +
+                                "' --headless --mode time-trial --seconds 23.5 --seed 3 --width "
+                                "450 --height 800 --script '" +
+                                script + "' --data-dir '" + dir + "/data' --pictures-dir '" + dir +
+                                "/pics' --screenshot '" + dir + "/last.png' 2>/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     int w = 0, h = 0;
     // Where REPLAY sits: dark on the screen, the card's white with one line of text when shared.

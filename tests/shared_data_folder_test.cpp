@@ -1,16 +1,15 @@
 // Several copies of the game on one data folder: the lock their saves share, and two real games
 // finishing at different times, neither of which may take a best score, an open mode or a
 // confirmed achievement from the other.
-#include <gtest/gtest.h>
-
-#include <csignal>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -76,7 +75,8 @@ pid_t Start(const std::vector<std::string>& args) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
-    if (::posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), env.data()) != 0) pid = -1;
+    if (::posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), env.data()) != 0)
+        pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     return pid;
 }

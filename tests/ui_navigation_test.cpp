@@ -1,8 +1,6 @@
 // Focus navigation without a pointer: which button takes the focus as scopes open, cover each
 // other and close, where the directions lead, what a press does, and the keys and script lines
 // that drive it.
-#include "engine/ui/UINavigation.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,6 +12,7 @@
 #include "engine/input/Keys.h"
 #include "engine/ui/KeyPress.h"
 #include "engine/ui/UI.h"
+#include "engine/ui/UINavigation.h"
 #include "engine/ui/UISystem.h"
 #include "headless/InputScript.h"
 
@@ -92,10 +91,10 @@ TEST_F(NavigationTest, DirectionsFindTheNearestButtonThatWayAndTabWraps) {
         NavAction action;
         int expected;
     };
-    const Step steps[] = {{NavAction::Up, 0},    {NavAction::Down, 1},  {NavAction::Down, 2},
-                          {NavAction::Down, 3},  {NavAction::Right, 4}, {NavAction::Right, 4},
-                          {NavAction::Up, 2},    {NavAction::Left, 3},  {NavAction::Next, 4},
-                          {NavAction::Next, 0},  {NavAction::Previous, 4}};
+    const Step steps[] = {{NavAction::Up, 0},   {NavAction::Down, 1},    {NavAction::Down, 2},
+                          {NavAction::Down, 3}, {NavAction::Right, 4},   {NavAction::Right, 4},
+                          {NavAction::Up, 2},   {NavAction::Left, 3},    {NavAction::Next, 4},
+                          {NavAction::Next, 0}, {NavAction::Previous, 4}};
     for (const Step& s : steps) {
         SCOPED_TRACE(static_cast<int>(s.action));
         Frame({s.action});
@@ -172,7 +171,7 @@ TEST_F(NavigationTest, TabAndShiftTabWalkTheButtonsBothWays) {
         bool shift;
         int expected;
     };
-    const Press presses[] = {{"0 key Tab\n", false, 1},       {"0 key Tab\n", false, 2},
+    const Press presses[] = {{"0 key Tab\n", false, 1},      {"0 key Tab\n", false, 2},
                              {"0 key Tab shift\n", true, 1}, {"0 key Tab shift\n", true, 0},
                              {"0 key Tab shift\n", true, 2}, {"0 key Tab\n", false, 0}};
     for (bool scripted : {false, true}) {

@@ -465,10 +465,19 @@ TEST(AppOptions, ParsesTheShellsOptionsAndKeepsTheRest) {
 
 TEST(AppOptions, RefusesBadValuesWithoutStarting) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--frames"},       {"--frames", "-3"}, {"--frames", "ten"},
-        {"--seconds", "x"}, {"--seed", "-1"},   {"--width", "8"},
-        {"--height=99999"}, {"--screenshot="},  {"--msaa", "32"},
-        {"--seconds", "nan"}, {"--seconds", "inf"}, {"--seconds=-inf"}, {"--seconds", "1e999"},
+        {"--frames"},
+        {"--frames", "-3"},
+        {"--frames", "ten"},
+        {"--seconds", "x"},
+        {"--seed", "-1"},
+        {"--width", "8"},
+        {"--height=99999"},
+        {"--screenshot="},
+        {"--msaa", "32"},
+        {"--seconds", "nan"},
+        {"--seconds", "inf"},
+        {"--seconds=-inf"},
+        {"--seconds", "1e999"},
         {"--width", "16384", "--height", "16384", "--headless"},
         {"--headless", "--width=4097", "--height=4096"},
     };

@@ -1,8 +1,6 @@
 // The WAV header walk and the piecewise stream that music plays from: which headers are taken
 // and refused, and that reading in odd pieces, round the end of a loop, gives back exactly the
 // samples in order.
-#include "engine/audio/WavFile.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "TestWorld.h"
+#include "engine/audio/WavFile.h"
 
 namespace {
 
@@ -81,12 +80,12 @@ TEST_F(WavFileTest, HeadersTakenAndRefused) {
         {"plain mono", Riff(Fmt(1, 1, 44100, 16) + Chunk("data", pcm)), true, 1, 6},
         {"stereo", Riff(Fmt(1, 2, 22050, 16) + Chunk("data", pcm)), true, 2, 3},
         // An odd-sized chunk before the data is padded to an even size.
-        {"odd chunk first",
-         Riff(Chunk("LIST", "abc") + Fmt(1, 1, 44100, 16) + Chunk("data", pcm)), true, 1, 6},
+        {"odd chunk first", Riff(Chunk("LIST", "abc") + Fmt(1, 1, 44100, 16) + Chunk("data", pcm)),
+         true, 1, 6},
         {"float", Riff(Fmt(3, 1, 44100, 32) + Chunk("data", pcm)), true, 1, 3},
         {"cut short", Riff(Fmt(1, 1, 44100, 16)) + longData, true, 1, 6},
-        {"half a frame at the end", Riff(Fmt(1, 2, 44100, 16) + Chunk("data", pcm + "xy")), true,
-         2, 3},
+        {"half a frame at the end", Riff(Fmt(1, 2, 44100, 16) + Chunk("data", pcm + "xy")), true, 2,
+         3},
         {"not RIFF", "RIFX" + Riff(Fmt(1, 1, 44100, 16)).substr(4), false, 0, 0},
         {"data before format", Riff(Chunk("data", pcm) + Fmt(1, 1, 44100, 16)), false, 0, 0},
         {"no data", Riff(Fmt(1, 1, 44100, 16)), false, 0, 0},

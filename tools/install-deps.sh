@@ -14,8 +14,9 @@ packages=(build-essential cmake pkg-config
 if [ "${1:-build}" = "test" ]; then
     # appstream and desktop-file-utils check the installed desktop entry and metadata;
     # debootstrap makes the bare system tools/test-deb.sh installs the .deb into, lintian
-    # checks that package.
+    # checks that package; clang-format and clang-tidy keep the sources to the house style.
     packages+=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
+               clang-format clang-tidy
                appstream desktop-file-utils
                debootstrap lintian)
 fi

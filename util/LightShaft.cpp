@@ -70,7 +70,8 @@ void LightShaft::AddClips(bool big) {
     // A quick brightening that fades slowly while the thin beam leans over.
     AddClip(SampledClip("Glint", 9.0f, [](float u) {
         const float rise = u < 0.15f ? Smooth(u / 0.15f) : 1.0f;
-        const float fall = u < 0.15f ? 1.0f : std::pow(std::max(0.0f, 1.0f - (u - 0.15f) / 0.6f), 2.0f);
+        const float fall =
+            u < 0.15f ? 1.0f : std::pow(std::max(0.0f, 1.0f - (u - 0.15f) / 0.6f), 2.0f);
         return Key(0.0f, 1.0f, rise * fall, -4.0f + 8.0f * u);
     }));
     // Slides sideways while it shows.
@@ -121,9 +122,8 @@ std::shared_ptr<engine::Mesh> LightShaft::BeamMesh(float footWidth) {
         for (float x : across) {
             const float c = std::cos(kPi * x);  // 1 in the middle, 0 at the sides
             const float alpha = c * c * downAlpha[r];
-            mesh->vertices.push_back(engine::Vertex{{x * width, -down[r], 0.0f},
-                                                    {0.0f, 0.0f, -1.0f},
-                                                    {1.0f, 1.0f, 1.0f, alpha}});
+            mesh->vertices.push_back(engine::Vertex{
+                {x * width, -down[r], 0.0f}, {0.0f, 0.0f, -1.0f}, {1.0f, 1.0f, 1.0f, alpha}});
         }
     }
     const auto cols = static_cast<std::uint32_t>(across.size());

@@ -15,7 +15,8 @@ void LightShaftsSpawner::Start() {
     smallLineTriggersList = smallLineTriggers;
     bigLineTriggersList = bigLineTriggers;
     for (std::size_t i = 0; i < bigLightShafts.size(); ++i) StartCoroutine(ShaftSequence(i, false));
-    for (std::size_t j = 0; j < smallLightShafts.size(); ++j) StartCoroutine(ShaftSequence(j, true));
+    for (std::size_t j = 0; j < smallLightShafts.size(); ++j)
+        StartCoroutine(ShaftSequence(j, true));
 }
 
 engine::Routine LightShaftsSpawner::ShaftSequence(std::size_t index, bool small) {
@@ -38,9 +39,13 @@ float LightShaftsSpread::WidthFactor(int w, int h) {
            (engine::UISystem::kReferenceWidth / engine::UISystem::kReferenceHeight);
 }
 
-void LightShaftsSpread::Start() { Place(); }
+void LightShaftsSpread::Start() {
+    Place();
+}
 
-void LightShaftsSpread::LateUpdate() { Place(); }
+void LightShaftsSpread::LateUpdate() {
+    Place();
+}
 
 void LightShaftsSpread::Place() {
     const glm::ivec2 window = engine::UISystem::windowSize();
@@ -79,7 +84,8 @@ LightShaftsSpawner* AddLightShafts(const LightShaftsFrame& frame) {
     engine::GameObject* root = engine::GameObject::Create("LightShafts", frame.parent);
     auto* spawner = root->AddComponent<LightShaftsSpawner>();
     for (const char* name : LightShaft::kBigTriggers) spawner->bigLineTriggers.emplace_back(name);
-    for (const char* name : LightShaft::kSmallTriggers) spawner->smallLineTriggers.emplace_back(name);
+    for (const char* name : LightShaft::kSmallTriggers)
+        spawner->smallLineTriggers.emplace_back(name);
     auto* spread = root->AddComponent<LightShaftsSpread>();
     for (const Shaft& s : shafts) {
         engine::GameObject* slot = engine::GameObject::Create("LightShaftSlot", root);
@@ -91,8 +97,8 @@ LightShaftsSpawner* AddLightShafts(const LightShaftsFrame& frame) {
         // The top sits just above the view, so the beam enters from beyond its edge.
         object->SetLocalPosition(glm::vec3(0.0f, frame.halfHeight * 1.08f, frame.depth));
         object->SetLocalEulerAngles(glm::vec3(0.0f, 0.0f, s.tilt));
-        object->SetLocalScale(glm::vec3(s.width * frame.halfWidth,
-                                        s.length * 2.0f * frame.halfHeight, 1.0f));
+        object->SetLocalScale(
+            glm::vec3(s.width * frame.halfWidth, s.length * 2.0f * frame.halfHeight, 1.0f));
         auto* renderer = object->AddComponent<engine::MeshRenderer>();
         renderer->mesh = s.big ? bigMesh : smallMesh;
         renderer->material = std::make_shared<engine::Material>(engine::ShaderKind::Additive);

@@ -32,7 +32,8 @@ public:
     std::vector<std::string> bigLineTriggersList;
 
     // The delays and draws come from a stream of their own, so the background never shifts the
-    // shared source that a seeded game replays from. Seeded from the cosmetic stream; tests reseed it.
+    // shared source that a seeded game replays from. Seeded from the cosmetic stream; tests reseed
+    // it.
     engine::Xoshiro256 random;
 
     LightShaftsSpawner();

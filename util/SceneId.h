@@ -9,4 +9,6 @@ enum class SceneId : int {
     GAME = 1,
 };
 
-inline void LoadScene(SceneId scene) { engine::World::Get().LoadScene(static_cast<int>(scene)); }
+inline void LoadScene(SceneId scene) {
+    engine::World::Get().LoadScene(static_cast<int>(scene));
+}

@@ -129,8 +129,8 @@ int main(int argc, char** argv) {
     const auto indexCount = static_cast<GLsizei>(mesh->indices.size());
 
     // The game's camera: 46 degrees high, 17 units back, pitched down 11 degrees.
-    const glm::mat4 proj = glm::perspective(glm::radians(46.0f),
-                                            static_cast<float>(width) / height, 0.3f, 120.0f);
+    const glm::mat4 proj =
+        glm::perspective(glm::radians(46.0f), static_cast<float>(width) / height, 0.3f, 120.0f);
     const glm::mat4 view = glm::rotate(glm::mat4(1.0f), glm::radians(11.0f), {1, 0, 0}) *
                            glm::translate(glm::mat4(1.0f), {0.0f, -1.0f, -17.0f});
     const glm::mat4 viewProj = proj * view;
@@ -142,8 +142,8 @@ int main(int argc, char** argv) {
     long long frames = 0, late = 0;
     double longest = 0.0;
     Clock::time_point deadline = start, last = start;
-    const auto period = std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double>(1.0 / 60.0));
+    const auto period =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60.0));
     bool running = true;
     while (running) {
         SDL_Event e;

@@ -1,6 +1,5 @@
 #include "engine/app/App.h"
 
-#include "engine/platform/GLApi.h"
 #include <SDL.h>
 
 #include <algorithm>
@@ -20,6 +19,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/Keys.h"
 #include "engine/platform/FileUtil.h"
+#include "engine/platform/GLApi.h"
 #include "engine/platform/Gamepad.h"
 #include "engine/platform/OutputFile.h"
 #include "engine/platform/Window.h"
@@ -39,9 +39,10 @@ App* gCurrent = nullptr;
 // The one line a headless run that cannot draw leaves before it exits with code 1: drawing
 // nothing instead would write blank screenshots as if all went well.
 void LogNoHeadlessRendering(const char* reason) {
-    QLOG_ERROR("headless run cannot render: %s. It needs EGL with OpenGL ES 3.0 (on Debian "
-               "libegl1 and libegl-mesa0); --null-renderer runs without drawing",
-               reason);
+    QLOG_ERROR(
+        "headless run cannot render: %s. It needs EGL with OpenGL ES 3.0 (on Debian "
+        "libegl1 and libegl-mesa0); --null-renderer runs without drawing",
+        reason);
 }
 
 bool ParseInt(const std::string& text, long long& out) {
@@ -84,10 +85,11 @@ public:
         if (frames_ == 0) {
             const auto sinceEpoch = std::chrono::duration_cast<std::chrono::microseconds>(
                 std::chrono::system_clock::now().time_since_epoch());
-            QLOG_INFO("first frame shown %.1f ms after the window opened (%lld us since the "
-                      "epoch)",
-                      std::chrono::duration<double, std::milli>(shown - start_).count(),
-                      static_cast<long long>(sinceEpoch.count()));
+            QLOG_INFO(
+                "first frame shown %.1f ms after the window opened (%lld us since the "
+                "epoch)",
+                std::chrono::duration<double, std::milli>(shown - start_).count(),
+                static_cast<long long>(sinceEpoch.count()));
         } else {
             const double gap = std::chrono::duration<double, std::milli>(shown - last_).count();
             longest_ = std::max(longest_, gap);
@@ -115,21 +117,31 @@ private:
 std::optional<Key> KeyOf(SDL_Keycode code) {
     switch (code) {
         case SDLK_ESCAPE:
-        case SDLK_AC_BACK: return Key::Escape;
+        case SDLK_AC_BACK:
+            return Key::Escape;
         case SDLK_LEFT:
-        case SDLK_a: return Key::Left;
+        case SDLK_a:
+            return Key::Left;
         case SDLK_RIGHT:
-        case SDLK_d: return Key::Right;
+        case SDLK_d:
+            return Key::Right;
         case SDLK_UP:
-        case SDLK_w: return Key::Up;
+        case SDLK_w:
+            return Key::Up;
         case SDLK_DOWN:
-        case SDLK_s: return Key::Down;
-        case SDLK_p: return Key::P;
-        case SDLK_TAB: return Key::Tab;
+        case SDLK_s:
+            return Key::Down;
+        case SDLK_p:
+            return Key::P;
+        case SDLK_TAB:
+            return Key::Tab;
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return Key::Return;
-        case SDLK_SPACE: return Key::Space;
-        default: return std::nullopt;
+        case SDLK_KP_ENTER:
+            return Key::Return;
+        case SDLK_SPACE:
+            return Key::Space;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -139,10 +151,11 @@ App::App(int argc, char** argv) {
     gCurrent = this;
     if (!Parse(argc, argv)) QLOG_ERROR("%s", error_.c_str());
     // A seed from the clock keeps to 53 bits, so that it reads back exactly from a JSON number.
-    seed_ = options_.seed ? *options_.seed
-                          : static_cast<std::uint64_t>(
-                                std::chrono::high_resolution_clock::now().time_since_epoch().count()) &
-                                ((std::uint64_t{1} << 53) - 1);
+    seed_ = options_.seed
+                ? *options_.seed
+                : static_cast<std::uint64_t>(
+                      std::chrono::high_resolution_clock::now().time_since_epoch().count()) &
+                      ((std::uint64_t{1} << 53) - 1);
 }
 
 App::~App() {
@@ -329,8 +342,8 @@ bool App::StartPlatform() {
             const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
             const bool software = RenderQuality::IsSoftware(name ? name : "");
             settings.hidden = options_.headless;
-            settings.msaaSamples = RenderQuality::Samples(options_.msaa, preference, unseen,
-                                                          software);
+            settings.msaaSamples =
+                RenderQuality::Samples(options_.msaa, preference, unseen, software);
             if (settings.msaaSamples > 0) {
                 open = window_->Open(settings);
             } else if (!settings.hidden) {
@@ -362,11 +375,11 @@ bool App::StartPlatform() {
         fitFrameUntil_ = SDL_GetTicks64() + kFrameWaitMs;
     }
     if (!options_.headless && window_) {
-        QLOG_INFO("video %s, %s on %s, %d samples per pixel%s", SDL_GetCurrentVideoDriver(),
-                  renderer_->name(), reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
-                  window_->samples(),
-                  renderer_->edgeSmoothing() || smoothEdgesFromSecondFrame_ ? ", edges smoothed"
-                                                                            : "");
+        QLOG_INFO(
+            "video %s, %s on %s, %d samples per pixel%s", SDL_GetCurrentVideoDriver(),
+            renderer_->name(), reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+            window_->samples(),
+            renderer_->edgeSmoothing() || smoothEdgesFromSecondFrame_ ? ", edges smoothed" : "");
     }
 
     // Pads wherever there is video: windowed runs, and headless ones that tests drive. A window
@@ -474,13 +487,27 @@ void App::NoteWindowPlacement() {
 // the back key and Start the pause key.
 void App::HandleGamepadAction(GamepadAction action) {
     switch (action) {
-        case GamepadAction::Up: PressKey(Key::Up, false, InputDevice::Gamepad); break;
-        case GamepadAction::Down: PressKey(Key::Down, false, InputDevice::Gamepad); break;
-        case GamepadAction::Left: PressKey(Key::Left, false, InputDevice::Gamepad); break;
-        case GamepadAction::Right: PressKey(Key::Right, false, InputDevice::Gamepad); break;
-        case GamepadAction::Press: PressKey(Key::Space, false, InputDevice::Gamepad); break;
-        case GamepadAction::Back: PressKey(Key::Escape, false, InputDevice::Gamepad); break;
-        case GamepadAction::Pause: PressKey(Key::P, false, InputDevice::Gamepad); break;
+        case GamepadAction::Up:
+            PressKey(Key::Up, false, InputDevice::Gamepad);
+            break;
+        case GamepadAction::Down:
+            PressKey(Key::Down, false, InputDevice::Gamepad);
+            break;
+        case GamepadAction::Left:
+            PressKey(Key::Left, false, InputDevice::Gamepad);
+            break;
+        case GamepadAction::Right:
+            PressKey(Key::Right, false, InputDevice::Gamepad);
+            break;
+        case GamepadAction::Press:
+            PressKey(Key::Space, false, InputDevice::Gamepad);
+            break;
+        case GamepadAction::Back:
+            PressKey(Key::Escape, false, InputDevice::Gamepad);
+            break;
+        case GamepadAction::Pause:
+            PressKey(Key::P, false, InputDevice::Gamepad);
+            break;
     }
 }
 
@@ -488,7 +515,9 @@ void App::ToggleFullscreen() {
     if (window_ && window_->isOpen()) SetFullscreen(!window_->fullscreen());
 }
 
-bool App::fullscreen() const { return window_ && window_->isOpen() && window_->fullscreen(); }
+bool App::fullscreen() const {
+    return window_ && window_->isOpen() && window_->fullscreen();
+}
 
 bool App::SetFullscreen(bool wanted) {
     if (!window_ || !window_->isOpen()) {

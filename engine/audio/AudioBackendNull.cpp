@@ -1,7 +1,7 @@
 // The silent backend. It still checks every clip (a WAV by its header, so large music files are
-// not read through), so a file that is not audio is refused just as the device would refuse it, and it keeps each voice's state on the frame clock: a voice plays
-// from Play until Stop, or without looping until its clip's length has passed in frame time, and
-// a pause holds its position.
+// not read through), so a file that is not audio is refused just as the device would refuse it, and
+// it keeps each voice's state on the frame clock: a voice plays from Play until Stop, or without
+// looping until its clip's length has passed in frame time, and a pause holds its position.
 #include <SDL.h>
 
 #include <cstdio>

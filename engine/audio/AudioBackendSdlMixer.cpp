@@ -413,9 +413,9 @@ private:
             return false;
         }
         const WavInfo& info = stream->file.info();
-        stream->convert = SDL_NewAudioStream(SdlFormat(info), static_cast<Uint8>(info.channels),
-                                             info.rate, format_, static_cast<Uint8>(channels_),
-                                             frequency_);
+        stream->convert =
+            SDL_NewAudioStream(SdlFormat(info), static_cast<Uint8>(info.channels), info.rate,
+                               format_, static_cast<Uint8>(channels_), frequency_);
         if (!stream->convert) {
             QLOG_WARN("music \"%s\" cannot be converted: %s", clip.path.c_str(), SDL_GetError());
             return false;
@@ -457,8 +457,8 @@ private:
             Stream& stream = *slot.stream;
             const int frameBytes = stream.file.info().frameBytes();
             while (!slot.drained && SDL_AudioStreamAvailable(stream.convert) < bytes) {
-                const std::size_t frames = stream.file.Read(readBuffer_.data(), kPieceFrames,
-                                                            slot.loop);
+                const std::size_t frames =
+                    stream.file.Read(readBuffer_.data(), kPieceFrames, slot.loop);
                 if (frames == 0) {
                     slot.drained = true;
                     SDL_AudioStreamFlush(stream.convert);

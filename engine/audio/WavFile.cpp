@@ -57,9 +57,9 @@ bool Parse(std::FILE* file, WavInfo* info, std::string* error) {
             haveFormat = true;
         } else if (std::memcmp(head, "data", 4) == 0) {
             if (!haveFormat) return Fail(error, "samples before the format chunk");
-            const bool pcm = found.format == 1 &&
-                             (found.bitsPerSample == 8 || found.bitsPerSample == 16 ||
-                              found.bitsPerSample == 32);
+            const bool pcm =
+                found.format == 1 && (found.bitsPerSample == 8 || found.bitsPerSample == 16 ||
+                                      found.bitsPerSample == 32);
             const bool flt = found.format == 3 && found.bitsPerSample == 32;
             if (!(pcm || flt) || found.channels < 1 || found.channels > 2 || found.rate <= 0)
                 return Fail(error, "unsupported sample format");

@@ -29,8 +29,12 @@ RoutineHandle Component::StartCoroutine(Routine routine) {
     return RoutineScheduler::Start(this, std::move(routine));
 }
 
-void Component::StopCoroutine(RoutineHandle handle) { RoutineScheduler::Stop(handle); }
+void Component::StopCoroutine(RoutineHandle handle) {
+    RoutineScheduler::Stop(handle);
+}
 
-void Component::StopAllCoroutines() { RoutineScheduler::StopAll(this); }
+void Component::StopAllCoroutines() {
+    RoutineScheduler::StopAll(this);
+}
 
 }  // namespace engine

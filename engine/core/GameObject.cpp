@@ -173,8 +173,7 @@ glm::quat GameObject::rotation() const {
 }
 
 void GameObject::SetRotation(const glm::quat& world) {
-    localRotation_ =
-        glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * world : world);
+    localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * world : world);
 }
 
 glm::vec3 GameObject::lossyScale() const {
@@ -191,9 +190,15 @@ glm::vec3 GameObject::InverseTransformPoint(const glm::vec3& world) const {
     return (glm::inverse(p.rotation) * (world - p.position)) / p.scale;
 }
 
-glm::vec3 GameObject::eulerAngles() const { return QuatToEuler(rotation()); }
-glm::vec3 GameObject::localEulerAngles() const { return QuatToEuler(localRotation_); }
-void GameObject::SetEulerAngles(const glm::vec3& degrees) { SetRotation(EulerToQuat(degrees)); }
+glm::vec3 GameObject::eulerAngles() const {
+    return QuatToEuler(rotation());
+}
+glm::vec3 GameObject::localEulerAngles() const {
+    return QuatToEuler(localRotation_);
+}
+void GameObject::SetEulerAngles(const glm::vec3& degrees) {
+    SetRotation(EulerToQuat(degrees));
+}
 void GameObject::SetLocalEulerAngles(const glm::vec3& degrees) {
     localRotation_ = EulerToQuat(degrees);
 }

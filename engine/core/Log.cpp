@@ -12,9 +12,12 @@ std::function<void(LogLevel, const std::string&)>& Sink() {
 }
 const char* LevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "?";
 }
@@ -33,7 +36,9 @@ void Log(LogLevel level, const char* fmt, ...) {
     std::fprintf(stderr, "quadrelle: [%s] %s\n", LevelName(level), buffer);
 }
 
-void SetLogSink(std::function<void(LogLevel, const std::string&)> sink) { Sink() = std::move(sink); }
+void SetLogSink(std::function<void(LogLevel, const std::string&)> sink) {
+    Sink() = std::move(sink);
+}
 
 std::string Printable(std::string_view text, std::size_t maxLength) {
     static constexpr char kHex[] = "0123456789abcdef";

@@ -9,7 +9,9 @@ std::uint64_t SplitMix(std::uint64_t& x) {
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
 }
-std::uint64_t Rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+std::uint64_t Rotl(std::uint64_t x, int k) {
+    return (x << k) | (x >> (64 - k));
+}
 
 Xoshiro256& Shared() {
     static Xoshiro256 generator(12345);
@@ -58,12 +60,16 @@ int Random::Range(int a, int b) {
     return static_cast<int>(a + static_cast<std::int64_t>(x % span));
 }
 
-float Random::Range(float a, float b) { return a + (b - a) * Value(); }
+float Random::Range(float a, float b) {
+    return a + (b - a) * Value();
+}
 
 float Random::Value() {
     return static_cast<float>(static_cast<double>(Shared().Next() >> 40) / double(1 << 24));
 }
 
-std::uint64_t Random::NextU64() { return Shared().Next(); }
+std::uint64_t Random::NextU64() {
+    return Shared().Next();
+}
 
 }  // namespace engine

@@ -52,7 +52,7 @@ public:
 
 private:
     static constexpr std::size_t kBase = 64;
-    static constexpr int kClasses = 8;  // 64 bytes .. 8 KiB
+    static constexpr int kClasses = 8;         // 64 bytes .. 8 KiB
     static constexpr int kPrewarmClasses = 5;  // up to 1 KiB
     static constexpr int kPrewarmBlocks = 256;
     static int ClassOf(std::size_t size) {
@@ -134,7 +134,9 @@ void Routine::promise_type::unhandled_exception() {
     std::terminate();
 }
 
-void* Routine::promise_type::operator new(std::size_t size) { return Arena().Allocate(size); }
+void* Routine::promise_type::operator new(std::size_t size) {
+    return Arena().Allocate(size);
+}
 
 void Routine::promise_type::operator delete(void* p, std::size_t size) {
     Arena().Release(p, size);
@@ -208,7 +210,8 @@ void RoutineScheduler::Clear() {
     Compact();
 }
 
-std::size_t RoutineScheduler::ArenaBlocks() { return Arena().blocks(); }
+std::size_t RoutineScheduler::ArenaBlocks() {
+    return Arena().blocks();
+}
 
 }  // namespace engine
-

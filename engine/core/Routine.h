@@ -92,7 +92,8 @@ public:
     static bool IsRunning(RoutineHandle handle);
     static int RunningCount();
 
-    // Resumes sequences waiting for seconds or the next frame. time is the frame's time since start.
+    // Resumes sequences waiting for seconds or the next frame. time is the frame's time since
+    // start.
     static void StepFrame(double time, std::uint64_t frame);
     // Resumes sequences waiting for the end of the frame.
     static void StepEndOfFrame(std::uint64_t frame);

@@ -1,8 +1,8 @@
 #include "engine/core/Tween.h"
 
 #include <algorithm>
-#include <memory>
 #include <glm/gtc/quaternion.hpp>
+#include <memory>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -153,10 +153,14 @@ void Apply(Slot& s, float e, bool last) {
 float Evaluate(Ease ease, float t) {
     t = std::clamp(t, 0.0f, 1.0f);
     switch (ease) {
-        case Ease::Linear: return t;
-        case Ease::InQuad: return t * t;
-        case Ease::OutQuad: return t * (2.0f - t);
-        case Ease::InOutQuad: return t < 0.5f ? 2.0f * t * t : -1.0f + (4.0f - 2.0f * t) * t;
+        case Ease::Linear:
+            return t;
+        case Ease::InQuad:
+            return t * t;
+        case Ease::OutQuad:
+            return t * (2.0f - t);
+        case Ease::InOutQuad:
+            return t < 0.5f ? 2.0f * t * t : -1.0f + (4.0f - 2.0f * t) * t;
         case Ease::OutCubic: {
             const float u = t - 1.0f;
             return u * u * u + 1.0f;
@@ -187,7 +191,9 @@ TweenHandle& TweenHandle::OnComplete(TweenDoneFn fn) {
     if (Slot* s = Find(slot_, gen_)) s->onComplete = std::move(fn);
     return *this;
 }
-bool TweenHandle::active() const { return Find(slot_, gen_) != nullptr; }
+bool TweenHandle::active() const {
+    return Find(slot_, gen_) != nullptr;
+}
 void TweenHandle::Cancel() {
     if (Find(slot_, gen_)) Finish(slot_);
 }

@@ -49,7 +49,9 @@ void Input::PressBack() {
     Record(InputRecord::Kind::Back);
 }
 
-void Input::PressPause() { pauseDown_ = true; }
+void Input::PressPause() {
+    pauseDown_ = true;
+}
 
 void Input::PointerPressed(glm::vec2 positionYDown, double timestampSeconds) {
     Record(InputRecord::Kind::Press, positionYDown);
@@ -62,7 +64,8 @@ void Input::PointerPressed(glm::vec2 positionYDown, double timestampSeconds) {
 }
 
 void Input::PointerMoved(glm::vec2 positionYDown) {
-    if (pointerHeld_ && positionYDown != pointerPos_) Record(InputRecord::Kind::Move, positionYDown);
+    if (pointerHeld_ && positionYDown != pointerPos_)
+        Record(InputRecord::Kind::Move, positionYDown);
     pointerPos_ = positionYDown;
 }
 
@@ -73,17 +76,26 @@ void Input::PointerReleased(glm::vec2 positionYDown, double timestampSeconds) {
     if (!pointerHeld_) return;
     pointerHeld_ = false;
     const float duration = static_cast<float>(timestampSeconds - pressTime_);
-    if (auto delta = RecogniseSwipe(pressPos_, positionYDown, duration, settings_)) SendSwipe(*delta);
+    if (auto delta = RecogniseSwipe(pressPos_, positionYDown, duration, settings_))
+        SendSwipe(*delta);
 }
 
 void Input::PressSwipeKey(SwipeKey key) {
     const float d = settings_.minDistancePixels * 2.0f;
     glm::vec2 delta(0.0f);
     switch (key) {
-        case SwipeKey::Left: delta = {-d, 0.0f}; break;
-        case SwipeKey::Right: delta = {d, 0.0f}; break;
-        case SwipeKey::Up: delta = {0.0f, d}; break;
-        case SwipeKey::Down: delta = {0.0f, -d}; break;
+        case SwipeKey::Left:
+            delta = {-d, 0.0f};
+            break;
+        case SwipeKey::Right:
+            delta = {d, 0.0f};
+            break;
+        case SwipeKey::Up:
+            delta = {0.0f, d};
+            break;
+        case SwipeKey::Down:
+            delta = {0.0f, -d};
+            break;
     }
     PressSwipe(delta);
 }

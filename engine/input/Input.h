@@ -109,7 +109,8 @@ public:
     static void SetRecorder(Recorder recorder) { recorder_ = std::move(recorder); }
     // A key press as the keyboard mapping (engine/ui/KeyPress.h) receives it.
     static void RecordKey(Key key, bool shift) {
-        if (recorder_ && quiet_ == 0) recorder_(InputRecord{InputRecord::Kind::Key, {}, key, shift});
+        if (recorder_ && quiet_ == 0)
+            recorder_(InputRecord{InputRecord::Kind::Key, {}, key, shift});
     }
     // While one lives, nothing is recorded: what a recorded key does replays from the key.
     struct Unrecorded {

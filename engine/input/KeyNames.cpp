@@ -1,9 +1,9 @@
 // The platform names of the keys, as headless scripts and recorded sessions write them. Apart
 // from Keys.cpp, which delivers the presses, so that reading a name needs no input or UI.
-#include "engine/input/Keys.h"
-
 #include <array>
 #include <cctype>
+
+#include "engine/input/Keys.h"
 
 namespace engine {
 
@@ -14,14 +14,14 @@ struct NamedKey {
     Key key;
 };
 constexpr std::array<NamedKey, 9> kNames{{{"Return", Key::Return},
-                                         {"Escape", Key::Escape},
-                                         {"Up", Key::Up},
-                                         {"Down", Key::Down},
-                                         {"Left", Key::Left},
-                                         {"Right", Key::Right},
-                                         {"Tab", Key::Tab},
-                                         {"Space", Key::Space},
-                                         {"P", Key::P}}};
+                                          {"Escape", Key::Escape},
+                                          {"Up", Key::Up},
+                                          {"Down", Key::Down},
+                                          {"Left", Key::Left},
+                                          {"Right", Key::Right},
+                                          {"Tab", Key::Tab},
+                                          {"Space", Key::Space},
+                                          {"P", Key::P}}};
 
 bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;

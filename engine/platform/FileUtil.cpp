@@ -1,14 +1,15 @@
 #include "engine/platform/FileUtil.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
 #include "engine/core/Log.h"
 #include "engine/platform/System.h"
@@ -66,9 +67,8 @@ bool WriteFileAtomic(const std::string& path, const void* data, std::size_t size
         return false;
     };
     const std::string temp = path + ".tmp." + std::to_string(os::ProcessId());
-    const int fd = ::open(temp.c_str(),
-                          O_WRONLY | O_CREAT | O_TRUNC | os::kOpenCloseOnExec | os::kOpenBinary,
-                          0644);
+    const int fd = ::open(
+        temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | os::kOpenCloseOnExec | os::kOpenBinary, 0644);
     if (fd < 0) return fail("cannot create temporary file for", "");
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     std::size_t written = 0;

@@ -95,14 +95,22 @@ std::optional<GamepadAction> Gamepads::HandleEvent(const SDL_Event& e) {
             if (!Find(e.cbutton.which)) return std::nullopt;
             Use(e.cbutton.which);
             switch (e.cbutton.button) {
-                case SDL_CONTROLLER_BUTTON_DPAD_UP: return GamepadAction::Up;
-                case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return GamepadAction::Down;
-                case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return GamepadAction::Left;
-                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return GamepadAction::Right;
-                case SDL_CONTROLLER_BUTTON_A: return GamepadAction::Press;
-                case SDL_CONTROLLER_BUTTON_B: return GamepadAction::Back;
-                case SDL_CONTROLLER_BUTTON_START: return GamepadAction::Pause;
-                default: return std::nullopt;
+                case SDL_CONTROLLER_BUTTON_DPAD_UP:
+                    return GamepadAction::Up;
+                case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+                    return GamepadAction::Down;
+                case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+                    return GamepadAction::Left;
+                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+                    return GamepadAction::Right;
+                case SDL_CONTROLLER_BUTTON_A:
+                    return GamepadAction::Press;
+                case SDL_CONTROLLER_BUTTON_B:
+                    return GamepadAction::Back;
+                case SDL_CONTROLLER_BUTTON_START:
+                    return GamepadAction::Pause;
+                default:
+                    return std::nullopt;
             }
         }
         case SDL_CONTROLLERAXISMOTION: {
@@ -112,9 +120,9 @@ std::optional<GamepadAction> Gamepads::HandleEvent(const SDL_Event& e) {
                 e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTY)
                 return std::nullopt;
             // The event's own value: the pad's current state may already be further on.
-            const std::optional<GamepadAction> fired =
-                e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ? pad->stick.UpdateX(e.caxis.value)
-                                                          : pad->stick.UpdateY(e.caxis.value);
+            const std::optional<GamepadAction> fired = e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX
+                                                           ? pad->stick.UpdateX(e.caxis.value)
+                                                           : pad->stick.UpdateY(e.caxis.value);
             if (fired) Use(pad->id);
             return fired;
         }

@@ -1,13 +1,14 @@
 #include "engine/platform/OutputFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "engine/platform/System.h"
 
@@ -122,10 +123,10 @@ std::unique_ptr<OutputFile> OutputFile::Create(const std::string& path, OutputEr
     for (int n = 0; n < 100 && file->fd_ < 0; ++n) {
         file->temp_ = n == 0 ? base : base + "." + std::to_string(n);
         // O_EXCL: never write through whatever someone left at the temporary name.
-        file->fd_ = ::open(file->temp_.c_str(),
-                           O_WRONLY | O_CREAT | O_EXCL | os::kOpenCloseOnExec | os::kOpenNoTty |
-                               os::kOpenBinary,
-                           0644);
+        file->fd_ = ::open(
+            file->temp_.c_str(),
+            O_WRONLY | O_CREAT | O_EXCL | os::kOpenCloseOnExec | os::kOpenNoTty | os::kOpenBinary,
+            0644);
         if (file->fd_ < 0 && errno != EEXIST) break;
     }
     if (file->fd_ < 0) {

@@ -17,7 +17,9 @@ constexpr std::chrono::milliseconds kSaveLockWait{5000};
 // A bad-lines log line names this many and counts the rest.
 constexpr std::size_t kBadLinesNamed = 8;
 
-bool Blank(char c) { return c == ' ' || c == '\t'; }
+bool Blank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::string Trimmed(const std::string& text) {
     std::size_t begin = 0, end = text.size();
@@ -53,7 +55,9 @@ std::string LineList(const std::vector<int>& lines) {
 }
 }  // namespace
 
-std::string Preferences::FilePath() { return DataPath::persistentDataPath() + "/preferences.txt"; }
+std::string Preferences::FilePath() {
+    return DataPath::persistentDataPath() + "/preferences.txt";
+}
 
 std::map<std::string, int> Preferences::Parse(const std::string& text, std::vector<int>* badLines) {
     std::map<std::string, int> read;

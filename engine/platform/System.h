@@ -3,8 +3,9 @@
 // flags files are opened with. On POSIX systems each is the plain call it names.
 #pragma once
 
-#include <ctime>
 #include <fcntl.h>
+
+#include <ctime>
 #include <string>
 
 namespace engine::os {

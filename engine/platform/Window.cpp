@@ -75,8 +75,8 @@ bool Window::TryOpen(const Settings& settings, int samples, bool desktop) {
     if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     const int x = settings.positioned ? settings.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
     const int y = settings.positioned ? settings.y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
-    window_ = SDL_CreateWindow(settings.title.c_str(), x, y, settings.width, settings.height,
-                               flags);
+    window_ =
+        SDL_CreateWindow(settings.title.c_str(), x, y, settings.width, settings.height, flags);
     if (!window_) return false;
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
@@ -257,8 +257,8 @@ WindowPlacement FitToDisplays(WindowPlacement placement, const std::vector<Displ
         for (const DisplayArea& d : displays) {
             const long long overlap = OverlapArea(frame, d);
             const long long gap = GapSquared(frame, d);
-            if (overlap > bestOverlap || (bestOverlap == 0 && overlap == 0 &&
-                                          (bestGap < 0 || gap < bestGap))) {
+            if (overlap > bestOverlap ||
+                (bestOverlap == 0 && overlap == 0 && (bestGap < 0 || gap < bestGap))) {
                 home = &d;
                 bestOverlap = overlap;
                 bestGap = gap;
@@ -281,10 +281,10 @@ WindowPlacement FitToDisplays(WindowPlacement placement, const std::vector<Displ
         const double fitH = std::min(kFirstWindowShare * home->height, 1.0 * roomH);
         const double scale = std::min(fitW / placement.width, fitH / placement.height);
         if (scale < 1.0) {
-            placement.width = std::max(static_cast<int>(placement.width * scale),
-                                       WindowPlacement::kMinSize);
-            placement.height = std::max(static_cast<int>(placement.height * scale),
-                                        WindowPlacement::kMinSize);
+            placement.width =
+                std::max(static_cast<int>(placement.width * scale), WindowPlacement::kMinSize);
+            placement.height =
+                std::max(static_cast<int>(placement.height * scale), WindowPlacement::kMinSize);
         }
     }
     const int outerW = placement.width + frameX;

@@ -39,8 +39,7 @@ GLProgram::~GLProgram() {
     if (program_) glDeleteProgram(program_);
 }
 
-bool GLProgram::BuildOnce(const char* label, const char* vertexSource,
-                          const char* fragmentSource) {
+bool GLProgram::BuildOnce(const char* label, const char* vertexSource, const char* fragmentSource) {
     if (!tried_) Build(label, vertexSource, fragmentSource);
     return program_ != 0;
 }

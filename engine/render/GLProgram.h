@@ -1,9 +1,9 @@
 // A linked GLSL ES 3.00 program and its uniform locations, looked up once by name.
 #pragma once
 
-#include "engine/platform/GLApi.h"
-
 #include <string>
+
+#include "engine/platform/GLApi.h"
 
 namespace engine {
 

@@ -1,5 +1,7 @@
 #include "engine/render/GLRenderer.h"
 
+#include <GLES2/gl2ext.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -7,8 +9,6 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <string_view>
-
-#include <GLES2/gl2ext.h>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -332,8 +332,8 @@ const GLRenderer::GpuMesh* GLRenderer::Upload(Mesh& mesh) {
                  static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
                  mesh.indices.data(), GL_STATIC_DRAW);
     slot->indexCount = static_cast<GLsizei>(mesh.indices.size() - mesh.indices.size() % 3);
-    slot->boundsMin = slot->boundsMax = mesh.vertices.empty() ? glm::vec3(0.0f)
-                                                              : mesh.vertices.front().position;
+    slot->boundsMin = slot->boundsMax =
+        mesh.vertices.empty() ? glm::vec3(0.0f) : mesh.vertices.front().position;
     for (const Vertex& v : mesh.vertices) {
         slot->boundsMin = glm::min(slot->boundsMin, v.position);
         slot->boundsMax = glm::max(slot->boundsMax, v.position);
@@ -379,8 +379,8 @@ void GLRenderer::DrawRims(const Camera& camera, const glm::mat4& view, const glm
             glUniformMatrix4fv(unlit_.view, 1, GL_FALSE, glm::value_ptr(view));
             glUniformMatrix4fv(unlit_.proj, 1, GL_FALSE, glm::value_ptr(proj));
             SetColor(unlit_.color, Color::White());
-            SetColor(unlit_.override_, Color(camera.rimColor.r, camera.rimColor.g,
-                                             camera.rimColor.b, 1.0f));
+            SetColor(unlit_.override_,
+                     Color(camera.rimColor.r, camera.rimColor.g, camera.rimColor.b, 1.0f));
             glUniform1f(unlit_.useOverride, 1.0f);
             glDisable(GL_BLEND);
             glEnable(GL_CULL_FACE);
@@ -565,8 +565,8 @@ void GLRenderer::Render(World& /*world*/, int widthPx, int heightPx) {
             return a.sequence < b.sequence;
         };
         if (!backgrounds_.empty())
-            background = std::max_element(backgrounds_.begin(), backgrounds_.end(), bySequence)
-                             ->material;
+            background =
+                std::max_element(backgrounds_.begin(), backgrounds_.end(), bySequence)->material;
         // Front to back, so that the depth test spares the shading of hidden pieces.
         std::sort(opaque_.begin(), opaque_.end(), [](const DrawEntry& a, const DrawEntry& b) {
             if (a.sortOrder != b.sortOrder) return a.sortOrder < b.sortOrder;
@@ -623,10 +623,10 @@ bool GLRenderer::OutsideView(const Mesh& mesh, const glm::mat4& clip) const {
     // Outside when all eight corners of the bounds lie beyond one plane of the view volume.
     int beyond[6] = {0, 0, 0, 0, 0, 0};
     for (int corner = 0; corner < 8; ++corner) {
-        const glm::vec4 c = clip * glm::vec4((corner & 1) ? gpu.boundsMax.x : gpu.boundsMin.x,
-                                             (corner & 2) ? gpu.boundsMax.y : gpu.boundsMin.y,
-                                             (corner & 4) ? gpu.boundsMax.z : gpu.boundsMin.z,
-                                             1.0f);
+        const glm::vec4 c =
+            clip * glm::vec4((corner & 1) ? gpu.boundsMax.x : gpu.boundsMin.x,
+                             (corner & 2) ? gpu.boundsMax.y : gpu.boundsMin.y,
+                             (corner & 4) ? gpu.boundsMax.z : gpu.boundsMin.z, 1.0f);
         beyond[0] += c.x < -c.w;
         beyond[1] += c.x > c.w;
         beyond[2] += c.y < -c.w;
@@ -768,7 +768,9 @@ void GLRenderer::SmoothEdges(int widthPx, int heightPx) {
     // The copy is as large as the bounds have been (in steps of 64 pixels, up to the window),
     // not the whole window: a tower covers a part of it.
     if (!edgeTexture_ || edgeTextureW_ < copyW || edgeTextureH_ < copyH) {
-        const auto step = [](int size, int limit) { return std::min((size + 63) / 64 * 64, limit); };
+        const auto step = [](int size, int limit) {
+            return std::min((size + 63) / 64 * 64, limit);
+        };
         const int w = std::max(step(copyW, widthPx), edgeTexture_ ? edgeTextureW_ : 0);
         const int h = std::max(step(copyH, heightPx), edgeTexture_ ? edgeTextureH_ : 0);
         if (edgeTexture_) glDeleteTextures(1, &edgeTexture_);

@@ -10,11 +10,10 @@
 // allocates nothing.
 #pragma once
 
-#include "engine/platform/GLApi.h"
-
 #include <memory>
 #include <vector>
 
+#include "engine/platform/GLApi.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/Renderer.h"
 

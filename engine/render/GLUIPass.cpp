@@ -122,8 +122,8 @@ GLUIPass::~GLUIPass() {
 bool GLUIPass::Init() {
     static const char* const kLabels[kQuadKinds] = {"UIRoundedRect", "UIGlyph", "UIFlat"};
     for (int kind = 0; kind < kQuadKinds; ++kind) {
-        const std::string fragment = "#version 300 es\n#define UI_MODE " +
-                                     std::to_string(kind) + "\n" + kFragmentBody;
+        const std::string fragment =
+            "#version 300 es\n#define UI_MODE " + std::to_string(kind) + "\n" + kFragmentBody;
         QuadProgram& quad = programs_[kind];
         if (!quad.program.Build(kLabels[kind], kVertex, fragment.c_str())) return false;
         quad.screen = quad.program.Uniform("uScreen");
@@ -268,8 +268,8 @@ void GLUIPass::AddFill(const Color& straight) {
     const glm::vec2 window(static_cast<float>(widthPx_), static_cast<float>(heightPx_));
     lastFill_ = vertices_.size();
     UseTexture(0, kKindFlat);
-    Quad({0.0f, 0.0f}, window, {0.0f, 0.0f}, {1.0f, 1.0f}, top, 0.5f * window, 0.5f * window,
-         0.0f, 0.0f, kModePanel, 0.0f, top);
+    Quad({0.0f, 0.0f}, window, {0.0f, 0.0f}, {1.0f, 1.0f}, top, 0.5f * window, 0.5f * window, 0.0f,
+         0.0f, kModePanel, 0.0f, top);
 }
 
 void GLUIPass::AddPanel(const UIDrawItem& item, GLuint texture) {
@@ -310,8 +310,8 @@ void GLUIPass::AddPanel(const UIDrawItem& item, GLuint texture) {
         const glm::vec2 b(hi.x - std::max(radius, inset), hi.y - inset);
         if ((b.x - a.x) * (b.y - a.y) >= kFlatPanelMinArea) {
             UseTexture(0, kKindFlat);
-            Quad(a, b, {0.0f, 0.0f}, {1.0f, 1.0f}, fill, centre, half, radius, outline,
-                 kModePanel, 0.0f, edge);
+            Quad(a, b, {0.0f, 0.0f}, {1.0f, 1.0f}, fill, centre, half, radius, outline, kModePanel,
+                 0.0f, edge);
             UseTexture(whiteTexture_, kKindRounded);
             const glm::vec2 frame[4][2] = {{lo, {hi.x, a.y}},
                                            {{lo.x, b.y}, hi},

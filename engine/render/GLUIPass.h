@@ -8,14 +8,13 @@
 // drawn as one flat quad over the window.
 #pragma once
 
-#include "engine/platform/GLApi.h"
-
 #include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "engine/platform/GLApi.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/Render.h"
 #include "engine/ui/UISystem.h"

@@ -65,7 +65,9 @@ std::vector<std::uint32_t> BakedCodepoints() {
     return cps;
 }
 
-bool IsArrow(std::uint32_t cp) { return cp >= 0x2190u && cp <= 0x2193u; }
+bool IsArrow(std::uint32_t cp) {
+    return cp >= 0x2190u && cp <= 0x2193u;
+}
 
 // The four arrows, for fonts without them (the shipped ones have none): a shaft of the font's
 // stem width and a filled head, drawn as coverage into w x h pixels of `out` (row `stride`).
@@ -86,10 +88,22 @@ void DrawArrow(std::uint32_t cp, float stem, std::uint8_t* out, int w, int h, in
                     // u runs from the tail to the tip, v across from the middle line.
                     float u = 0.0f, v = 0.0f;
                     switch (cp) {
-                        case 0x2190u: u = length - px; v = py - half; break;
-                        case 0x2192u: u = px; v = py - half; break;
-                        case 0x2191u: u = length - py; v = px - half; break;
-                        default: u = py; v = px - half; break;
+                        case 0x2190u:
+                            u = length - px;
+                            v = py - half;
+                            break;
+                        case 0x2192u:
+                            u = px;
+                            v = py - half;
+                            break;
+                        case 0x2191u:
+                            u = length - py;
+                            v = px - half;
+                            break;
+                        default:
+                            u = py;
+                            v = px - half;
+                            break;
                     }
                     const float d = std::abs(v);
                     const bool shaft = u <= length - head * 0.5f && d <= stem * 0.5f;
@@ -228,8 +242,8 @@ Font::Files Font::ChooseFiles(const std::string& folder) {
     for (int i = 0; i < 2; ++i) problems[i] = FileProblem(paths[i]);
     Files files;
     if (!problems[0].empty() && !problems[1].empty()) {
-        files.error = "no usable font: " + paths[0] + " " + problems[0] + ", " + paths[1] + " " +
-                      problems[1];
+        files.error =
+            "no usable font: " + paths[0] + " " + problems[0] + ", " + paths[1] + " " + problems[1];
         QLOG_ERROR("%s", files.error.c_str());
         return files;
     }
@@ -287,8 +301,7 @@ bool Font::WriteBake(const std::string& path, const std::string& out) {
         QLOG_ERROR("font '%s' could not be read", path.c_str());
         return false;
     }
-    if (const std::string problem = CheckTrueType(bytes->data(), bytes->size());
-        !problem.empty()) {
+    if (const std::string problem = CheckTrueType(bytes->data(), bytes->size()); !problem.empty()) {
         QLOG_ERROR("font '%s' %s", path.c_str(), problem.c_str());
         return false;
     }
@@ -327,8 +340,7 @@ Font::Font(const std::string& path) : Font(path, kNoCaches) {
     }
     // A file that fails its check is not read at all, nor matched with a bake or a cache:
     // those are trusted for the file they were made from, and only a good file is baked.
-    if (const std::string problem = CheckTrueType(bytes->data(), bytes->size());
-        !problem.empty()) {
+    if (const std::string problem = CheckTrueType(bytes->data(), bytes->size()); !problem.empty()) {
         QLOG_ERROR("font '%s' %s; text will not draw", path.c_str(), problem.c_str());
         glyphs_.assign(1, Glyph{});
         return;
@@ -373,8 +385,8 @@ bool Font::ReadCache(const std::string& file, std::uint64_t sourceHash, std::uin
         h.atlasWidth > 0 && h.atlasHeight > 0 && h.atlasWidth <= 4096 && h.atlasHeight <= 4096
             ? static_cast<std::size_t>(h.atlasWidth) * static_cast<std::size_t>(h.atlasHeight)
             : 0;
-    const std::size_t want = h.glyphCount * sizeof(Glyph) + sizeof latin_ +
-                             h.kerningCount * sizeof(float) + atlasBytes;
+    const std::size_t want =
+        h.glyphCount * sizeof(Glyph) + sizeof latin_ + h.kerningCount * sizeof(float) + atlasBytes;
     if (h.glyphCount == 0 || h.glyphCount > 65536 || h.kerningCount > 65536 || atlasBytes == 0 ||
         payload != want || h.fallback < 0 || static_cast<std::uint32_t>(h.fallback) >= h.glyphCount)
         return refuse("has a bad layout");

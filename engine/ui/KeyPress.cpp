@@ -12,7 +12,9 @@ void PressKey(Key key, bool shift, InputDevice device) {
     Input::RecordKey(key, shift);
     const Input::Unrecorded quiet;
     switch (key) {
-        case Key::Escape: UINavigation::Navigate(NavAction::Back); break;
+        case Key::Escape:
+            UINavigation::Navigate(NavAction::Back);
+            break;
         case Key::Up:
             Input::PressSwipeKey(SwipeKey::Up);
             UINavigation::Navigate(NavAction::Up);
@@ -29,13 +31,19 @@ void PressKey(Key key, bool shift, InputDevice device) {
             Input::PressSwipeKey(SwipeKey::Right);
             UINavigation::Navigate(NavAction::Right);
             break;
-        case Key::Tab: UINavigation::Navigate(shift ? NavAction::Previous : NavAction::Next); break;
-        case Key::Return: UINavigation::Navigate(NavAction::Press); break;
+        case Key::Tab:
+            UINavigation::Navigate(shift ? NavAction::Previous : NavAction::Next);
+            break;
+        case Key::Return:
+            UINavigation::Navigate(NavAction::Press);
+            break;
         case Key::Space:
             Input::PressSwipeKey(SwipeKey::Down);
             UINavigation::Navigate(NavAction::Press);
             break;
-        case Key::P: Input::PressPause(); break;
+        case Key::P:
+            Input::PressPause();
+            break;
     }
 }
 

@@ -141,7 +141,6 @@ protected:
     virtual void Pose(const UIKey& key);
 
 private:
-
     std::vector<UIClip> clips_;
     std::string current_;
     float time_ = 0.0f;

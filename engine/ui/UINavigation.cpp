@@ -120,26 +120,41 @@ void Act(NavAction action) {
         }
     }
     switch (action) {
-        case NavAction::Up: index = Nearest(index, {0, -1}); break;
-        case NavAction::Down: index = Nearest(index, {0, 1}); break;
-        case NavAction::Left: index = Nearest(index, {-1, 0}); break;
-        case NavAction::Right: index = Nearest(index, {1, 0}); break;
-        case NavAction::Next: index = (index + 1) % n; break;
-        case NavAction::Previous: index = (index + n - 1) % n; break;
+        case NavAction::Up:
+            index = Nearest(index, {0, -1});
+            break;
+        case NavAction::Down:
+            index = Nearest(index, {0, 1});
+            break;
+        case NavAction::Left:
+            index = Nearest(index, {-1, 0});
+            break;
+        case NavAction::Right:
+            index = Nearest(index, {1, 0});
+            break;
+        case NavAction::Next:
+            index = (index + 1) % n;
+            break;
+        case NavAction::Previous:
+            index = (index + n - 1) % n;
+            break;
         case NavAction::Press: {
             UIButton* button = s.candidates[static_cast<std::size_t>(index)];
             if (button->onPointerDown) button->onPointerDown();
             button->Click();
             return;
         }
-        case NavAction::Back: return;
+        case NavAction::Back:
+            return;
     }
     if (index >= 0) s.focused = s.candidates[static_cast<std::size_t>(index)];
 }
 
 }  // namespace
 
-UIFocusScope::UIFocusScope() { S().scopes.push_back(this); }
+UIFocusScope::UIFocusScope() {
+    S().scopes.push_back(this);
+}
 
 UIFocusScope::~UIFocusScope() {
     std::erase(S().scopes, this);
@@ -198,13 +213,21 @@ UIButton* UINavigation::focused() {
     return index < 0 ? nullptr : S().candidates[static_cast<std::size_t>(index)];
 }
 
-bool UINavigation::pending() { return S().queued > 0; }
+bool UINavigation::pending() {
+    return S().queued > 0;
+}
 
-bool UINavigation::visible() { return S().visible; }
+bool UINavigation::visible() {
+    return S().visible;
+}
 
-UIFocusScope* UINavigation::topScope() { return FindTop(); }
+UIFocusScope* UINavigation::topScope() {
+    return FindTop();
+}
 
-UINavigation::Style& UINavigation::style() { return S().style; }
+UINavigation::Style& UINavigation::style() {
+    return S().style;
+}
 
 bool UINavigation::ShowsRingOn(const UIButton* button) {
     const State& s = S();

@@ -140,7 +140,8 @@ void Walk(GameObject* object, UIRect* rect, const Parent& parent) {
             item.text = text;
             s.items.push_back(item);
         }
-        if (const UIButton* button = object->GetComponent<UIButton>(); button && button->enabled()) {
+        if (const UIButton* button = object->GetComponent<UIButton>();
+            button && button->enabled()) {
             target = true;
             focusedHere = button;
         }

@@ -19,8 +19,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(out, ec);
     for (int i = 2; i < argc; ++i) {
         const std::filesystem::path font = argv[i];
-        const std::string target =
-            engine::Font::ShippedBakePath((out / font.filename()).string());
+        const std::string target = engine::Font::ShippedBakePath((out / font.filename()).string());
         if (!engine::Font::WriteBake(font.string(), target)) return 1;
     }
     return 0;

@@ -95,7 +95,8 @@ void Pad(Loop& out, double start, double freq, double seconds, double attack, do
         if (i < attackN)
             env = 0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(i) / attackN);
         else if (i >= sustainEnd)
-            env = 0.5 + 0.5 * std::cos(std::numbers::pi * static_cast<double>(i - sustainEnd) / releaseN);
+            env = 0.5 +
+                  0.5 * std::cos(std::numbers::pi * static_cast<double>(i - sustainEnd) / releaseN);
         const auto idx = static_cast<std::size_t>(pos);
         const double frac = pos - static_cast<double>(idx);
         const double s = table[idx] + (table[idx + 1] - table[idx]) * frac;
@@ -107,8 +108,8 @@ void Pad(Loop& out, double start, double freq, double seconds, double attack, do
 
 // A two-operator FM note: soft electric-piano plucks (ratio 1) and bells (ratio 2 or 3.5). The
 // modulation index falls faster than the level, so a note opens bright and mellows.
-void Fm(Loop& out, double start, double freq, double amp, double decay, double index,
-        double ratio, double seconds, double indexDecay = 0.0, double attack = 0.004) {
+void Fm(Loop& out, double start, double freq, double amp, double decay, double index, double ratio,
+        double seconds, double indexDecay = 0.0, double attack = 0.004) {
     if (indexDecay <= 0.0) indexDecay = decay * 0.35;
     const std::size_t total = At(seconds);
     const std::size_t attackN = std::max<std::size_t>(1, At(attack));
@@ -307,7 +308,8 @@ void Melody(Loop& out, const Style& style, const Section& section, double start,
         const bool answer = (bar / 4) % 2 == 1;
         if (bar % 8 == 0) firstPhrase.clear();
         if (bar % 8 == 4) k = 0;
-        const auto& rhythm = rhythms[static_cast<std::size_t>(phrase[static_cast<std::size_t>(bar % 4)])];
+        const auto& rhythm =
+            rhythms[static_cast<std::size_t>(phrase[static_cast<std::size_t>(bar % 4)])];
         for (std::size_t i = 0; i < rhythm.size(); ++i) {
             const auto [onset, length] = rhythm[i];
             const bool strong = onset == 0.0 || onset == 2.0;
@@ -339,8 +341,8 @@ void Melody(Loop& out, const Style& style, const Section& section, double start,
                 note = n;
             }
             if (!answer && bar % 4 < 2) firstPhrase.push_back(note);
-            const double t = start + (bar * style.beatsPerBar + onset * style.beatsPerBar / 4.0) *
-                                         style.beat;
+            const double t =
+                start + (bar * style.beatsPerBar + onset * style.beatsPerBar / 4.0) * style.beat;
             const double held = length * style.beatsPerBar / 4.0 * style.beat;
             const double level = style.melodyLevel * (strong ? 1.0 : 0.8);
             Fm(out, t, Midi(note), level, style.melodyDecay * std::min(2.0, 0.6 + held), 1.5,
@@ -395,8 +397,8 @@ std::vector<float> Render(const Style& style, const std::vector<Section>& sectio
                 case Bass::Pulse:
                     for (int e = 0; e < 8 * s.chordBars; ++e)
                         Pad(low, t0 + e * style.beat / 2, e % 8 == 7 ? f * 1.5 : f,
-                            style.beat / 2 - 0.08, 0.02, 0.12, e % 2 == 0 ? 0.17 : 0.12,
-                            bassTable, 0.0);
+                            style.beat / 2 - 0.08, 0.02, 0.12, e % 2 == 0 ? 0.17 : 0.12, bassTable,
+                            0.0);
                     break;
                 case Bass::RootFifth:
                     for (int b = 0; b < s.chordBars; ++b) {
@@ -421,13 +423,15 @@ std::vector<float> Render(const Style& style, const std::vector<Section>& sectio
                         if (s.arp == Arp::Syncopated && !((0x6D6Bu >> step) & 1u)) continue;
                         const double t = t0 + b * bar + step * bar / perBar;
                         const double accent =
-                            step == 0 ? 1.0 : (step % (perBar / 4 > 0 ? perBar / 4 : 1) == 0 ? 0.8 : 0.62);
+                            step == 0
+                                ? 1.0
+                                : (step % (perBar / 4 > 0 ? perBar / 4 : 1) == 0 ? 0.8 : 0.62);
                         const int tone = tones[static_cast<std::size_t>(
                             pattern[static_cast<std::size_t>((step + b * 3) % 8)])];
                         const int note = s.arp == Arp::Sparse ? tone + 12 : tone;
                         Fm(plucks, t, Midi(note),
-                           0.15 * s.arpLevel * accent * (0.95 + 0.1 * rng.Unit()),
-                           style.pluckDecay, 1.2, 1.0, 1.4);
+                           0.15 * s.arpLevel * accent * (0.95 + 0.1 * rng.Unit()), style.pluckDecay,
+                           1.2, 1.0, 1.4);
                     }
                 }
             }
@@ -487,14 +491,22 @@ std::vector<float> Gameplay() {
     const Style style{0.75, 4, &softPad, 1.6, 2.2, 2.0, 0.9, 0.11, 69, 86, 0.45};
     // D major: Dmaj9, Bm9, Gmaj9, A(add9); Gmaj7, A6, F#m7, Bm7; Em7, Gmaj7, D/F#, Asus4;
     // Bm7, G6, D, A.
-    const std::vector<Chord> home = {
-        {{54, 57, 61, 64}, 38}, {{50, 54, 57, 61}, 47}, {{59, 62, 66, 69}, 43}, {{52, 57, 61, 64}, 45}};
-    const std::vector<Chord> lift = {
-        {{55, 59, 62, 66}, 43}, {{57, 61, 64, 66}, 45}, {{54, 57, 61, 64}, 42}, {{54, 57, 62, 64}, 47}};
-    const std::vector<Chord> still = {
-        {{55, 59, 62, 64}, 40}, {{55, 59, 62, 66}, 43}, {{54, 57, 62, 66}, 42}, {{55, 57, 62, 64}, 45}};
-    const std::vector<Chord> drive = {
-        {{54, 57, 62, 66}, 47}, {{55, 59, 62, 64}, 43}, {{54, 57, 62, 66}, 38}, {{52, 57, 61, 64}, 45}};
+    const std::vector<Chord> home = {{{54, 57, 61, 64}, 38},
+                                     {{50, 54, 57, 61}, 47},
+                                     {{59, 62, 66, 69}, 43},
+                                     {{52, 57, 61, 64}, 45}};
+    const std::vector<Chord> lift = {{{55, 59, 62, 66}, 43},
+                                     {{57, 61, 64, 66}, 45},
+                                     {{54, 57, 61, 64}, 42},
+                                     {{54, 57, 62, 64}, 47}};
+    const std::vector<Chord> still = {{{55, 59, 62, 64}, 40},
+                                      {{55, 59, 62, 66}, 43},
+                                      {{54, 57, 62, 66}, 42},
+                                      {{55, 57, 62, 64}, 45}};
+    const std::vector<Chord> drive = {{{54, 57, 62, 66}, 47},
+                                      {{55, 59, 62, 64}, 43},
+                                      {{54, 57, 62, 66}, 38},
+                                      {{52, 57, 61, 64}, 45}};
     const std::vector<Section> sections = {
         {home, 8, 2, Arp::Eighths, 0, Bass::Halves, Drums::None, 0, 1.0, 1.0},
         {lift, 8, 2, Arp::Eighths, 1, Bass::Dotted, Drums::Hats, 101, 0.9, 0.85},
@@ -510,12 +522,18 @@ std::vector<float> Intro() {
     static const Table hollowPad = Wavetable({1.0, 0.08, 0.30, 0.05, 0.12, 0.03, 0.05, 0.0, 0.02});
     const Style style{1.0, 4, &hollowPad, 1.8, 2.5, 2.0, 1.1, 0.16, 67, 81, 0.35};
     // F major: Fmaj9, Am7, Dm9, Bbmaj7; Bbmaj7, C6, Am7, Dm7; Gm9, Bbmaj9, F/A, Csus4.
-    const std::vector<Chord> home = {
-        {{57, 60, 64, 67}, 41}, {{55, 60, 64, 69}, 45}, {{53, 57, 60, 64}, 38}, {{57, 62, 65, 69}, 46}};
-    const std::vector<Chord> turn = {
-        {{57, 62, 65, 69}, 46}, {{57, 60, 64, 67}, 48}, {{55, 60, 64, 67}, 45}, {{57, 60, 62, 65}, 38}};
-    const std::vector<Chord> far = {
-        {{57, 58, 62, 65}, 43}, {{57, 60, 62, 65}, 46}, {{57, 60, 65, 69}, 45}, {{55, 60, 65, 67}, 48}};
+    const std::vector<Chord> home = {{{57, 60, 64, 67}, 41},
+                                     {{55, 60, 64, 69}, 45},
+                                     {{53, 57, 60, 64}, 38},
+                                     {{57, 62, 65, 69}, 46}};
+    const std::vector<Chord> turn = {{{57, 62, 65, 69}, 46},
+                                     {{57, 60, 64, 67}, 48},
+                                     {{55, 60, 64, 67}, 45},
+                                     {{57, 60, 62, 65}, 38}};
+    const std::vector<Chord> far = {{{57, 58, 62, 65}, 43},
+                                    {{57, 60, 62, 65}, 46},
+                                    {{57, 60, 65, 69}, 45},
+                                    {{55, 60, 65, 67}, 48}};
     const std::vector<Section> sections = {
         {home, 8, 1, Arp::Eighths, 0, Bass::Whole, Drums::None, 17, 1.0, 0.45},
         {turn, 8, 1, Arp::Eighths, 1, Bass::RootFifth, Drums::None, 29, 1.0, 0.4},
