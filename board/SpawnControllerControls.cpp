@@ -2,6 +2,7 @@
 // renumbering of slots, and the finish of a flip.
 
 #include <cmath>
+#include <utility>
 
 #include "audio/AudioManager.h"
 #include "board/SpawnController.h"
@@ -10,7 +11,6 @@
 #include "engine/core/Tween.h"
 #include "engine/core/World.h"
 #include "hud/ScoreController.h"
-#include "util/MyUtils.h"
 
 using engine::GameObject;
 using namespace spawn_controller_internal;
@@ -83,7 +83,7 @@ void SpawnController::ShiftArray(std::span<GameObject*> array, int m) {
 
 void SpawnController::ReverseArray(std::span<GameObject*> array, int i, int j) {
     while (i < j) {
-        MyUtils::Swap(array[static_cast<std::size_t>(i)], array[static_cast<std::size_t>(j)]);
+        std::swap(array[static_cast<std::size_t>(i)], array[static_cast<std::size_t>(j)]);
         if (GameObject* a = array[static_cast<std::size_t>(i)]) Rename(a, "::", i);
         if (GameObject* b = array[static_cast<std::size_t>(j)]) Rename(b, "::", j);
         ++i;
@@ -131,7 +131,7 @@ void SpawnController::FlipPlayerObjects(const engine::Finger& /*finger*/) {
         for (int k = 0; k < 2; ++k) {
             const int a = acrossX ? k : 2 * k;
             const int b = acrossX ? 3 - k : 2 * k + 1;
-            MyUtils::Swap(slots[static_cast<std::size_t>(a)], slots[static_cast<std::size_t>(b)]);
+            std::swap(slots[static_cast<std::size_t>(a)], slots[static_cast<std::size_t>(b)]);
             if (slots[static_cast<std::size_t>(a)])
                 Rename(slots[static_cast<std::size_t>(a)], "::", a);
             if (slots[static_cast<std::size_t>(b)])

@@ -1,7 +1,7 @@
 #include "hud/UiFactory.h"
 
 #include "audio/MenuButtonListener.h"
-#include "util/SmallComponents.h"
+#include "ui/ObjectDisable.h"
 
 namespace ui {
 

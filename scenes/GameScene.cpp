@@ -6,10 +6,11 @@
 
 #include "board/ColoredMesh.h"
 #include "board/GameLine.h"
-#include "board/LineRemoveEffect.h"
 #include "board/SpawnController.h"
 #include "board/TowerCamera.h"
 #include "data/DataManager.h"
+#include "effects/LightShaftsSpawner.h"
+#include "effects/LineRemoveEffect.h"
 #include "engine/core/GameObject.h"
 #include "hud/HudBuilder.h"
 #include "hud/LimitWarning.h"
@@ -17,7 +18,6 @@
 #include "hud/ScreenAnchor.h"
 #include "scenes/SceneCamera.h"
 #include "util/FallingPatterns.h"
-#include "util/LightShaftsSpawner.h"
 #include "util/SpawnControllerType.h"
 
 using engine::Color;

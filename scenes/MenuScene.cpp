@@ -7,6 +7,7 @@
 #include "board/ColoredMesh.h"
 #include "board/GameLine.h"
 #include "data/DataManager.h"
+#include "effects/LightShaftsSpawner.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Render.h"
 #include "engine/ui/UI.h"
@@ -21,7 +22,6 @@
 #include "services/GameServiceScreens.h"
 #include "services/MainDialog.h"
 #include "services/ShareUtils.h"
-#include "util/LightShaftsSpawner.h"
 
 using engine::Color;
 using engine::GameObject;

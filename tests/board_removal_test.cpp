@@ -1,8 +1,8 @@
 // Line removal: the running piece sum of a batch, the effect's timing, the break-up of what lay
 // above into falling sets grouped by spawn, completed lines caught in a release, and the
 // whole-stack clear.
-#include "board/LineRemoveEffect.h"
 #include "board_test_support.h"
+#include "effects/LineRemoveEffect.h"
 
 using board_test::BoardTest;
 using board_test::LineOf;

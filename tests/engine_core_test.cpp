@@ -7,14 +7,13 @@
 #include <utility>
 
 #include "TestWorld.h"
+#include "effects/SimpleRotator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/ObjectPool.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Tween.h"
-#include "util/MyUtils.h"
 #include "util/Singleton.h"
-#include "util/SmallComponents.h"
 
 using engine::GameObject;
 using testing_support::StepFrames;
@@ -209,19 +208,6 @@ TEST_F(WorldTest, DestroyDuringUpdateIsDeferredToFrameEnd) {
     engine::World::Get().EndFrame();
     EXPECT_EQ(engine::World::Get().objectCount(), 0);
     EXPECT_EQ(log.back(), "r:destroy");
-}
-
-TEST(SmallThings, SwapOfEqualReferencesAndValues) {
-    int a = 1, b = 2;
-    MyUtils::Swap(a, b);
-    EXPECT_EQ(a, 2);
-    EXPECT_EQ(b, 1);
-    // One place passed as both sides (a flip that maps a slot onto itself) keeps its value.
-    std::string name = "GAMELINE::1";
-    MyUtils::Swap(name, name);
-    EXPECT_EQ(name, "GAMELINE::1");
-    MyUtils::Swap(a, a);
-    EXPECT_EQ(a, 2);
 }
 
 TEST_F(WorldTest, SimpleRotatorTurnsTenDegreesPerSecondAtAnyFrameRate) {

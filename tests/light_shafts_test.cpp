@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "TestWorld.h"
+#include "effects/LightShaft.h"
+#include "effects/LightShaftsSpawner.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Render.h"
 #include "engine/ui/UI.h"
 #include "engine/ui/UISystem.h"
-#include "util/LightShaft.h"
-#include "util/LightShaftsSpawner.h"
 
 namespace {
 

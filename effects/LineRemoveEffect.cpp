@@ -1,4 +1,4 @@
-#include "board/LineRemoveEffect.h"
+#include "effects/LineRemoveEffect.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "util/LightShaft.h"
+#include "effects/LightShaft.h"
 
 #include <algorithm>
 #include <cmath>

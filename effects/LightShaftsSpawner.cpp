@@ -1,13 +1,13 @@
-#include "util/LightShaftsSpawner.h"
+#include "effects/LightShaftsSpawner.h"
 
 #include <array>
 
+#include "effects/LightShaft.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/render/Render.h"
 #include "engine/ui/UI.h"
 #include "engine/ui/UISystem.h"
-#include "util/LightShaft.h"
 
 LightShaftsSpawner::LightShaftsSpawner() : random(engine::Random::Cosmetic().Next()) {}
 

@@ -1,0 +1,7 @@
+#include "ui/ObjectDisable.h"
+
+#include "engine/core/GameObject.h"
+
+void ObjectDisable::DisableObject() {
+    gameObject()->SetActive(false);
+}
