@@ -1,20 +1,16 @@
 #include "engine/render/GLRenderer.h"
 
-#include <GLES2/gl2ext.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <string_view>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/render/GLSceneShaders.h"
 #include "engine/render/GLUIPass.h"
-#include "engine/render/RenderQuality.h"
-#include "engine/ui/UI.h"
 #include "engine/ui/UISystem.h"
 
 namespace engine {
@@ -28,135 +24,6 @@ void ReleaseThroughActive(const Mesh* mesh, std::uint32_t handle) {
     if (gActive) gActive->ReleaseMesh(mesh, handle);
 }
 
-const char* kUnlitVertex = R"(#version 300 es
-layout(location = 0) in vec3 aPosition;
-layout(location = 2) in vec4 aColor;
-uniform mat4 uModel;
-uniform mat4 uView;
-uniform mat4 uProj;
-uniform vec4 uColor;
-uniform vec4 uOverride;
-uniform float uUseOverride;
-out vec4 vColor;
-void main() {
-    vColor = mix(aColor, uOverride, uUseOverride) * uColor;
-    gl_Position = uProj * (uView * (uModel * vec4(aPosition, 1.0)));
-}
-)";
-
-// Diffuse light from one direction plus ambient, then linear fog by view depth, worked out at
-// the vertices: the pieces are flat faces and finely divided curves, where this matches shading
-// each pixel, and a software rasterizer then only interpolates a colour per pixel.
-const char* kLitVertex = R"(#version 300 es
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aColor;
-uniform mat4 uModel;
-uniform mat3 uNormalMat;
-uniform mat4 uView;
-uniform mat4 uProj;
-uniform vec4 uColor;
-uniform vec4 uOverride;
-uniform float uUseOverride;
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-uniform vec4 uFogColor;
-uniform vec3 uFog;
-out vec4 vColor;
-void main() {
-    vec4 view = uView * (uModel * vec4(aPosition, 1.0));
-    vec4 color = mix(aColor, uOverride, uUseOverride) * uColor;
-    float diffuse = max(dot(normalize(uNormalMat * aNormal), uLightDir), 0.0);
-    vec3 lit = color.rgb * (uAmbient + uLightColor * diffuse);
-    float fog = uFog.z * clamp((-view.z - uFog.x) / max(uFog.y - uFog.x, 1e-4), 0.0, 1.0);
-    vColor = vec4(mix(lit, uFogColor.rgb, fog), color.a);
-    gl_Position = uProj * view;
-}
-)";
-
-// Lit or not, a mesh's pixel is its interpolated colour.
-const char* kColorFragment = R"(#version 300 es
-precision mediump float;
-in vec4 vColor;
-out vec4 outColor;
-void main() { outColor = vColor; }
-)";
-
-// A triangle that covers the screen.
-const char* kGradientVertex = R"(#version 300 es
-void main() {
-    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-    // On the far plane: drawn after the opaque scene, it fills only what the scene left empty.
-    gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-
-// Bottom to top by the pixel's own row, with no value to interpolate (a software rasterizer
-// pays for each one at every pixel). A little noise below one step of 8 bits keeps the long
-// soft gradient from banding.
-const char* kGradientFragment = R"(#version 300 es
-precision highp float;
-uniform vec4 uTop;
-uniform vec4 uBottom;
-uniform float uInvHeight;
-out vec4 outColor;
-void main() {
-    vec3 c = mix(uBottom.rgb, uTop.rgb, clamp(gl_FragCoord.y * uInvHeight, 0.0, 1.0));
-    float n = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
-    outColor = vec4(c + (n - 0.5) / 255.0, 1.0);
-}
-)";
-
-// The edge filter: a quad over one rectangle of the window, reading the frame as it stood.
-const char* kEdgeVertex = R"(#version 300 es
-uniform vec4 uRect;
-void main() {
-    vec2 corner = vec2(gl_VertexID == 1 || gl_VertexID == 3 ? 1.0 : 0.0,
-                       gl_VertexID >= 2 ? 1.0 : 0.0);
-    gl_Position = vec4(mix(uRect.xy, uRect.zw, corner), 0.0, 1.0);
-}
-)";
-
-// Where the brightness steps sharply, the pixel is blended with its two neighbours across the
-// step (the axis along which it changes most): stair steps along a piece's outline soften into
-// a ramp, flat areas and gentle shading stay exactly as drawn. Five unfiltered reads a pixel:
-// on a software rasterizer filtered reads cost several times as much.
-const char* kEdgeFragment = R"(#version 300 es
-precision highp float;
-uniform sampler2D uFrame;
-// Window pixel of the copy's first texel: the copy holds only the rectangles' bounds.
-uniform ivec2 uOrigin;
-out vec4 outColor;
-float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
-void main() {
-    ivec2 p = ivec2(gl_FragCoord.xy) - uOrigin;
-    vec3 m = texelFetch(uFrame, p, 0).rgb;
-    vec3 n = texelFetch(uFrame, p + ivec2(0, 1), 0).rgb;
-    vec3 s = texelFetch(uFrame, p - ivec2(0, 1), 0).rgb;
-    vec3 e = texelFetch(uFrame, p + ivec2(1, 0), 0).rgb;
-    vec3 w = texelFetch(uFrame, p - ivec2(1, 0), 0).rgb;
-    float lm = luma(m);
-    float ln = luma(n), ls = luma(s), le = luma(e), lw = luma(w);
-    float vertical = abs(ln - lm) + abs(ls - lm);
-    float horizontal = abs(le - lm) + abs(lw - lm);
-    float step = max(vertical, horizontal);
-    vec3 across = vertical > horizontal ? 0.5 * (n + s) : 0.5 * (e + w);
-    // Half way at a full step: a three-tap ramp across the outline.
-    float amount = 0.5 * clamp((step - 0.06) * 6.0, 0.0, 1.0);
-    outColor = vec4(mix(m, across, amount), 1.0);
-}
-)";
-
-// Rectangles closer than this (pixels) are merged into one.
-constexpr int kEdgeMergeGap = 24;
-// The filter reads the next pixel: rectangles grow by this before the frame is copied.
-constexpr int kEdgePad = 4;
-constexpr std::size_t kMaxEdgeRects = 4;
-// The frame goes to the filter's texture through a buffer of this size (bytes), a band of rows
-// at a time: a few rows of the window (and never less than one).
-constexpr std::size_t kEdgeCopyBandBytes = 256 * 1024;
-
 Color FindColor(const Material& material, std::string_view name, Color fallback, bool* found) {
     for (const auto& [key, value] : material.colors()) {
         if (key == name) {
@@ -166,16 +33,6 @@ Color FindColor(const Material& material, std::string_view name, Color fallback,
     }
     if (found) *found = false;
     return fallback;
-}
-
-bool HasExtension(const char* name) {
-    GLint count = 0;
-    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
-    for (GLint i = 0; i < count; ++i) {
-        const auto* extension = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, i));
-        if (extension && std::strcmp(extension, name) == 0) return true;
-    }
-    return false;
 }
 
 void SetColor(GLint location, const Color& c) {
@@ -224,35 +81,25 @@ GLRenderer::~GLRenderer() {
         if (m.ibo) glDeleteBuffers(1, &m.ibo);
     }
     if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
-    if (edgeTexture_) glDeleteTextures(1, &edgeTexture_);
-    if (resolveFbo_) glDeleteFramebuffers(1, &resolveFbo_);
-    if (resolveColor_) glDeleteRenderbuffers(1, &resolveColor_);
 }
 
 bool GLRenderer::Init() {
-    if (!lit_.program.Build("LitFogged", kLitVertex, kColorFragment) ||
-        !unlit_.program.Build("Unlit", kUnlitVertex, kColorFragment) ||
-        !gradient_.program.Build("Gradient", kGradientVertex, kGradientFragment))
+    if (!lit_.program.Build("LitFogged", scene_shaders::kLitVertex,
+                            scene_shaders::kColorFragment) ||
+        !unlit_.program.Build("Unlit", scene_shaders::kUnlitVertex,
+                              scene_shaders::kColorFragment) ||
+        !gradient_.program.Build("Gradient", scene_shaders::kGradientVertex,
+                                 scene_shaders::kGradientFragment))
         return false;
     lit_.Locate();
     unlit_.Locate();
     gradient_.top = gradient_.program.Uniform("uTop");
-    // The edge filter's program is built when it first runs: a window's first frame goes
-    // without it, and with multisampling it never runs.
-    edgeRects_.reserve(2 * kMaxEdgeRects + 2);
-    edgeSplit_.reserve(2 * kMaxEdgeRects + 2);
     gradient_.bottom = gradient_.program.Uniform("uBottom");
     gradient_.invHeight = gradient_.program.Uniform("uInvHeight");
     glGenVertexArrays(1, &emptyVao_);
     ui_ = std::make_unique<GLUIPass>();
     if (!ui_->Init()) return false;
-    // A software driver copies the frame into a texture through a shader of its own, which it
-    // compiles on the first copy (about 20 ms of the first frame); reading the pixels out and
-    // back in is two plain copies in memory. On a GPU that would stall it: it copies in place.
-    const auto* rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    edgeCopyThroughMemory_ = RenderQuality::IsSoftware(rendererName ? rendererName : "") &&
-                             HasExtension("GL_EXT_texture_format_BGRA8888") &&
-                             HasExtension("GL_EXT_read_format_bgra");
+    edgeFilter_.Init();
     GLint sampleBuffers = 0;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
@@ -589,10 +436,7 @@ void GLRenderer::Render(World& /*world*/, int widthPx, int heightPx) {
         DrawList(opaque_, view, proj);
         DrawRims(*camera, view, proj);
         if (background) DrawGradient(*background);
-        if (edgeSmoothing_ && !multisampled_ && !opaque_.empty()) {
-            CollectEdgeRects(proj * view, widthPx, heightPx);
-            SmoothEdges(widthPx, heightPx);
-        }
+        if (edgeSmoothing_ && !multisampled_ && !opaque_.empty()) SmoothEdges(proj * view);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         DrawList(transparent_, view, proj);
@@ -639,248 +483,27 @@ bool GLRenderer::OutsideView(const Mesh& mesh, const glm::mat4& clip) const {
     return false;
 }
 
-void GLRenderer::CollectEdgeRects(const glm::mat4& viewProj, int widthPx, int heightPx) {
-    edgeRects_.clear();
-    const PixelRect screen{0, 0, widthPx, heightPx};
-    const auto area = [](const PixelRect& r) {
-        return static_cast<long long>(r.x1 - r.x0) * static_cast<long long>(r.y1 - r.y0);
-    };
-    const auto unite = [](const PixelRect& a, const PixelRect& b) {
-        return PixelRect{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
-                         std::max(a.y1, b.y1)};
-    };
-    const auto near = [](const PixelRect& a, const PixelRect& b) {
-        return a.x0 <= b.x1 + kEdgeMergeGap && b.x0 <= a.x1 + kEdgeMergeGap &&
-               a.y0 <= b.y1 + kEdgeMergeGap && b.y0 <= a.y1 + kEdgeMergeGap;
-    };
+void GLRenderer::SmoothEdges(const glm::mat4& viewProj) {
+    edgeFilter_.Begin(width_, height_);
     for (const DrawEntry& entry : opaque_) {
         const std::uint32_t handle = entry.mesh->gpuHandle;
         if (handle == 0 || handle > meshes_.size()) continue;
         const GpuMesh& gpu = meshes_[handle - 1];
         if (gpu.owner != entry.mesh || gpu.indexCount == 0) continue;
-        const glm::mat4 clip = viewProj * entry.renderer->gameObject()->localToWorldMatrix();
-        PixelRect r{widthPx, heightPx, 0, 0};
-        bool behind = false;
-        for (int corner = 0; corner < 8 && !behind; ++corner) {
-            const glm::vec3 p((corner & 1) ? gpu.boundsMax.x : gpu.boundsMin.x,
-                              (corner & 2) ? gpu.boundsMax.y : gpu.boundsMin.y,
-                              (corner & 4) ? gpu.boundsMax.z : gpu.boundsMin.z);
-            const glm::vec4 c = clip * glm::vec4(p, 1.0f);
-            if (c.w <= 1e-4f) {
-                behind = true;
-                break;
-            }
-            const float x = (c.x / c.w * 0.5f + 0.5f) * static_cast<float>(widthPx);
-            const float y = (c.y / c.w * 0.5f + 0.5f) * static_cast<float>(heightPx);
-            r.x0 = std::min(r.x0, static_cast<int>(std::floor(x)) - kEdgePad);
-            r.y0 = std::min(r.y0, static_cast<int>(std::floor(y)) - kEdgePad);
-            r.x1 = std::max(r.x1, static_cast<int>(std::ceil(x)) + kEdgePad);
-            r.y1 = std::max(r.y1, static_cast<int>(std::ceil(y)) + kEdgePad);
-        }
-        if (behind) r = screen;
-        r = {std::max(r.x0, 0), std::max(r.y0, 0), std::min(r.x1, widthPx),
-             std::min(r.y1, heightPx)};
-        if (r.x1 <= r.x0 || r.y1 <= r.y0) continue;
-        edgeRects_.push_back(r);
-        // Merge while any two are close; past the limit, the pair whose union grows least.
-        bool merged = true;
-        while (merged && !edgeRects_.empty()) {
-            merged = false;
-            for (std::size_t i = 0; i < edgeRects_.size() && !merged; ++i)
-                for (std::size_t j = i + 1; j < edgeRects_.size() && !merged; ++j)
-                    if (near(edgeRects_[i], edgeRects_[j])) {
-                        edgeRects_[i] = unite(edgeRects_[i], edgeRects_[j]);
-                        edgeRects_.erase(edgeRects_.begin() + static_cast<std::ptrdiff_t>(j));
-                        merged = true;
-                    }
-            if (!merged && edgeRects_.size() > kMaxEdgeRects) {
-                std::size_t bi = 0, bj = 1;
-                long long best = -1;
-                for (std::size_t i = 0; i < edgeRects_.size(); ++i)
-                    for (std::size_t j = i + 1; j < edgeRects_.size(); ++j) {
-                        const long long grow = area(unite(edgeRects_[i], edgeRects_[j])) -
-                                               area(edgeRects_[i]) - area(edgeRects_[j]);
-                        if (best < 0 || grow < best) {
-                            best = grow;
-                            bi = i;
-                            bj = j;
-                        }
-                    }
-                edgeRects_[bi] = unite(edgeRects_[bi], edgeRects_[bj]);
-                edgeRects_.erase(edgeRects_.begin() + static_cast<std::ptrdiff_t>(bj));
-                merged = true;
-            }
-        }
+        edgeFilter_.AddBox(viewProj * entry.renderer->gameObject()->localToWorldMatrix(),
+                           gpu.boundsMin, gpu.boundsMax);
     }
-    LeaveOutCoveredRows(heightPx);
-}
-
-void GLRenderer::LeaveOutCoveredRows(int heightPx) {
-    // A panel that lets less than this through hides a stair step under it.
-    constexpr float kCoveringAlpha = 0.9f;
-    for (const UIDrawItem& item : UISystem::drawList()) {
-        // Each panel at most doubles the rectangles: past a few, the lists would have to grow.
-        if (edgeRects_.size() > kMaxEdgeRects) break;
-        if (item.kind != UIDrawItem::Kind::Panel || !item.image) continue;
-        if (item.alpha * item.image->color.a < kCoveringAlpha) continue;
-        // Inside the rounded corners only, in window rows counted from the bottom.
-        const float radius = std::max(item.image->cornerRadius * item.pixelScale, 0.0f);
-        const float left = item.min.x + radius, right = item.min.x + item.size.x - radius;
-        const float lowest = item.min.y + item.size.y - radius;
-        const int bottom = heightPx - static_cast<int>(std::floor(lowest));
-        const int top = heightPx - static_cast<int>(std::ceil(item.min.y + radius));
-        // The rows next to the cut keep what the filter reads.
-        const int from = bottom + kEdgePad, to = top - kEdgePad;
-        if (to <= from) continue;
-        edgeSplit_.clear();
-        for (const PixelRect& r : edgeRects_) {
-            const bool across =
-                left <= static_cast<float>(r.x0) && right >= static_cast<float>(r.x1);
-            if (!across || from >= r.y1 || to <= r.y0) {
-                edgeSplit_.push_back(r);
-                continue;
-            }
-            if (from > r.y0) edgeSplit_.push_back({r.x0, r.y0, r.x1, from});
-            if (to < r.y1) edgeSplit_.push_back({r.x0, to, r.x1, r.y1});
-        }
-        edgeRects_.swap(edgeSplit_);
-    }
-}
-
-void GLRenderer::SmoothEdges(int widthPx, int heightPx) {
-    if (edgeRects_.empty()) return;
-    if (!edgeProgram_.id()) {
-        if (!edgeProgram_.BuildOnce("EdgeSmoothing", kEdgeVertex, kEdgeFragment)) return;
-        edgeFrameLoc_ = edgeProgram_.Uniform("uFrame");
-        edgeRectLoc_ = edgeProgram_.Uniform("uRect");
-        edgeOriginLoc_ = edgeProgram_.Uniform("uOrigin");
-    }
-    // The texture holds the rectangles' bounds. Within a driver each copy makes it finish the
-    // frame so far, which costs more than copying the pixels between the rectangles: one copy
-    // of the bounds. Through memory only the first read waits: one read of each rectangle.
-    PixelRect all = edgeRects_.front();
-    for (const PixelRect& r : edgeRects_)
-        all = {std::min(all.x0, r.x0), std::min(all.y0, r.y0), std::max(all.x1, r.x1),
-               std::max(all.y1, r.y1)};
-    const int copyW = all.x1 - all.x0;
-    const int copyH = all.y1 - all.y0;
-    glActiveTexture(GL_TEXTURE0);
-    // The copy is as large as the bounds have been (in steps of 64 pixels, up to the window),
-    // not the whole window: a tower covers a part of it.
-    if (!edgeTexture_ || edgeTextureW_ < copyW || edgeTextureH_ < copyH) {
-        const auto step = [](int size, int limit) {
-            return std::min((size + 63) / 64 * 64, limit);
-        };
-        const int w = std::max(step(copyW, widthPx), edgeTexture_ ? edgeTextureW_ : 0);
-        const int h = std::max(step(copyH, heightPx), edgeTexture_ ? edgeTextureH_ : 0);
-        if (edgeTexture_) glDeleteTextures(1, &edgeTexture_);
-        glGenTextures(1, &edgeTexture_);
-        glBindTexture(GL_TEXTURE_2D, edgeTexture_);
-        if (edgeCopyThroughMemory_) {
-            // In the window's own byte order, so that neither copy converts.
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_BGRA_EXT, w, h, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
-                         nullptr);
-            edgePixels_.resize(std::max(kEdgeCopyBandBytes, static_cast<std::size_t>(w) * 4u));
-        } else {
-            glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, w, h);
-        }
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        edgeTextureW_ = w;
-        edgeTextureH_ = h;
-    }
-    glBindTexture(GL_TEXTURE_2D, edgeTexture_);
-    glUseProgram(edgeProgram_.id());
-    glUniform1i(edgeFrameLoc_, 0);
-    glBindVertexArray(emptyVao_);
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    const float sx = 2.0f / static_cast<float>(widthPx);
-    const float sy = 2.0f / static_cast<float>(heightPx);
-    glUniform2i(edgeOriginLoc_, all.x0, all.y0);
-    if (edgeCopyThroughMemory_) {
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        // Only the rectangles (the first read waits for the frame, the others need not), in
-        // bands of rows through one small buffer rather than a whole rectangle at once.
-        for (const PixelRect& r : edgeRects_) {
-            const int w = r.x1 - r.x0;
-            const int band = std::max(
-                1, static_cast<int>(edgePixels_.size() / (static_cast<std::size_t>(w) * 4u)));
-            for (int y = r.y0; y < r.y1; y += band) {
-                const int rows = std::min(band, r.y1 - y);
-                glReadPixels(r.x0, y, w, rows, GL_BGRA_EXT, GL_UNSIGNED_BYTE, edgePixels_.data());
-                glTexSubImage2D(GL_TEXTURE_2D, 0, r.x0 - all.x0, y - all.y0, w, rows, GL_BGRA_EXT,
-                                GL_UNSIGNED_BYTE, edgePixels_.data());
-            }
-        }
-    } else {
-        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, all.x0, all.y0, copyW, copyH);
-    }
-    for (const PixelRect& r : edgeRects_) {
-        // The outer band only feeds the filter; the inner part is rewritten.
-        const PixelRect inner{r.x0 + kEdgePad / 2, r.y0 + kEdgePad / 2, r.x1 - kEdgePad / 2,
-                              r.y1 - kEdgePad / 2};
-        if (inner.x1 <= inner.x0 || inner.y1 <= inner.y0) continue;
-        glUniform4f(edgeRectLoc_, static_cast<float>(inner.x0) * sx - 1.0f,
-                    static_cast<float>(inner.y0) * sy - 1.0f,
-                    static_cast<float>(inner.x1) * sx - 1.0f,
-                    static_cast<float>(inner.y1) * sy - 1.0f);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        ++stats_.drawCalls;
-        stats_.triangles += 2;
-    }
+    edgeFilter_.LeaveOutCoveredRows(UISystem::drawList());
+    const RenderStats drawn = edgeFilter_.Apply(emptyVao_);
+    stats_.drawCalls += drawn.drawCalls;
+    stats_.triangles += drawn.triangles;
 }
 
 bool GLRenderer::ReadPixelsRGB(std::vector<std::uint8_t>& rgb, int& width, int& height) {
     if (width_ <= 0 || height_ <= 0) return false;
-    const int w = width_;
-    const int h = height_;
-    if (multisampled_) {
-        // A multisampled window cannot be read directly: resolve it into a plain buffer first.
-        if (!resolveFbo_ || resolveW_ != w || resolveH_ != h) {
-            if (!resolveFbo_) glGenFramebuffers(1, &resolveFbo_);
-            if (!resolveColor_) glGenRenderbuffers(1, &resolveColor_);
-            glBindRenderbuffer(GL_RENDERBUFFER, resolveColor_);
-            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-            glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                      resolveColor_);
-            resolveW_ = w;
-            resolveH_ = h;
-        }
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
-        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
-    } else {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    }
-    readback_.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, readback_.data());
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (const GLenum error = glGetError(); error != GL_NO_ERROR) {
-        QLOG_ERROR("reading the frame failed (GL error 0x%x)", error);
-        return false;
-    }
-    width = w;
-    height = h;
-    rgb.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3u);
-    // GL gives the bottom row first.
-    for (int y = 0; y < h; ++y) {
-        const std::uint8_t* src = readback_.data() + static_cast<std::size_t>(h - 1 - y) * w * 4u;
-        std::uint8_t* dst = rgb.data() + static_cast<std::size_t>(y) * w * 3u;
-        for (int x = 0; x < w; ++x) {
-            dst[x * 3 + 0] = src[x * 4 + 0];
-            dst[x * 3 + 1] = src[x * 4 + 1];
-            dst[x * 3 + 2] = src[x * 4 + 2];
-        }
-    }
+    if (!reader_.Read(width_, height_, multisampled_, rgb)) return false;
+    width = width_;
+    height = height_;
     return true;
 }
 

@@ -7,13 +7,16 @@
 // sortOrder, then creation order; a flush; last the UI (GLUIPass); then a flush. Only renderers
 // that are enabled on objects active in the hierarchy draw. Meshes are uploaded on first use and
 // again when their version changes; per-frame work reuses its buffers, so a steady frame
-// allocates nothing.
+// allocates nothing. The edge filter (GLEdgeFilter), reading the frame back (GLFrameReader) and
+// the scene programs' sources (GLSceneShaders) sit in files of their own.
 #pragma once
 
 #include <memory>
 #include <vector>
 
 #include "engine/platform/GLApi.h"
+#include "engine/render/GLEdgeFilter.h"
+#include "engine/render/GLFrameReader.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/Renderer.h"
 
@@ -48,10 +51,6 @@ private:
         // Bounds of the vertices in the mesh's own frame.
         glm::vec3 boundsMin{0.0f}, boundsMax{0.0f};
     };
-    // Pixel rectangle of the window, x right and y up.
-    struct PixelRect {
-        int x0, y0, x1, y1;
-    };
     // Uniform locations of one of the mesh programs.
     struct MeshProgram {
         GLProgram program;
@@ -82,26 +81,14 @@ private:
     // outside the view: its vertices need not be shaded.
     bool OutsideView(const Mesh& mesh, const glm::mat4& clip) const;
     void DrawList(std::vector<DrawEntry>& list, const glm::mat4& view, const glm::mat4& proj);
-    // Collects into edgeRects_ a few rectangles that hold every opaque piece on screen, less
-    // the rows of them that a nearly opaque UI panel covers right across.
-    void CollectEdgeRects(const glm::mat4& viewProj, int widthPx, int heightPx);
-    void LeaveOutCoveredRows(int heightPx);
-    void SmoothEdges(int widthPx, int heightPx);
+    // The edge filter over the opaque meshes just drawn (their bounds on screen).
+    void SmoothEdges(const glm::mat4& viewProj);
 
     MeshProgram lit_;
     MeshProgram unlit_;
     GradientProgram gradient_;
-    GLProgram edgeProgram_;
-    GLint edgeFrameLoc_ = -1, edgeRectLoc_ = -1, edgeOriginLoc_ = -1;
-    GLuint edgeTexture_ = 0;
-    int edgeTextureW_ = 0, edgeTextureH_ = 0;
-    // The frame reaches the filter's texture through edgePixels_ (software drivers) rather
-    // than a copy within the driver.
-    bool edgeCopyThroughMemory_ = false;
-    std::vector<std::uint8_t> edgePixels_;
+    GLEdgeFilter edgeFilter_;
     bool edgeSmoothing_ = false;
-    std::vector<PixelRect> edgeRects_;
-    std::vector<PixelRect> edgeSplit_;
     GLuint emptyVao_ = 0;
     std::vector<GpuMesh> meshes_;
     std::vector<std::uint32_t> freeSlots_;
@@ -111,9 +98,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     bool multisampled_ = false;
-    GLuint resolveFbo_ = 0, resolveColor_ = 0;
-    int resolveW_ = 0, resolveH_ = 0;
-    std::vector<std::uint8_t> readback_;
+    GLFrameReader reader_;
 };
 
 }  // namespace engine
