@@ -226,7 +226,7 @@ void AudioManager::StopSound(engine::AudioSource* source) {
 }
 
 void AudioManager::ResetForTests() {
-    Singleton<AudioManager>::ResetForTests();
+    engine::Singleton<AudioManager>::ResetForTests();
     hasMusic = false;
     hasSound = false;
     musicVolume = 100;

@@ -11,7 +11,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Routine.h"
-#include "util/Singleton.h"
+#include "engine/core/Singleton.h"
 
 // The playback channel of each role, as an index into AudioManager::audioSources.
 enum class AudioRole : int {
@@ -26,7 +26,7 @@ enum class AudioRole : int {
 };
 constexpr int kAudioRoleCount = 6;
 
-class AudioManager : public Singleton<AudioManager> {
+class AudioManager : public engine::Singleton<AudioManager> {
 public:
     // [0] play music, [1] menu music.
     std::array<std::shared_ptr<engine::AudioClip>, 2> gameMusicClip;

@@ -28,7 +28,7 @@
 #include "scenes/ProcessState.h"
 #include "scenes/Scenes.h"
 #include "services/LeaderBoardHandler.h"
-#include "util/SceneId.h"
+#include "ui/SceneId.h"
 
 namespace {
 

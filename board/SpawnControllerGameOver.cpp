@@ -9,8 +9,8 @@
 #include "board/SpawnController.h"
 #include "board/SpawnControllerInternal.h"
 #include "engine/core/Tween.h"
+#include "engine/core/World.h"
 #include "hud/ScoreController.h"
-#include "util/SceneId.h"
 #include "util/SpawnControllerType.h"
 
 using engine::GameObject;
@@ -163,7 +163,8 @@ void SpawnController::RestartLevel() {
 void SpawnController::ReplayClicked() {
     scoreController->ResetShare();
     if (AudioManager* audio = Audio()) audio->RePlayGameMusic();
-    LoadScene(SceneId::GAME);
+    // A new game is a fresh load of the scene the board plays in.
+    engine::World::Get().LoadScene(engine::World::Get().activeScene());
 }
 
 void SpawnController::NotifyGameOver(const char* endText) {

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "board/ColoredMesh.h"
+#include "board/FallingPatterns.h"
 #include "board/SpawnController.h"
 #include "board/SpawnControllerInternal.h"
 #include "engine/core/Random.h"
 #include "engine/render/Render.h"
 #include "hud/ScoreController.h"
-#include "util/FallingPatterns.h"
 
 using engine::GameObject;
 using namespace spawn_controller_internal;

@@ -2,12 +2,12 @@
 // the preview of the piece that comes next.
 
 #include "board/ColoredMesh.h"
+#include "board/FallingPatterns.h"
 #include "board/SpawnController.h"
 #include "board/SpawnControllerInternal.h"
 #include "engine/core/Random.h"
 #include "engine/core/Tween.h"
 #include "engine/render/Render.h"
-#include "util/FallingPatterns.h"
 
 using engine::GameObject;
 using namespace spawn_controller_internal;

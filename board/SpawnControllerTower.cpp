@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "board/ColoredMesh.h"
+#include "board/FallingPatterns.h"
 #include "board/SpawnController.h"
 #include "board/SpawnControllerInternal.h"
 #include "engine/core/Random.h"
@@ -12,7 +13,6 @@
 #include "engine/core/Tween.h"
 #include "engine/core/World.h"
 #include "engine/render/Render.h"
-#include "util/FallingPatterns.h"
 #include "util/SpawnControllerType.h"
 
 using engine::GameObject;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "util/FallingPatterns.h"
+#include "colour/PiecePalette.h"
 
 namespace {
 // Single-precision floats nearest to 1/3 and 2/3; the conversion is defined on these bits.
@@ -84,10 +84,9 @@ float ColorUtils::RandomValue() {
 
 engine::Color ColorUtils::GetRandomColor() {
     // Both draws come from the shared source, index first, so a seeded game replays its colours.
-    const int index =
-        engine::Random::Range(0, static_cast<int>(FallingPatterns::fallingPatterns.size()));
+    const int index = engine::Random::Range(0, PiecePalette::kShapes);
     const bool reverse = engine::Random::Range(0, 2) == 1;
-    StackColor color = FallingPatterns::GetPatterColor(index, reverse);
+    StackColor color = PiecePalette::GetPatterColor(index, reverse);
     color.a = 1.0f;
     return color;
 }

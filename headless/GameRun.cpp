@@ -22,7 +22,7 @@
 #include "services/GameServiceCatalogue.h"
 #include "services/LeaderBoardHandler.h"
 #include "services/ServiceCallbacks.h"
-#include "util/SceneId.h"
+#include "ui/SceneId.h"
 
 namespace {
 

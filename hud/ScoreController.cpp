@@ -18,7 +18,7 @@
 #include "services/LeaderBoardHandler.h"
 #include "services/MainDialog.h"
 #include "services/ShareUtils.h"
-#include "util/SceneId.h"
+#include "ui/SceneId.h"
 
 namespace {
 void Show(engine::GameObject* object, bool show) {

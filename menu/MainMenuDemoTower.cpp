@@ -6,13 +6,13 @@
 #include <array>
 
 #include "board/ColoredMesh.h"
+#include "board/FallingPatterns.h"
 #include "board/GameLine.h"
 #include "colour/StackColorHandler.h"
 #include "data/DataManager.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "menu/MainMenuHandler.h"
-#include "util/FallingPatterns.h"
 #include "util/SpawnControllerType.h"
 
 using engine::GameObject;

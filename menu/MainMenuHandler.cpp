@@ -11,7 +11,7 @@
 #include "services/LeaderBoardHandler.h"
 #include "services/MainDialog.h"
 #include "services/ShareUtils.h"
-#include "util/SceneId.h"
+#include "ui/SceneId.h"
 #include "util/SpawnControllerType.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "board/ColoredMesh.h"
+#include "board/FallingPatterns.h"
 #include "board/GameLine.h"
 #include "board/SpawnController.h"
 #include "board/TowerCamera.h"
@@ -17,7 +18,6 @@
 #include "hud/ScoreController.h"
 #include "hud/ScreenAnchor.h"
 #include "scenes/SceneCamera.h"
-#include "util/FallingPatterns.h"
 #include "util/SpawnControllerType.h"
 
 using engine::Color;

@@ -3,7 +3,7 @@
 #include "engine/core/World.h"
 #include "scenes/GameScene.h"
 #include "scenes/MenuScene.h"
-#include "util/SceneId.h"
+#include "ui/SceneId.h"
 
 void RegisterScenes() {
     engine::World::Get().RegisterScene(static_cast<int>(SceneId::MAIN_MENU), BuildMenuScene);

@@ -15,10 +15,10 @@
 #include <array>
 #include <string>
 
+#include "engine/core/Singleton.h"
 #include "services/GPGSIds.h"
-#include "util/Singleton.h"
 
-class LeaderBoardHandler : public Singleton<LeaderBoardHandler> {
+class LeaderBoardHandler : public engine::Singleton<LeaderBoardHandler> {
 public:
     enum class AchievmentTypes : int { FIRST_LINE = 0, NEW_LEVEL = 1, LEVEL_UNLOCK = 2, SCORE = 3 };
 

@@ -1,9 +1,9 @@
 // The mode rules: the TIME TRIAL countdown and the BRICK PICK targets.
 #include <set>
 
+#include "board/FallingPatterns.h"
 #include "board_test_support.h"
 #include "engine/core/Time.h"
-#include "util/FallingPatterns.h"
 
 using board_test::BoardTest;
 using board_test::LineOf;

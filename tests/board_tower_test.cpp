@@ -2,10 +2,10 @@
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
 
+#include "board/FallingPatterns.h"
 #include "board_test_support.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "util/FallingPatterns.h"
 
 using board_test::BoardTest;
 using board_test::LineOf;

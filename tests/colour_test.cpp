@@ -8,11 +8,11 @@
 #include <span>
 #include <utility>
 
+#include "board/FallingPatterns.h"
 #include "colour/ColorUtils.h"
 #include "colour/StackColor.h"
 #include "colour/StackColorHandler.h"
 #include "engine/core/Random.h"
-#include "util/FallingPatterns.h"
 
 namespace {
 

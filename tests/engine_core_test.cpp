@@ -12,8 +12,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/ObjectPool.h"
 #include "engine/core/Routine.h"
+#include "engine/core/Singleton.h"
 #include "engine/core/Tween.h"
-#include "util/Singleton.h"
 
 using engine::GameObject;
 using testing_support::StepFrames;
@@ -161,7 +161,7 @@ TEST_F(WorldTest, SceneStartPhasesAndStartOrder) {
     EXPECT_EQ(log, expected);
 }
 
-struct Service : Singleton<Service> {};
+struct Service : engine::Singleton<Service> {};
 
 TEST_F(WorldTest, SingletonSurvivesSceneLoadsAndEndsWithItsObject) {
     Service::ResetForTests();

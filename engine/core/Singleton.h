@@ -20,21 +20,23 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 
+namespace engine {
+
 template <class T>
-class Singleton : public engine::Component {
+class Singleton : public Component {
 public:
     static T* Instance() {
         if (applicationIsQuitting) return nullptr;
         std::lock_guard<std::mutex> guard(_lock);
         if (_instance) return _instance;
-        engine::World& world = engine::World::Get();
+        World& world = World::Get();
         _instance = world.FindObjectOfType<T>();
         if (world.CountObjectsOfType<T>() >= 2) return _instance;
         if (!_instance) {
-            engine::GameObject* object = engine::GameObject::Create("");
+            GameObject* object = GameObject::Create("");
             _instance = object->AddComponent<T>();
             object->SetName("(singleton) " + TypeName());
-            engine::GameObject::DontDestroyOnLoad(object);
+            GameObject::DontDestroyOnLoad(object);
         }
         return _instance;
     }
@@ -61,3 +63,5 @@ private:
     static inline std::mutex _lock;
     static inline bool applicationIsQuitting = false;
 };
+
+}  // namespace engine

@@ -1,6 +1,6 @@
-#include "util/FallingPatterns.h"
+#include "colour/PiecePalette.h"
 
-engine::Color FallingPatterns::GetPatterColor(int index, bool reverse) {
+engine::Color PiecePalette::GetPatterColor(int index, bool reverse) {
     // Only the last three shapes differ from their mirrored forms; the others keep one colour.
     if (index >= 9 && reverse) index += COLOR_REVERSE_OFFSET;
     // A bad index is a caller's mistake; answer with a visible neutral colour rather than read

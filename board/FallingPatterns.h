@@ -1,14 +1,15 @@
-// The twelve shapes a player piece can take and the piece palette. A pattern is one to four rows,
-// lowest first; a row lists the slot numbers (0..3, before the piece's quarter-turn offset) that
-// are filled in that line of the piece, in the order the builders place them. Everything here is
-// compile-time data: reading a pattern or a colour never allocates.
+// The twelve shapes a player piece can take, with the piece palette (colour/PiecePalette.h). A
+// pattern is one to four rows, lowest first; a row lists the slot numbers (0..3, before the
+// piece's quarter-turn offset) that are filled in that line of the piece, in the order the
+// builders place them. Everything here is compile-time data: reading a pattern or a colour never
+// allocates.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <initializer_list>
 
-#include "engine/core/Color.h"
+#include "colour/PiecePalette.h"
 
 // One line of a pattern: up to four distinct slot numbers. Iterates as a contiguous range of
 // int, so it passes straight to a std::span<const int>.
@@ -40,32 +41,10 @@ struct FallingPattern {
     constexpr const FallingRow& operator[](int i) const { return rows[i]; }
 };
 
-class FallingPatterns {
+// The shapes, with the palette's colours and colour lookup under the same name.
+class FallingPatterns : public PiecePalette {
 public:
     FallingPatterns() = delete;
-
-    // Patterns 9..11 look different upside down, so their mirrored forms get colours of their
-    // own this many entries further on.
-    static constexpr int COLOR_REVERSE_OFFSET = 3;
-
-    // Entry i colours pattern i; entries 12..14 colour the mirrored forms of patterns 9..11.
-    static constexpr std::array<engine::Color32, 15> colorPatterns = {{
-        {179, 233, 255, 255},  //  0 #B3E9FF
-        {33, 237, 255, 255},   //  1 #21EDFF
-        {206, 255, 51, 255},   //  2 #CEFF33
-        {154, 255, 230, 255},  //  3 #9AFFE6
-        {167, 255, 143, 255},  //  4 #A7FF8F
-        {149, 255, 93, 255},   //  5 #95FF5D
-        {218, 235, 22, 255},   //  6 #DAEB16
-        {255, 196, 177, 255},  //  7 #FFC4B1
-        {255, 64, 92, 255},    //  8 #FF405C
-        {255, 104, 75, 255},   //  9 #FF684B
-        {255, 106, 111, 255},  // 10 #FF6A6F
-        {255, 60, 64, 255},    // 11 #FF3C40
-        {255, 185, 255, 255},  // 12 #FFB9FF
-        {254, 95, 255, 255},   // 13 #FE5FFF
-        {215, 100, 255, 255},  // 14 #D764FF
-    }};
 
     static constexpr std::array<FallingPattern, 12> fallingPatterns = {{
         {{0}},                 // single cube
@@ -81,8 +60,5 @@ public:
         {{0}, {0, 1}, {1}},    // zigzag
         {{0}, {0}, {0, 1}},    // column of 3 with a side cube at the top
     }};
-
-    // The colour of pattern index, upside down when reverse. Expects index 0..11, or 0..14 with
-    // reverse false; anything outside the palette gives white.
-    static engine::Color GetPatterColor(int index, bool reverse);
 };
+static_assert(FallingPatterns::fallingPatterns.size() == PiecePalette::kShapes);
