@@ -64,7 +64,7 @@ void BM_BoardBotGame(benchmark::State& state) {
         for (int i = 0; i < kWarmFrames + kMeasuredFrames; ++i) {
             linesRemoved = board->linesRemoved;
             restarts = bot->restarts;
-            score = board->scoreController->Score();
+            score = board->Score();
             const bool measured = i >= kWarmFrames;
             const bool overBefore = board->gameOver;
             const std::uint64_t before = bench::AllocationCount();

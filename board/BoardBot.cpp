@@ -6,7 +6,6 @@
 #include "board/GameLine.h"
 #include "board/SpawnController.h"
 #include "engine/input/Input.h"
-#include "hud/ScoreController.h"
 
 namespace {
 
@@ -163,8 +162,8 @@ void BoardBot::Update() {
     if (board->isStopped || !board->canRotate || board->removingAllStack) return;
     // A player closes the first game's tutorial card before playing; the board takes nothing
     // while it is up.
-    if (board->scoreController && board->scoreController->TutorialShown()) {
-        board->scoreController->hideTutorialImage();
+    if (board->screen && board->screen->TutorialShown()) {
+        board->screen->hideTutorialImage();
         return;
     }
     if (plannedFor_ != board->currentSpawnIndex) {

@@ -13,7 +13,6 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/render/Render.h"
-#include "hud/ScoreController.h"
 #include "util/SpawnControllerType.h"
 
 using engine::GameObject;
@@ -76,20 +75,35 @@ void SpawnController::StartLevel() {
     colorHandler.emplace();
     FastSpawnClones();
     SpawnPlayerSteps();
-    scoreController->SetLevel(1);
-    scoreController->SetScore(0);
-    if (!spawnedPiecesClones.empty()) {
-        if (auto* renderer = spawnedPiecesClones.front()->GetComponent<engine::MeshRenderer>())
-            scoreController->SetCubesMaterial(renderer->material);
-    }
+    SetLevel(1, LevelCause::NewGame);
+    SetScore(0);
     const SpawnControllerType mode = Mode();
     if (mode == SpawnControllerType::TIME_CHALLENGE) {
         StartCountdown();
-        scoreController->ShowTimerText();
+        Emit(&BoardEvents::OnCountdownStart);
     } else if (mode == SpawnControllerType::BRICK_PICK) {
         UpdateBrickPickColors();
     }
-    scoreController->SetTheme();
+    Emit(&BoardEvents::OnGameStart);
+}
+
+void SpawnController::SetScore(int score) {
+    state_.score = score;
+    Emit(&BoardEvents::OnScoreChange, score);
+}
+
+void SpawnController::SetLevel(int level, LevelCause cause) {
+    state_.level = level;
+    Emit(&BoardEvents::OnLevelChange, level, cause);
+}
+
+void SpawnController::AddListener(BoardEvents* listener) {
+    if (listener && std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
+        listeners_.push_back(listener);
+}
+
+void SpawnController::RemoveListener(BoardEvents* listener) {
+    std::erase(listeners_, listener);
 }
 
 void SpawnController::Update() {
@@ -117,7 +131,7 @@ void SpawnController::UpdateKeys() {
     // The tutorial card and the cards over the pause card are modal: the pause key waits until
     // they have gone.
     const bool pauseKey = engine::Input::GetPauseKeyDown() && !isEnding && !gameOver &&
-                          !scoreController->TutorialShown() && !scoreController->CardOverPause();
+                          !Screen().TutorialShown() && !Screen().CardOverPause();
     const bool back = engine::Input::GetBackKeyDown() || pauseKey;
     if (isEnding && (engine::Input::GetPointerUp() || back)) {
         StopCoroutine(gameOverRoutine_);
@@ -125,12 +139,12 @@ void SpawnController::UpdateKeys() {
         ShowGameOverUi();
     } else if (back) {
         if (gameOver) {
-            if (!scoreController->ResultsHeld()) scoreController->LoadMainMenu();
+            if (!Screen().ResultsHeld()) Screen().LoadMainMenu();
         } else {
-            // The HUD toggles its pause screen first; the board then pauses or resumes itself,
-            // which calls the HUD's pause or resume once more in this frame.
+            // The screen toggles its pause card first; the board then pauses or resumes itself,
+            // which tells the screen's pause or resume once more in this frame.
             const bool wasStopped = isStopped;
-            scoreController->checkQuit();
+            Screen().checkQuit();
             if (wasStopped) {
                 unpauseApp();
             } else {
@@ -150,13 +164,13 @@ void SpawnController::TryPauseApp() {
 void SpawnController::pauseApp() {
     stopRotation = true;
     isStopped = true;
-    scoreController->pauseApp();
+    Emit(&BoardEvents::OnPause, true);
 }
 
 void SpawnController::unpauseApp() {
     isStopped = false;
     stopRotation = false;
-    scoreController->unPauseApp();
+    Emit(&BoardEvents::OnPause, false);
 }
 
 // The reported state is not looked at: a game interrupted by the platform comes back paused.

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "board/BoardEvents.h"
 #include "board/BrickPickColor.h"
 #include "board/FallingLineSets.h"
 #include "board/GameLine.h"
@@ -35,8 +36,6 @@
 #include "engine/input/Input.h"
 
 class ColoredMesh;
-class ScoreController;
-struct BoardEvents;
 
 // The horizontal axis a flip turns about, named as in the container's own frame.
 enum class FlipAxis { Left, Back, Right, Forward };
@@ -56,8 +55,8 @@ public:
     std::vector<engine::GameObject*> brickPickShapes;
     // Scene; no operation reads it.
     bool DebugStop = false;
-    // The HUD controller of the same scene.
-    ScoreController* scoreController = nullptr;
+    // The screen over the board (scene); may be null.
+    BoardScreen* screen = nullptr;
     // Scene; no operation reads it.
     float spawnNewElementsTime = 0.0f;
     // World height of the lowest line of a freshly built tower (scene).
@@ -165,10 +164,26 @@ public:
     // While true the game world's slow turn stops; set only by pausing.
     bool stopRotation = false;
 
-    // ---- For the tooling that watches a game: observer, counters, checks. ----
+    // ---- The game's standing, and who is told of it. ----
 
-    // Told of landings, removal batches, level changes and the end of the game; may be null.
-    BoardEvents* events = nullptr;
+    // What the read-outs show and the results record; written only through SetScore and
+    // SetLevel, which tell the listeners.
+    struct State {
+        int score = 0;
+        int level = 0;
+    };
+    int Score() const { return state_.score; }
+    int Level() const { return state_.level; }
+    void SetScore(int score);
+    void SetLevel(int level, LevelCause cause);
+
+    // Listeners are told in the order they were added; each stays until removed or until the
+    // board goes.
+    void AddListener(BoardEvents* listener);
+    void RemoveListener(BoardEvents* listener);
+
+    // ---- For the tooling that watches a game: counters, checks. ----
+
     // Lines taken away by removal batches (whole-stack clears not counted), and the batches.
     int linesRemoved = 0;
     int batches = 0;
@@ -295,9 +310,13 @@ private:
     engine::Routine TimeChallengeCountdown();
     void StartCountdown();
     // The level step shared by every mode: rise speed up, level + 1.
-    void LevelStep();
-    // Tells the observer, if any, that the game has ended.
-    void NotifyGameOver(const char* endText);
+    void LevelStep(LevelCause cause);
+    // Tells every listener, in order.
+    template <class Hook, class... Args>
+    void Emit(Hook hook, const Args&... args) {
+        for (BoardEvents* listener : listeners_) (listener->*hook)(args...);
+    }
+    BoardScreen& Screen() { return screen ? *screen : noScreen_; }
 
     // Records of falling sets and removal batches, recycled so play does not allocate.
     FallingLineSets* NewSet();
@@ -311,6 +330,10 @@ private:
     void RemoveFromTower(const engine::GameObject* line);
     static void Rename(engine::GameObject* object, const char* prefix, int number);
     static void Prefix(engine::GameObject* object, const char* prefix);
+
+    State state_;
+    std::vector<BoardEvents*> listeners_;
+    BoardScreen noScreen_;
 
     int swipeSubscription_ = 0;
     engine::RoutineHandle gameOverRoutine_{};

@@ -10,7 +10,6 @@
 #include "board/SwipeClassifier.h"
 #include "engine/core/Tween.h"
 #include "engine/core/World.h"
-#include "hud/ScoreController.h"
 
 using engine::GameObject;
 using namespace spawn_controller_internal;
@@ -21,7 +20,7 @@ using namespace spawn_controller_internal;
 void SpawnController::OnFingerSwipe(const engine::Finger& finger) {
     if (isStopped || !canRotate) return;
     // The tutorial card is modal: the swipe or key that closes it must not also move the piece.
-    if (scoreController && scoreController->TutorialShown()) return;
+    if (Screen().TutorialShown()) return;
     switch (ClassifySwipe(finger.swipeDelta)) {
         case SwipeDirection::Down:
             if (!removingAllStack) DropPlayerPiece();

@@ -114,7 +114,7 @@ void SpawnController::MergeFallingSet(FallingLineSets& s, std::vector<GameLine*>
     const int o = s.lineStopIndex - s.fallingLineStopIndex;
     const int setCount = static_cast<int>(s.fallingLines.size());
     ++landings;
-    if (events) events->OnLanding(s, o);
+    Emit(&BoardEvents::OnLanding, s, o);
     for (int r = o; r >= 0 && r < static_cast<int>(spawnedClones.size()) && r < setCount + o; ++r) {
         GameLine* source = s.fallingLines[static_cast<std::size_t>(r - o)];
         GameObject* targetObject = spawnedClones[static_cast<std::size_t>(r)];

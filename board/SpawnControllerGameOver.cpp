@@ -10,7 +10,6 @@
 #include "board/SpawnControllerInternal.h"
 #include "engine/core/Tween.h"
 #include "engine/core/World.h"
-#include "hud/ScoreController.h"
 #include "util/SpawnControllerType.h"
 
 using engine::GameObject;
@@ -28,10 +27,9 @@ void SpawnController::CheckGameOver() {
     if (spawnedClones.back()->position().y >= GameOverHeight()) {
         gameOver = true;
         isStopped = true;
-        scoreController->OnGameOver();
         isEnding = true;
         gameOverRoutine_ = StartCoroutine(GameOverDelay());
-        NotifyGameOver("GAME OVER");
+        Emit(&BoardEvents::OnGameOver, "GAME OVER");
     }
 }
 
@@ -46,8 +44,7 @@ void SpawnController::ShowGameOverUi() {
     currentPlayerStepContainer->SetActive(false);
     playerLimits->SetActive(false);
     nextStepContainer->SetActive(false);
-    scoreController->ShowGameOver();
-    scoreController->TogglePauseButton(false);
+    Emit(&BoardEvents::OnResults);
 }
 
 void SpawnController::ClearStack() {
@@ -96,15 +93,14 @@ void SpawnController::ReleaseTowerLines() {
 void SpawnController::ClearAllElements() {
     ReleaseFallingSets();
     ReleaseTowerLines();
-    lastIncreaseScore =
-        scoreController->Score() + AtLevel(lastIncreaseDelta, scoreController->Level());
+    lastIncreaseScore = Score() + AtLevel(lastIncreaseDelta, Level());
     // Removal batches made before this point refer to lines that are gone now.
     ++clearEpoch_;
 }
 
 void SpawnController::ClearLevel() {
-    scoreController->SetLevel(1);
-    scoreController->SetScore(0);
+    SetLevel(1, LevelCause::NewGame);
+    SetScore(0);
     riseSpeed = startRiseSpeed;
     lastIncreaseScore = startLastIncreaseScore_;
     for (GameObject* piece : spawnedNextClones) NextPoolGamePiece.Return(piece);
@@ -128,7 +124,6 @@ void SpawnController::ClearLevel() {
 }
 
 void SpawnController::RestartLevel() {
-    scoreController->TogglePauseButton(true);
     currentPlayerStepContainer->SetActive(true);
     nextStepContainer->SetActive(true);
     playerLimits->SetActive(true);
@@ -142,7 +137,7 @@ void SpawnController::RestartLevel() {
     movedSteps = 0.0;
     FastSpawnClones();
     SpawnPlayerSteps();
-    scoreController->HideGameOver();
+    Emit(&BoardEvents::OnRestart);
     gameOver = false;
     isStopped = false;
     // A restart from the pause screen plays on with the world turning.
@@ -154,19 +149,15 @@ void SpawnController::RestartLevel() {
     if (mode == SpawnControllerType::TIME_CHALLENGE) {
         timeChallengeremainingTime = startRemainingTime_;
         StartCountdown();
-        scoreController->ShowTimerText();
+        Emit(&BoardEvents::OnCountdownStart);
     } else if (mode == SpawnControllerType::BRICK_PICK) {
         UpdateBrickPickColors();
     }
 }
 
 void SpawnController::ReplayClicked() {
-    scoreController->ResetShare();
+    Emit(&BoardEvents::OnReplay);
     if (AudioManager* audio = Audio()) audio->RePlayGameMusic();
     // A new game is a fresh load of the scene the board plays in.
     engine::World::Get().LoadScene(engine::World::Get().activeScene());
-}
-
-void SpawnController::NotifyGameOver(const char* endText) {
-    if (events) events->OnGameOver(endText);
 }

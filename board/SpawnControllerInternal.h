@@ -11,7 +11,6 @@
 #include "board/GameLine.h"
 #include "data/DataManager.h"
 #include "engine/core/GameObject.h"
-#include "services/LeaderBoardHandler.h"
 #include "util/SpawnControllerType.h"
 
 namespace spawn_controller_internal {
@@ -52,9 +51,6 @@ inline bool ArchTheme() {
 // The services may be gone while the application shuts down; the board then plays silently.
 inline AudioManager* Audio() {
     return AudioManager::Instance();
-}
-inline LeaderBoardHandler* Leaderboard() {
-    return LeaderBoardHandler::Instance();
 }
 
 inline GameLine* LineOf(const GameObject* object) {

@@ -3,8 +3,6 @@
 #include "board/BoardEvents.h"
 #include "board/SpawnController.h"
 #include "board/SpawnControllerInternal.h"
-#include "hud/ScoreController.h"
-#include "services/LeaderBoardHandler.h"
 #include "util/SpawnControllerType.h"
 
 using engine::GameObject;
@@ -13,11 +11,10 @@ using namespace spawn_controller_internal;
 // ---------------------------------------------------------------------------------------------
 // Speed and levels.
 
-void SpawnController::LevelStep() {
-    const int level = scoreController->Level();
+void SpawnController::LevelStep(LevelCause cause) {
+    const int level = Level();
     riseSpeed += AtLevel(speedRideDeltas, level);
-    scoreController->SetLevel(level + 1);
-    if (events) events->OnLevelChange(level + 1);
+    SetLevel(level + 1, cause);
 }
 
 void SpawnController::IncreaseSpeed() {
@@ -25,22 +22,19 @@ void SpawnController::IncreaseSpeed() {
     if (mode == SpawnControllerType::BRICK_PICK && !removingAllStack) {
         for (const auto& target : brickPickColors)
             if (target) return;
-        LevelStep();
+        LevelStep(LevelCause::Targets);
         removingAllStack = true;
         ClearStack();
         UpdateBrickPickColors();
         return;
     }
-    if (scoreController->Score() <= lastIncreaseScore || removingAllStack) return;
-    LevelStep();
-    if (LeaderBoardHandler* service = Leaderboard())
-        service->UnlockAchievment(AchievmentTypes::NEW_LEVEL, 0.0f, 0);
+    if (Score() <= lastIncreaseScore || removingAllStack) return;
+    LevelStep(LevelCause::Score);
     if (mode == SpawnControllerType::STANDARD) {
         removingAllStack = true;
         ClearStack();
     } else if (mode == SpawnControllerType::SURVIVAL ||
                mode == SpawnControllerType::TIME_CHALLENGE) {
-        lastIncreaseScore =
-            scoreController->Score() + AtLevel(lastIncreaseDelta, scoreController->Level());
+        lastIncreaseScore = Score() + AtLevel(lastIncreaseDelta, Level());
     }
 }

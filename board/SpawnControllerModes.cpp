@@ -8,7 +8,6 @@
 #include "board/SpawnControllerInternal.h"
 #include "engine/core/Random.h"
 #include "engine/render/Render.h"
-#include "hud/ScoreController.h"
 
 using engine::GameObject;
 using namespace spawn_controller_internal;
@@ -27,17 +26,16 @@ engine::Routine SpawnController::TimeChallengeCountdown() {
     while (!gameOver) {
         if (timeChallengeremainingTime >= 0) {
             if (!isStopped) {
-                scoreController->UpdateTimer(timeChallengeremainingTime);
+                Emit(&BoardEvents::OnTimeChange, timeChallengeremainingTime);
                 --timeChallengeremainingTime;
             }
             co_await engine::WaitForSeconds{1.0f};
         } else {
-            scoreController->OnTimeUp();
             gameOver = true;
             isStopped = true;
             isEnding = true;
             gameOverRoutine_ = StartCoroutine(GameOverDelay());
-            NotifyGameOver("TIME'S UP");
+            Emit(&BoardEvents::OnGameOver, "TIME'S UP");
             break;
         }
     }
@@ -45,7 +43,7 @@ engine::Routine SpawnController::TimeChallengeCountdown() {
 }
 
 void SpawnController::UpdateBrickPickColors() {
-    const int level = scoreController->Level();
+    const int level = Level();
     const int n = AtLevel(noBrickPicks, level);
     const auto [low, high] = AtLevel(noBrickPickCounts, level);
     // Each target of a level takes its colour out of the working copy: no two share one.
@@ -70,10 +68,9 @@ void SpawnController::UpdateBrickPickColors() {
                 mesh->SetCubeColor(colour);
                 mesh->UpdateColor();
             }
-            scoreController->ToggleBrickPickCount(i, true);
-            scoreController->UpdateBrickPickCount(i, count);
+            Emit(&BoardEvents::OnTargetSet, i, count);
         } else {
-            scoreController->ToggleBrickPickCount(i, false);
+            Emit(&BoardEvents::OnTargetSet, i, 0);
             shape->SetActive(false);
             brickPickColors[static_cast<std::size_t>(i)].reset();
         }
@@ -89,10 +86,9 @@ bool SpawnController::CheckBrickPick(GameObject* brkObj) {
         const float dr = t.r - c.r, dg = t.g - c.g, db = t.b - c.b, da = t.a - c.a;
         if (dr * dr + dg * dg + db * db + da * da >= 1e-10f) continue;
         --target->brickPickCounts;
-        scoreController->UpdateBrickPickCount(i, target->brickPickCounts);
+        Emit(&BoardEvents::OnTargetHit, i, target->brickPickCounts);
         if (target->brickPickCounts <= 0) {
             target.reset();
-            scoreController->ToggleBrickPickCount(i, false);
             if (i < static_cast<int>(brickPickShapes.size()))
                 brickPickShapes[static_cast<std::size_t>(i)]->SetActive(false);
         }

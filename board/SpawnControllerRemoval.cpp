@@ -12,8 +12,6 @@
 #include "board/SpawnControllerInternal.h"
 #include "effects/LineRemoveEffect.h"
 #include "engine/core/World.h"
-#include "hud/ScoreController.h"
-#include "services/LeaderBoardHandler.h"
 #include "util/SpawnControllerType.h"
 
 using engine::GameObject;
@@ -81,8 +79,6 @@ void SpawnController::RemoveLines(const std::vector<GameLine*>& boardLines) {
     int scoreDelta = 0;
 
     for (GameLine* line : boardLines) {
-        if (LeaderBoardHandler* service = Leaderboard())
-            service->UnlockAchievment(AchievmentTypes::FIRST_LINE, 0.0f, 0);
         for (GameObject*& piece : line->linePieces) {
             if (!piece) continue;
             if (mode != SpawnControllerType::BRICK_PICK || CheckBrickPick(piece))
@@ -93,7 +89,7 @@ void SpawnController::RemoveLines(const std::vector<GameLine*>& boardLines) {
         if (mode == SpawnControllerType::TIME_CHALLENGE) {
             timeAdded += timeChallengeTimeAdd;
             timeChallengeremainingTime += timeChallengeTimeAdd;
-            scoreController->UpdateTimer(timeChallengeremainingTime);
+            Emit(&BoardEvents::OnTimeChange, timeChallengeremainingTime);
         }
         GameObject* object = line->gameObject();
         const int t = TowerIndexOf(object);
@@ -104,7 +100,7 @@ void SpawnController::RemoveLines(const std::vector<GameLine*>& boardLines) {
                 ReleaseLine(object);
                 // The running sum is never reset within a batch: n full lines score
                 // 2 * n * (n + 1) pieces.
-                scoreController->SetScore(scoreController->Score() + pieceSum);
+                SetScore(Score() + pieceSum);
                 scoreDelta += pieceSum;
             }
         } else {
@@ -138,7 +134,7 @@ void SpawnController::RemoveLines(const std::vector<GameLine*>& boardLines) {
         }
     }
     if (mode == SpawnControllerType::TIME_CHALLENGE && timeAdded > 0)
-        scoreController->UpdateTimerAddAnimation(timeAdded);
+        Emit(&BoardEvents::OnTimeAdded, timeAdded);
 
     // Release what lies above the removed lines, run by run of consecutive removed indexes.
     const int towerCount = static_cast<int>(spawnedClones.size());
@@ -237,6 +233,6 @@ void SpawnController::RemoveLines(const std::vector<GameLine*>& boardLines) {
 
     linesRemoved += static_cast<int>(boardLines.size());
     ++batches;
-    if (events) events->OnRemovalBatch(static_cast<int>(boardLines.size()), scoreDelta);
+    Emit(&BoardEvents::OnRemovalBatch, static_cast<int>(boardLines.size()), scoreDelta);
     IncreaseSpeed();
 }

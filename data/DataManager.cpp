@@ -8,7 +8,6 @@
 #include "engine/core/Log.h"
 #include "engine/platform/FileUtil.h"
 #include "engine/platform/Preferences.h"
-#include "services/LeaderBoardHandler.h"
 
 namespace {
 // The save is a few hundred bytes; anything much larger is not one and is not read.
@@ -206,10 +205,20 @@ bool DataManager::CompleteLevel() {
     return true;
 }
 
+namespace {
+DataManager::BestSubmitter& Submitter() {
+    static DataManager::BestSubmitter submitter;
+    return submitter;
+}
+}  // namespace
+
+void DataManager::SetBestSubmitter(BestSubmitter submitter) {
+    Submitter() = std::move(submitter);
+}
+
 void DataManager::SubmitToLeaderBoad() {
-    LeaderBoardHandler* handler = LeaderBoardHandler::Instance();
-    if (handler && handler->IsLoggedIn())
-        handler->ReportScore(TopScore(), static_cast<int>(currentSpawnControllerType));
+    if (const BestSubmitter& submit = Submitter())
+        submit(TopScore(), static_cast<int>(currentSpawnControllerType));
 }
 
 std::int32_t DataManager::GetCurrentTime() {

@@ -64,7 +64,13 @@ public:
     // Keeps the best score, writes the file and, if that worked, submits the best score. Returns
     // whether the file was written.
     bool CompleteLevel();
+    // Hands the current mode's best to the submitter, if one is installed.
     void SubmitToLeaderBoad();
+    // Where a saved best goes (the game service's leaderboard of the mode), installed by the
+    // service when it comes up and cleared when it goes; the store itself knows no service.
+    // Kept across ResetForTests, like the service it names.
+    using BestSubmitter = std::function<void(float best, int mode)>;
+    static void SetBestSubmitter(BestSubmitter submitter);
     void PlayLevel() { playerData.currentScore = 0.0f; }
     static std::int32_t GetCurrentTime();
 

@@ -17,7 +17,6 @@
 #include "engine/ui/UINavigation.h"
 #include "engine/ui/UISystem.h"
 #include "headless/Json.h"
-#include "hud/ScoreController.h"
 #include "services/GameService.h"
 #include "services/GameServiceCatalogue.h"
 #include "services/LeaderBoardHandler.h"
@@ -193,7 +192,7 @@ SpawnController* GameRun::Board() {
         boardLoad_ = world.loadCount();
         board_ = world.FindObjectOfType<SpawnController>();
         if (board_) {
-            board_->events = this;
+            board_->AddListener(this);
             // The bot sits beside the board it plays and goes with its scene.
             if (options_.bot) board_->gameObject()->AddComponent<BoardBot>()->board = board_;
         }
@@ -271,8 +270,9 @@ void GameRun::OnRemovalBatch(int lines, int scoreDelta) {
               .str());
 }
 
-void GameRun::OnLevelChange(int level) {
-    if (!tracing()) return;
+void GameRun::OnLevelChange(int level, LevelCause cause) {
+    // A new game's level 1 is where play starts, not a step.
+    if (!tracing() || cause == LevelCause::NewGame) return;
     Trace(JsonObject()
               .Add("event", "level")
               .Add("time", engine::Time::time)
@@ -341,9 +341,8 @@ std::string GameRun::Summary() const {
     o.Add("frames", app_.framesRun());
     o.Add("seconds", engine::Time::time);
     const SpawnController* board = board_;
-    const ScoreController* hud = board ? board->scoreController : nullptr;
-    o.Add("score", hud ? hud->Score() : 0);
-    o.Add("level", hud ? hud->Level() : 0);
+    o.Add("score", board ? board->Score() : 0);
+    o.Add("level", board ? board->Level() : 0);
     o.Add("gameOver", board && board->gameOver);
     o.Add("endText", endText_);
     o.Add("linesRemoved", board ? board->linesRemoved : 0);

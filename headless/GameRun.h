@@ -71,7 +71,7 @@ public:
 
     void OnLanding(const FallingLineSets& set, int towerIndex) override;
     void OnRemovalBatch(int lines, int scoreDelta) override;
-    void OnLevelChange(int level) override;
+    void OnLevelChange(int level, LevelCause cause) override;
     void OnGameOver(const char* endText) override;
 
     // The summary as one JSON object.

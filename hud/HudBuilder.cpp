@@ -278,7 +278,6 @@ ScoreController* BuildHud(SpawnController* board, std::shared_ptr<engine::Materi
     // The HUD's scene start runs before the board's game start.
     hud->startOrder = -10;
     hud->spawnController = board;
-    board->scoreController = hud;
 
     GameObject* bgHolder = GameObject::Create("Background", root);
     hud->bgRenderer = bgHolder->AddComponent<engine::MeshRenderer>();

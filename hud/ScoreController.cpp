@@ -14,6 +14,7 @@
 #include "engine/ui/UISystem.h"
 #include "hud/ConfirmCard.h"
 #include "hud/HowToPlayCard.h"
+#include "hud/HudBoardLink.h"
 #include "hud/SettingsCard.h"
 #include "services/LeaderBoardHandler.h"
 #include "services/MainDialog.h"
@@ -50,7 +51,7 @@ std::string Decimal(int value) {
 }
 }  // namespace
 
-ScoreController::ScoreController() = default;
+ScoreController::ScoreController() : boardLink_(std::make_unique<HudBoardLink>(*this)) {}
 ScoreController::~ScoreController() = default;
 
 void ScoreController::Awake() {
@@ -156,11 +157,13 @@ void ScoreController::ShowStatus(const char* text) {
 }
 
 void ScoreController::OnTimeUp() {
-    endTitle_ = "TIME'S UP";
-    ShowStatus(endTitle_);
+    ShowEnd("TIME'S UP");
 }
 void ScoreController::OnGameOver() {
-    endTitle_ = "GAME OVER";
+    ShowEnd("GAME OVER");
+}
+void ScoreController::ShowEnd(const char* text) {
+    endTitle_ = text;
     ShowStatus(endTitle_);
 }
 

@@ -1,7 +1,7 @@
 // The HUD of the game scene: score and level with their read-outs, the new-level toast, the
 // TIME TRIAL countdown and bonus text, the BRICK PICK counters, the large status text, the pause
 // button, the sound toggle and the first-game tutorial picture. The board never writes a text
-// itself; it calls the operations here.
+// itself: it announces what happened, and BoardLink() turns that into the operations here.
 #pragma once
 
 #include <array>
@@ -16,6 +16,7 @@
 #include "engine/ui/UI.h"
 
 class ConfirmCard;
+class HudBoardLink;
 class HowToPlayCard;
 class SettingsCard;
 class ThemeColorHandler;
@@ -72,6 +73,10 @@ public:
     engine::GameObject* gameOverNewBest = nullptr;
     engine::UIText* gameOverUnlockText = nullptr;
 
+    // What the board announced to it: the board's listener and the screen it asks.
+    HudBoardLink& BoardLink() { return *boardLink_; }
+
+    // The score and level shown, as the board last announced them.
     int Score() const { return score; }
     void SetScore(int value);
     int Level() const { return level; }
@@ -95,6 +100,9 @@ public:
     void UpdateTimerAddAnimation(int seconds);
     void OnTimeUp();
     void OnGameOver();
+    // The status at the end of play, which the results card repeats as its title; text is a
+    // string that outlives the card.
+    void ShowEnd(const char* text);
     void UpdateBrickPickCount(int indexer, int count);
     void ToggleBrickPickCount(int indexer, bool show);
     void TogglePauseButton(bool show);
@@ -182,6 +190,7 @@ private:
 
     int score = 0;
     int level = 0;
+    std::unique_ptr<HudBoardLink> boardLink_;
     ShareUtils* shareUtils = nullptr;
     std::unique_ptr<ThemeColorHandler> themeColorHandler;
     std::shared_ptr<engine::Material> cubesMaterial;

@@ -13,11 +13,13 @@
 #include "effects/LightShaftsSpawner.h"
 #include "effects/LineRemoveEffect.h"
 #include "engine/core/GameObject.h"
+#include "hud/HudBoardLink.h"
 #include "hud/HudBuilder.h"
 #include "hud/LimitWarning.h"
 #include "hud/ScoreController.h"
 #include "hud/ScreenAnchor.h"
 #include "scenes/SceneCamera.h"
+#include "services/BoardAchievements.h"
 #include "util/SpawnControllerType.h"
 
 using engine::Color;
@@ -263,6 +265,11 @@ void BuildGameScene() {
         anchor->screen = hud->gameObject()->GetComponent<engine::UIRect>();
     }
     board->startOrder = 10;
+    // The board announces; the HUD shows it and is the screen the board asks, and the
+    // achievements count it.
+    board->AddListener(&hud->BoardLink());
+    board->screen = &hud->BoardLink();
+    board->AddListener(&SharedBoardAchievements());
 
     boardObject->AddComponent<ForgetRefsOnUnload>()->board = board;
     current.board = board;

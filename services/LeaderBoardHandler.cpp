@@ -23,6 +23,16 @@ std::int64_t ToLeaderboardValue(float score) {
     if (score <= -kLimit) return std::numeric_limits<std::int64_t>::min();
     return static_cast<std::int64_t>(score);
 }
+
+// The store hands every saved best to the leaderboard of its mode while the player is signed
+// in. Installed as the program starts, before any game can end.
+[[maybe_unused]] const bool kBestSubmitterInstalled = [] {
+    DataManager::SetBestSubmitter([](float best, int mode) {
+        LeaderBoardHandler* handler = LeaderBoardHandler::Instance();
+        if (handler && handler->IsLoggedIn()) handler->ReportScore(best, mode);
+    });
+    return true;
+}();
 }  // namespace
 
 void LeaderBoardHandler::Awake() {

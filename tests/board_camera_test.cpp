@@ -131,7 +131,7 @@ protected:
                 step();
             if (!board->canRotate || board->gameOver || board->isEnding) continue;
             ++checked;
-            highestLevel = std::max(highestLevel, hud->Level());
+            highestLevel = std::max(highestLevel, board->Level());
             steepest = std::max(steepest, rig->gameObject()->eulerAngles().x);
             std::vector<GameObject*> topLines(
                 board->spawnedClones.end() -

@@ -152,7 +152,7 @@ TEST_F(FallingFixture, TwoSetsLandingInOneFrameMakeOneRemovalBatch) {
     FallingLineSets* b = AddFallingSet(bottom + 1.3f, {0b0001});
     (void)a;
     (void)b;
-    const int score = hud->Score();
+    const int score = board->Score();
     Step(1);
     EXPECT_EQ(board->landings, 2);
     EXPECT_TRUE(board->fallingLines.empty());
@@ -160,6 +160,6 @@ TEST_F(FallingFixture, TwoSetsLandingInOneFrameMakeOneRemovalBatch) {
     Step(31);
     EXPECT_EQ(board->batches, 1);
     EXPECT_EQ(board->linesRemoved, 2);
-    EXPECT_EQ(hud->Score(), score + 4 + 8);
+    EXPECT_EQ(board->Score(), score + 4 + 8);
     ExpectValid();
 }

@@ -89,7 +89,7 @@ TEST_F(ModesFixture, AnInPlaceRestartStartsTheModesRulesAfresh) {
 
     Reset();
     Begin(SpawnControllerType::BRICK_PICK);
-    hud->SetLevel(8);
+    board->SetLevel(8, LevelCause::Score);
     board->UpdateBrickPickColors();
     board->brickPickColors[0]->brickPickCounts = 1;
     board->RestartLevel();
@@ -126,7 +126,7 @@ TEST_F(ModesFixture, BrickPickTargetsByLevelHaveDistinctColoursAndCountsInRange)
     const Case cases[] = {{1, 1, 10, 30}, {2, 1, 20, 30}, {4, 2, 30, 50},
                           {7, 2, 40, 60}, {8, 3, 40, 60}, {15, 3, 40, 60}};
     for (const Case& c : cases) {
-        hud->SetLevel(c.level);
+        board->SetLevel(c.level, LevelCause::Score);
         for (int draw = 0; draw < 40; ++draw) {
             board->UpdateBrickPickColors();
             std::set<std::tuple<float, float, float>> colours;
@@ -158,24 +158,24 @@ TEST_F(ModesFixture, OnlyPiecesOfATargetColourScoreAndFinishedTargetsLeaveTheScr
     board->brickPickColors[0].emplace(red, 3);
     board->brickPickColors[1].emplace(blue, 10);
     board->brickPickColors[2].reset();
-    const int score = hud->Score();
+    const int score = board->Score();
     // No target colour: removed, scores nothing.
     GameLine* dull = Row({&grey, &grey, &grey, &grey});
     dull->isRemoving = true;
     board->RemoveLines({dull});
-    EXPECT_EQ(hud->Score(), score);
+    EXPECT_EQ(board->Score(), score);
     EXPECT_EQ(board->brickPickColors[0]->brickPickCounts, 3);
     // Three reds finish the first target; one blue counts for the second.
     ClearTower();
     GameLine* mixed = Row({&red, &red, &blue, &red});
     mixed->isRemoving = true;
     board->RemoveLines({mixed});
-    EXPECT_EQ(hud->Score(), score + 4);
+    EXPECT_EQ(board->Score(), score + 4);
     EXPECT_FALSE(board->brickPickColors[0].has_value());
     EXPECT_FALSE(board->brickPickShapes[0]->activeSelf());
     EXPECT_EQ(board->brickPickColors[1]->brickPickCounts, 9);
     // A target slot is still open: no level, whatever the score.
-    EXPECT_EQ(hud->Level(), 1);
+    EXPECT_EQ(board->Level(), 1);
     ExpectValid();
 }
 
@@ -189,7 +189,7 @@ TEST_F(ModesFixture, ABrickPickLevelIsWonWhenTheLastTargetIsDone) {
     GameLine* line = Row({&red, &red, &red, &red});
     line->isRemoving = true;
     board->RemoveLines({line});
-    EXPECT_EQ(hud->Level(), 2);
+    EXPECT_EQ(board->Level(), 2);
     EXPECT_TRUE(board->removingAllStack);
     ASSERT_TRUE(board->brickPickColors[0].has_value()) << "new targets come in the same call";
     EXPECT_GE(board->brickPickColors[0]->brickPickCounts, 20);

@@ -58,9 +58,9 @@ TEST_F(ProgressFixture, EachLevelRaisesTheRiseSpeedByItsDeltaAndSetsTheNextThres
     const int deltas[] = {250, 350, 400, 450, 450, 450, 450, 450, 450, 450, 450, 450};
     for (int i = 0; i < 12; ++i) {
         const int score = board->lastIncreaseScore + 1 + i;
-        hud->SetScore(score);
+        board->SetScore(score);
         board->IncreaseSpeed();
-        EXPECT_EQ(hud->Level(), i + 2);
+        EXPECT_EQ(board->Level(), i + 2);
         EXPECT_NEAR(board->riseSpeed, speeds[i], 1e-5f) << "level " << i + 2;
         EXPECT_EQ(board->lastIncreaseScore, score + deltas[i]) << "level " << i + 2;
     }
@@ -69,34 +69,34 @@ TEST_F(ProgressFixture, EachLevelRaisesTheRiseSpeedByItsDeltaAndSetsTheNextThres
 TEST_F(ProgressFixture, TheLevelRisesOncePerBatchAndOnlyPastTheThreshold) {
     Begin(SpawnControllerType::SURVIVAL);
     // Exactly at the threshold is not past it.
-    hud->SetScore(246);
+    board->SetScore(246);
     RemoveFullLines(1);
-    EXPECT_EQ(hud->Score(), 250);
-    EXPECT_EQ(hud->Level(), 1);
+    EXPECT_EQ(board->Score(), 250);
+    EXPECT_EQ(board->Level(), 1);
     // From 240 three lines give 264: level 2 at 0.10, the next threshold measured from 264.
-    hud->SetScore(240);
+    board->SetScore(240);
     RemoveFullLines(3);
-    EXPECT_EQ(hud->Score(), 264);
-    EXPECT_EQ(hud->Level(), 2);
+    EXPECT_EQ(board->Score(), 264);
+    EXPECT_EQ(board->Level(), 2);
     EXPECT_NEAR(board->riseSpeed, 0.03f, 1e-6f) << "the level-1 delta, on top of the frozen 0";
     EXPECT_EQ(board->lastIncreaseScore, 514);
     // Far past the next threshold: still one level for the batch.
-    hud->SetScore(2000);
+    board->SetScore(2000);
     RemoveFullLines(1);
-    EXPECT_EQ(hud->Level(), 3);
+    EXPECT_EQ(board->Level(), 3);
     ExpectValid();
 }
 
 TEST_F(ProgressFixture, AStandardLevelUpClearsTheStackAndNoLevelIsEarnedMeanwhile) {
     Begin(SpawnControllerType::STANDARD);
-    hud->SetScore(249);
+    board->SetScore(249);
     RemoveFullLines(1);
-    EXPECT_EQ(hud->Level(), 2);
+    EXPECT_EQ(board->Level(), 2);
     EXPECT_TRUE(board->removingAllStack);
     // A batch ending during the clear raises nothing.
-    hud->SetScore(5000);
+    board->SetScore(5000);
     board->IncreaseSpeed();
-    EXPECT_EQ(hud->Level(), 2);
+    EXPECT_EQ(board->Level(), 2);
     Step(31);
     EXPECT_FALSE(board->removingAllStack);
     EXPECT_EQ(board->lastIncreaseScore, 5000 + 250);
@@ -128,7 +128,7 @@ TEST_F(ProgressFixture, TheGameEndsWhenTheTopLineReachesTheLimitHeight) {
 
 TEST_F(ProgressFixture, AfterTheEndNothingMovesButAPendingRemovalStillScores) {
     Begin(SpawnControllerType::SURVIVAL);
-    const int score = hud->Score();
+    const int score = board->Score();
     ClearTower();
     GameLine* full = LineOf(AddTowerLine(0b1111));
     AddTowerLine(0b0001);
@@ -141,7 +141,7 @@ TEST_F(ProgressFixture, AfterTheEndNothingMovesButAPendingRemovalStillScores) {
     const float setHeight = set->fallingLines[0]->gameObject()->position().y;
     Step(40);
     EXPECT_FLOAT_EQ(set->fallingLines[0]->gameObject()->position().y, setHeight);
-    EXPECT_EQ(hud->Score(), score + 4);
+    EXPECT_EQ(board->Score(), score + 4);
     ExpectValid();
 }
 
@@ -204,8 +204,8 @@ TEST_F(ProgressFixture, TheBackKeyPausesResumesHurriesTheEndAndLeavesTheOverGame
 
 TEST_F(ProgressFixture, AnInPlaceRestartStartsAFreshGameAndKeepsTheSpawnCount) {
     Begin(SpawnControllerType::SURVIVAL);
-    hud->SetScore(600);
-    hud->SetLevel(3);
+    board->SetScore(600);
+    board->SetLevel(3, LevelCause::Score);
     board->riseSpeed = 0.12f;
     board->movedSteps = 4.0f;
     board->lastBottomPositionStart -= 4.0f;
@@ -216,8 +216,8 @@ TEST_F(ProgressFixture, AnInPlaceRestartStartsAFreshGameAndKeepsTheSpawnCount) {
     board->RestartLevel();
     EXPECT_FALSE(board->gameOver);
     EXPECT_FALSE(board->isStopped);
-    EXPECT_EQ(hud->Level(), 1);
-    EXPECT_EQ(hud->Score(), 0);
+    EXPECT_EQ(board->Level(), 1);
+    EXPECT_EQ(board->Score(), 0);
     EXPECT_FLOAT_EQ(board->riseSpeed, board->startRiseSpeed);
     EXPECT_EQ(board->lastIncreaseScore, 250);
     EXPECT_FLOAT_EQ(board->movedSteps, 0.0f);
@@ -241,7 +241,7 @@ TEST_F(BoardTest, AnInPlaceRestartReturnsToTheScenesOwnNumbers) {
     board->lastIncreaseScore = 400;
     board->timeChallengeremainingTime = 45;
     Step(1);
-    hud->SetScore(700);
+    board->SetScore(700);
     board->lastIncreaseScore = 900;
     board->timeChallengeremainingTime = 3;
     board->RestartLevel();

@@ -59,7 +59,7 @@ TEST_F(RemovalFixture, NFullLinesInOneBatchScoreTwiceNTimesNPlusOne) {
             set->AddLine(LineOf(MakeLine(board->gameWorldContainer,
                                          bottom + 0.2f + static_cast<float>(i), 0b1000, 99, 0)));
         board->CalculateStackTops(*set);
-        const int score = hud->Score();
+        const int score = board->Score();
         Step(1);
         ASSERT_EQ(board->landings, 1);
         // The effects come when the half-second fade has run (within a frame).
@@ -67,7 +67,7 @@ TEST_F(RemovalFixture, NFullLinesInOneBatchScoreTwiceNTimesNPlusOne) {
         EXPECT_EQ(board->activeEffects(), 0) << "no effect before the fade has run";
         Step(3);
         EXPECT_EQ(board->activeEffects(), n);
-        EXPECT_EQ(hud->Score(), score + 2 * n * (n + 1)) << n << " lines";
+        EXPECT_EQ(board->Score(), score + 2 * n * (n + 1)) << n << " lines";
         EXPECT_EQ(board->batches, 1);
         // Nothing stood on the removed rows: no set was released.
         EXPECT_TRUE(board->fallingLines.empty());
@@ -104,11 +104,11 @@ TEST_F(RemovalFixture, LinesCompletedInDifferentFramesAreSeparateBatches) {
     // Two cubes down column 3: the first fills row 0 at once, the second row 1 frames later.
     AddFallingSet(bottom + 0.2f, {0b1000});
     AddFallingSet(bottom + 8.0f, {0b1000});
-    const int score = hud->Score();
+    const int score = board->Score();
     Step(90);
     EXPECT_EQ(board->batches, 2);
     EXPECT_EQ(board->linesRemoved, 2);
-    EXPECT_EQ(hud->Score(), score + 4 + 4);
+    EXPECT_EQ(board->Score(), score + 4 + 4);
     ExpectValid();
 }
 
@@ -121,9 +121,9 @@ TEST_F(RemovalFixture, WhatLayAboveFallsInSetsGroupedBySpawnAndConsecutiveRows) 
     AddRow({7, -1, -1, -1});
     AddRow({0, 9, -1, -1});
     const float row3 = board->spawnedClones[3]->position().y;
-    const int score = hud->Score();
+    const int score = board->Score();
     board->RemoveLines(Lines({full}));
-    EXPECT_EQ(hud->Score(), score + 4);
+    EXPECT_EQ(board->Score(), score + 4);
 
     struct Want {
         int spawn;
@@ -171,14 +171,14 @@ TEST_F(RemovalFixture, ACompletedLineInAReleasedRangeFallsAloneAndIsRemovedWhere
         EXPECT_TRUE(LineOf(pending)->isRemoving);
         ExpectValid();
 
-        const int score = hud->Score();
+        const int score = board->Score();
         if (landsFirst) {
             Step(120);
             ASSERT_EQ(board->spawnedClones.back(), pending) << "it lands as the new top line";
         }
         board->RemoveLines(second);
         // Removed in the air, the line scores nothing by itself; on the tower it scores 4.
-        EXPECT_EQ(hud->Score(), score + (landsFirst ? 4 : 0));
+        EXPECT_EQ(board->Score(), score + (landsFirst ? 4 : 0));
         for (const FallingLineSets* set : board->fallingLines)
             EXPECT_FALSE(set->Contains(LineOf(pending)));
         ExpectValid();
@@ -197,8 +197,8 @@ TEST_F(RemovalFixture, TheWholeStackClearFadesEverythingThenBuildsAFreshTower) {
     board->movedSteps = 5.0f;
     board->lastBottomPositionStart -= 5.0f;
     board->riseSpeed = 0.5f;
-    hud->SetScore(300);
-    hud->SetLevel(2);
+    board->SetScore(300);
+    board->SetLevel(2, LevelCause::Score);
     board->removingAllStack = true;
     board->ClearStack();
     const float setHeight = board->fallingLines[0]->fallingLines[0]->gameObject()->position().y;
@@ -213,7 +213,7 @@ TEST_F(RemovalFixture, TheWholeStackClearFadesEverythingThenBuildsAFreshTower) {
     EXPECT_TRUE(board->fallingLines.empty());
     EXPECT_EQ(board->spawnedClones.size(), static_cast<std::size_t>(board->startStepsCount));
     EXPECT_NEAR(board->spawnedClones.front()->position().y, board->bottomPositionStart, 0.02f);
-    EXPECT_EQ(hud->Score(), 300);
+    EXPECT_EQ(board->Score(), 300);
     EXPECT_EQ(board->lastIncreaseScore, 300 + 250);
     EXPECT_EQ(board->linesRemoved, 0);
     ExpectValid();

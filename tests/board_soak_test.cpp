@@ -92,7 +92,7 @@ TEST_F(SoakFixture, TheBotPlaysEveryModeForMinutesWithTheBoardIntact) {
         EXPECT_GT(board->linesRemoved, 20) << Name(mode);
         std::printf("[ soak     ] %-10s drops %d, lines %d, batches %d, restarts %d, level %d\n",
                     Name(mode), bot->piecesDropped, board->linesRemoved, board->batches,
-                    bot->restarts, hud->Level());
+                    bot->restarts, board->Level());
     }
     engine::SetLogSink(nullptr);
     EXPECT_EQ(grows, 0) << "a pool grew during play";
@@ -128,7 +128,7 @@ TEST_F(SoakFixture, SwipesPausesAndBackKeysAtAnyMomentNeverBreakTheBoard) {
             if (roll == 43 && frame % 7 == 0) engine::Input::PressBack();
             if (roll == 44) engine::Input::PointerReleased({10.0f, 10.0f}, engine::Time::time);
             // Sometimes the level ends early, with the clear racing the batches.
-            if (roll == 45 && frame % 11 == 0) hud->SetScore(board->lastIncreaseScore + 1);
+            if (roll == 45 && frame % 11 == 0) board->SetScore(board->lastIncreaseScore + 1);
         });
         if (!ok) break;
         // The board ran paused for a good share of frames, and played between the pauses.
@@ -209,7 +209,7 @@ TEST_P(LongGame, KeepsEveryTowerLineExactlyOnTheFloorsPitch) {
     EXPECT_EQ(bot->restarts, 0);
     EXPECT_GT(board->movedSteps, 100.0);
     std::printf("[ soak     ] %-10s one game: rose %.1f, lines %d, level %d\n", Name(mode),
-                board->movedSteps, board->linesRemoved, hud->Level());
+                board->movedSteps, board->linesRemoved, board->Level());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMode, LongGame,
