@@ -7,13 +7,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/DesktopServices.h"
 #include "engine/app/App.h"
 #include "engine/core/Log.h"
 #include "engine/platform/FileUtil.h"
 #include "engine/platform/System.h"
 #include "headless/GameRun.h"
 #include "scenes/Scenes.h"
-#include "services/DesktopServices.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include "engine/ui/UISystem.h"
 #include "scenes/ProcessState.h"
 #include "services/GameServiceCatalogue.h"
-#include "services/GameServiceScreens.h"
 #include "services/LeaderBoardHandler.h"
 #include "services/LocalGameService.h"
 #include "services/ServiceCallbacks.h"
+#include "ui/GameServiceScreens.h"
 
 namespace {
 

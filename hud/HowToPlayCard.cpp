@@ -4,7 +4,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/ui/UINavigation.h"
-#include "hud/UiFactory.h"
+#include "ui/UiFactory.h"
 
 using engine::Color;
 using engine::GameObject;

@@ -3,15 +3,15 @@
 #include "board/SpawnController.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/UINavigation.h"
-#include "hud/ConfirmCard.h"
 #include "hud/HowToPlayCard.h"
 #include "hud/ScoreController.h"
 #include "hud/ScreenAnchor.h"
 #include "hud/SettingsCard.h"
-#include "hud/UiFactory.h"
 #include "scenes/GameScene.h"
-#include "services/MainDialog.h"
-#include "services/ShareUtils.h"
+#include "ui/ConfirmCard.h"
+#include "ui/MainDialog.h"
+#include "ui/ShareUtils.h"
+#include "ui/UiFactory.h"
 
 using engine::Color;
 using engine::GameObject;

@@ -12,14 +12,14 @@
 #include "engine/core/Tween.h"
 #include "engine/core/World.h"
 #include "engine/ui/UISystem.h"
-#include "hud/ConfirmCard.h"
 #include "hud/HowToPlayCard.h"
 #include "hud/HudBoardLink.h"
 #include "hud/SettingsCard.h"
 #include "services/LeaderBoardHandler.h"
-#include "services/MainDialog.h"
-#include "services/ShareUtils.h"
+#include "ui/ConfirmCard.h"
+#include "ui/MainDialog.h"
 #include "ui/SceneId.h"
+#include "ui/ShareUtils.h"
 
 namespace {
 void Show(engine::GameObject* object, bool show) {

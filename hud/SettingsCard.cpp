@@ -7,10 +7,10 @@
 #include "audio/MenuButtonListener.h"
 #include "engine/input/Input.h"
 #include "hud/HowToPlayCard.h"
-#include "hud/UiFactory.h"
 #include "services/AppPlatform.h"
-#include "services/ServiceToast.h"
-#include "services/ShareUtils.h"
+#include "ui/ServiceToast.h"
+#include "ui/ShareUtils.h"
+#include "ui/UiFactory.h"
 
 using engine::Color;
 using engine::GameObject;

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/ui/UI.h"
-#include "hud/ModalCard.h"
+#include "ui/ModalCard.h"
 
 class HowToPlayCard;
 class ShareUtils;

@@ -6,12 +6,12 @@
 #include "colour/ThemeColorHandler.h"
 #include "data/DataManager.h"
 #include "engine/input/Input.h"
+#include "menu/ExitPopUpUtils.h"
 #include "services/AnalyticsClient.h"
-#include "services/ExitPopUpUtils.h"
 #include "services/LeaderBoardHandler.h"
-#include "services/MainDialog.h"
-#include "services/ShareUtils.h"
+#include "ui/MainDialog.h"
 #include "ui/SceneId.h"
+#include "ui/ShareUtils.h"
 #include "util/SpawnControllerType.h"
 
 namespace {

@@ -14,14 +14,14 @@
 #include "engine/ui/UINavigation.h"
 #include "hud/HowToPlayCard.h"
 #include "hud/SettingsCard.h"
-#include "hud/UiFactory.h"
+#include "menu/ExitPopUpUtils.h"
 #include "menu/MainMenuHandler.h"
 #include "scenes/SceneCamera.h"
 #include "services/AnalyticsClient.h"
-#include "services/ExitPopUpUtils.h"
-#include "services/GameServiceScreens.h"
-#include "services/MainDialog.h"
-#include "services/ShareUtils.h"
+#include "ui/GameServiceScreens.h"
+#include "ui/MainDialog.h"
+#include "ui/ShareUtils.h"
+#include "ui/UiFactory.h"
 
 using engine::Color;
 using engine::GameObject;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "TestWorld.h"
+#include "app/DesktopServices.h"
 #include "board/SpawnController.h"
 #include "engine/app/App.h"
 #include "engine/core/World.h"
@@ -29,7 +30,6 @@
 #include "menu/MainMenuHandler.h"
 #include "scenes/ProcessState.h"
 #include "scenes/Scenes.h"
-#include "services/DesktopServices.h"
 #include "tests/SdlEvents.h"
 #include "tests/VirtualPad.h"
 

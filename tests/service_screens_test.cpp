@@ -12,11 +12,11 @@
 #include "engine/ui/UINavigation.h"
 #include "engine/ui/UISystem.h"
 #include "services/GameServiceCatalogue.h"
-#include "services/GameServiceScreens.h"
 #include "services/ServiceCallbacks.h"
-#include "services/ServiceToast.h"
-#include "services/ShareUtils.h"
 #include "tests/board_test_support.h"
+#include "ui/GameServiceScreens.h"
+#include "ui/ServiceToast.h"
+#include "ui/ShareUtils.h"
 
 namespace {
 

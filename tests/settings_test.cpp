@@ -23,19 +23,19 @@
 #include "engine/ui/UI.h"
 #include "engine/ui/UINavigation.h"
 #include "engine/ui/UISystem.h"
-#include "hud/ConfirmCard.h"
 #include "hud/HowToPlayCard.h"
 #include "hud/SettingsCard.h"
+#include "menu/ExitPopUpUtils.h"
 #include "menu/MainMenuHandler.h"
 #include "scenes/MenuScene.h"
 #include "services/AnalyticsClient.h"
 #include "services/AppPlatform.h"
-#include "services/ExitPopUpUtils.h"
 #include "services/LeaderBoardHandler.h"
-#include "services/MainDialog.h"
-#include "services/ServiceToast.h"
 #include "services/SharePlatform.h"
 #include "tests/board_test_support.h"
+#include "ui/ConfirmCard.h"
+#include "ui/MainDialog.h"
+#include "ui/ServiceToast.h"
 
 namespace {
 

@@ -22,10 +22,10 @@
 #include "engine/render/Render.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ScreenCapture.h"
-#include "services/ServiceToast.h"
 #include "services/SharePlatform.h"
-#include "services/ShareUtils.h"
 #include "tests/TestWorld.h"
+#include "ui/ServiceToast.h"
+#include "ui/ShareUtils.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "services/ServiceToast.h"
+#include "ui/ServiceToast.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 #include "engine/ui/Font.h"
 #include "engine/ui/UI.h"
 #include "engine/ui/UISystem.h"
-#include "hud/UiFactory.h"
+#include "ui/UiFactory.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "services/ExitPopUpUtils.h"
+#include "menu/ExitPopUpUtils.h"
 
 #include "data/DataManager.h"
 #include "engine/core/GameObject.h"
 #include "services/AppPlatform.h"
-#include "services/MainDialog.h"
+#include "ui/MainDialog.h"
 
 namespace {
 bool Shown(const MainDialog* dialog) {

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "services/AppPlatform.h"
-#include "services/GameServiceScreens.h"
 #include "services/LocalGameService.h"
 #include "services/SharePlatform.h"
+#include "ui/GameServiceScreens.h"
 
 namespace engine {
 class App;

@@ -1,4 +1,4 @@
-#include "hud/UiFactory.h"
+#include "ui/UiFactory.h"
 
 #include "audio/MenuButtonListener.h"
 #include "ui/ObjectDisable.h"

@@ -1,4 +1,4 @@
-#include "services/ShareUtils.h"
+#include "ui/ShareUtils.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -9,8 +9,8 @@
 #include "engine/platform/OutputFile.h"
 #include "services/AppPlatform.h"
 #include "services/BuildSettings.h"
-#include "services/ServiceToast.h"
 #include "services/SharePlatform.h"
+#include "ui/ServiceToast.h"
 
 namespace {
 // Listeners may subscribe more while being called; call the ones there were.

@@ -1,6 +1,6 @@
-#include "hud/ConfirmCard.h"
+#include "ui/ConfirmCard.h"
 
-#include "hud/UiFactory.h"
+#include "ui/UiFactory.h"
 
 using engine::Color;
 

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "engine/ui/UI.h"
-#include "hud/ModalCard.h"
+#include "ui/ModalCard.h"
 
 class ConfirmCard : public ModalCard {
 public:

@@ -1,4 +1,4 @@
-#include "services/GameServiceScreens.h"
+#include "ui/GameServiceScreens.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,9 +10,9 @@
 #include "engine/ui/UI.h"
 #include "engine/ui/UINavigation.h"
 #include "engine/ui/UISystem.h"
-#include "hud/UiFactory.h"
 #include "services/GameServiceCatalogue.h"
-#include "services/ServiceToast.h"
+#include "ui/ServiceToast.h"
+#include "ui/UiFactory.h"
 
 using engine::Color;
 using engine::GameObject;

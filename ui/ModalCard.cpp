@@ -1,10 +1,10 @@
-#include "hud/ModalCard.h"
+#include "ui/ModalCard.h"
 
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/ui/UI.h"
 #include "engine/ui/UINavigation.h"
-#include "hud/UiFactory.h"
+#include "ui/UiFactory.h"
 
 namespace {
 constexpr engine::Color kShadeColor{0.05f, 0.06f, 0.1f, 0.55f};

@@ -1,4 +1,4 @@
-#include "services/MainDialog.h"
+#include "ui/MainDialog.h"
 
 #include "engine/ui/UINavigation.h"
 

@@ -1,4 +1,4 @@
-#include "services/DesktopServices.h"
+#include "app/DesktopServices.h"
 
 #include "engine/app/App.h"
 #include "services/GameServiceCatalogue.h"
