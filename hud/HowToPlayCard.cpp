@@ -4,6 +4,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/ui/UINavigation.h"
+#include "ui/Palette.h"
 #include "ui/UiFactory.h"
 
 using engine::Color;
@@ -11,11 +12,6 @@ using engine::GameObject;
 using engine::InputDevice;
 
 namespace {
-constexpr Color kInk{0.16f, 0.18f, 0.24f, 1.0f};
-// Soft, yet 4.5:1 on the white card.
-constexpr Color kSoftInk{0.16f, 0.18f, 0.24f, 0.72f};
-constexpr Color kCard{1.0f, 1.0f, 1.0f, 1.0f};
-
 // The arrows, as UTF-8.
 #define LEFT "\xE2\x86\x90"
 #define UP "\xE2\x86\x91"
@@ -57,13 +53,13 @@ HowToPlayCard* HowToPlayCard::Build(GameObject* parent, int focusLayer) {
     // Keys and pads press the whole card away as a tap does (Return, Space, the pad's A).
     shade->AddComponent<engine::UIFocusScope>()->layer = focusLayer;
     GameObject* card =
-        ui::Panel(shade, "Card", ui::kCenter, {0, 0}, {430, 440}, kCard, 28)->gameObject();
-    ui::Text(card, "Title", ui::kTop, {0, -28}, {400, 50}, "HOW TO PLAY", 36, kInk);
+        ui::Panel(shade, "Card", ui::kCenter, {0, 0}, {430, 440}, ui::kCard, 28)->gameObject();
+    ui::Text(card, "Title", ui::kTop, {0, -28}, {400, 50}, "HOW TO PLAY", 36, ui::kInk);
     for (int i = 0; i < kLines; ++i)
         self->lines[static_cast<std::size_t>(i)] =
             ui::Text(card, "Line", ui::kTop, {0, -100.0f - 48.0f * static_cast<float>(i)},
-                     {400, 36}, "", 24, kSoftInk);
-    self->hint = ui::Text(card, "Hint", ui::kBottom, {0, 30}, {400, 34}, "", 24, kInk);
+                     {400, 36}, "", 24, ui::kSoftInk);
+    self->hint = ui::Text(card, "Hint", ui::kBottom, {0, 30}, {400, 34}, "", 24, ui::kInk);
     self->shade = shade;
     self->ShowWording(engine::Input::lastDevice());
     shade->SetActive(false);

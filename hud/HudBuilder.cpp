@@ -4,12 +4,13 @@
 #include "engine/ui/Font.h"
 #include "engine/ui/UINavigation.h"
 #include "hud/HowToPlayCard.h"
+#include "hud/HudLayout.h"
 #include "hud/ScoreController.h"
 #include "hud/ScreenAnchor.h"
 #include "hud/SettingsCard.h"
-#include "scenes/GameScene.h"
 #include "ui/ConfirmCard.h"
 #include "ui/MainDialog.h"
+#include "ui/Palette.h"
 #include "ui/ShareUtils.h"
 #include "ui/UiFactory.h"
 
@@ -21,12 +22,7 @@ namespace {
 
 constexpr Color kCaption{1.0f, 1.0f, 1.0f, 0.86f};
 constexpr Color kEdge{0.08f, 0.1f, 0.18f, 0.38f};
-constexpr Color kInk{0.16f, 0.18f, 0.24f, 1.0f};
-// Soft, yet 4.5:1 on the white cards.
-constexpr Color kSoftInk{0.16f, 0.18f, 0.24f, 0.72f};
 constexpr Color kGlass{1.0f, 1.0f, 1.0f, 0.22f};
-// Opaque: nothing under a card (the tower, another card) shows through it.
-constexpr Color kCard{1.0f, 1.0f, 1.0f, 1.0f};
 // Good news on the game-over card: a new best, a mode opened.
 constexpr Color kWarm{0.66f, 0.26f, 0.04f, 1.0f};
 
@@ -87,7 +83,7 @@ void ReadOuts(GameObject* root, ScoreController* hud) {
 }
 
 void BrickPick(GameObject* root, ScoreController* hud) {
-    const glm::vec2 first = GameSceneLayout::brickPickMarkerPixels[0];
+    const glm::vec2 first = HudLayout::brickPickMarkerPixels[0];
     hud->brickPickLabel =
         ui::Text(root, "BrickLabel", ui::kTopLeft, {28, -(first.y - 19.0f - 26.0f)}, {220, 24},
                  "TARGET", 18, kCaption, TextAlign::Left);
@@ -96,7 +92,7 @@ void BrickPick(GameObject* root, ScoreController* hud) {
     hud->brickPickLabel->outlineWidth = 1.5f;
     hud->brickPickLabel->gameObject()->SetActive(false);
     // One counter beside each of the scene's target markers.
-    for (const glm::vec2& marker : GameSceneLayout::brickPickMarkerPixels) {
+    for (const glm::vec2& marker : HudLayout::brickPickMarkerPixels) {
         engine::UIText* count =
             ui::Text(root, "BrickCount", ui::kTopLeft, {marker.x + 30.0f, -(marker.y - 19.0f)},
                      {120, 38}, "0x", 30, Color::White(), TextAlign::Left);
@@ -120,13 +116,13 @@ void Toasts(GameObject* root, ScoreController* hud) {
     hud->newLevelText->gameObject()->SetActive(false);
 
     engine::UIImage* pill =
-        ui::Panel(root, "ModeToast", ui::At(0.5f, 0.925f), {0, 0}, {440, 64}, kCard, 32);
+        ui::Panel(root, "ModeToast", ui::At(0.5f, 0.925f), {0, 0}, {440, 64}, ui::kCard, 32);
     pill->raycastTarget = false;
     hud->newLevelToast = pill->gameObject();
     // The unlock toast comes with the game-over screen and draws above it.
     hud->newLevelToast->GetComponent<engine::UIRect>()->order = 1;
     hud->newLevelToastText = ui::Text(hud->newLevelToast, "ModeToastText", ui::kStretch, {0, 0},
-                                      {0, 0}, "SURVIVAL MODE UNLOCKED", 26, kInk);
+                                      {0, 0}, "SURVIVAL MODE UNLOCKED", 26, ui::kInk);
     ui::AddToastAnimation(hud->newLevelToast, 2.6f);
     hud->newLevelToast->SetActive(false);
 }
@@ -144,22 +140,22 @@ void PauseScreen(GameObject* root, ScoreController* hud, SpawnController* board)
     hud->pauseBgImage->gameObject()->GetComponent<engine::UIRect>()->alpha = 0.86f;
     engine::UIImage* dim = ui::Panel(hud->pauseContainer, "DialogBg", ui::kStretch, {0, 0}, {0, 0},
                                      Color{0.0f, 0.0f, 0.0f, 0.18f});
-    GameObject* dialog =
-        ui::Panel(hud->pauseContainer, "PauseDialog", ui::kCenter, {0, 0}, {400, 520}, kCard, 30)
-            ->gameObject();
-    ui::Text(dialog, "Title", ui::kTop, {0, -34}, {360, 56}, "PAUSED", 44, kInk);
-    ui::Button(dialog, "Resume", ui::kTop, {0, -120}, {280, 60}, "RESUME", kInk, Color::White(),
+    GameObject* dialog = ui::Panel(hud->pauseContainer, "PauseDialog", ui::kCenter, {0, 0},
+                                   {400, 520}, ui::kCard, 30)
+                             ->gameObject();
+    ui::Text(dialog, "Title", ui::kTop, {0, -34}, {360, 56}, "PAUSED", 44, ui::kInk);
+    ui::Button(dialog, "Resume", ui::kTop, {0, -120}, {280, 60}, "RESUME", ui::kInk, Color::White(),
                [board] { board->unpauseApp(); });
     // The lesser choices in the order a player reaches for them; MENU, which drops the run,
     // last and asking first.
     const Color quiet{0.16f, 0.18f, 0.24f, 0.12f};
-    ui::Button(dialog, "Restart", ui::kTop, {0, -196}, {280, 60}, "RESTART", quiet, kInk,
+    ui::Button(dialog, "Restart", ui::kTop, {0, -196}, {280, 60}, "RESTART", quiet, ui::kInk,
                [hud] { hud->RestartFromPause(); });
-    ui::Button(dialog, "Settings", ui::kTop, {0, -272}, {280, 60}, "SETTINGS", quiet, kInk,
+    ui::Button(dialog, "Settings", ui::kTop, {0, -272}, {280, 60}, "SETTINGS", quiet, ui::kInk,
                [hud] { hud->ShowSettingsFromPause(); });
-    ui::Button(dialog, "HowToPlay", ui::kTop, {0, -348}, {280, 60}, "HOW TO PLAY", quiet, kInk,
+    ui::Button(dialog, "HowToPlay", ui::kTop, {0, -348}, {280, 60}, "HOW TO PLAY", quiet, ui::kInk,
                [hud] { hud->ShowHowToPlayFromPause(); });
-    ui::Button(dialog, "Menu", ui::kTop, {0, -424}, {280, 60}, "MENU", quiet, kInk,
+    ui::Button(dialog, "Menu", ui::kTop, {0, -424}, {280, 60}, "MENU", quiet, ui::kInk,
                [hud] { hud->AskLeaveRun(); });
     ui::AddDialogAnimation(dialog);
     // Above the tutorial card, which the pause screen covers.
@@ -189,7 +185,7 @@ void GameOverScreen(GameObject* root, ScoreController* hud, SpawnController* boa
         ui::Panel(screen, "Backdrop", ui::kStretch, {0, 0}, {0, 0}, Color{0.1f, 0.12f, 0.2f, 1.0f});
     hud->gameOverBg->gameObject()->GetComponent<engine::UIRect>()->alpha = 0.9f;
     GameObject* card =
-        ui::Panel(screen, "Card", ui::kCenter, {0, 10}, {440, 640}, kCard, 32)->gameObject();
+        ui::Panel(screen, "Card", ui::kCenter, {0, 10}, {440, 640}, ui::kCard, 32)->gameObject();
     card->AddComponent<engine::UIFocusScope>();
     // The band reaches 2 px past the card's top and sides, its corners concentric with the
     // card's: laid exactly on the card's edge, the card's half-covered rim pixels would show as a
@@ -218,9 +214,9 @@ void GameOverScreen(GameObject* root, ScoreController* hud, SpawnController* boa
     const float captionLower = baselineDrop(kValueSize) - baselineDrop(kCaptionSize);
     auto row = [&](const char* caption, float y, engine::UIText** value) {
         ui::Text(card, "Caption", ui::kTop, {-50, y - 4 - captionLower}, {200, 48}, caption,
-                 kCaptionSize, kSoftInk, TextAlign::Left);
-        *value = ui::Text(card, "Value", ui::kTop, {50, y - 4}, {200, 48}, "0", kValueSize, kInk,
-                          TextAlign::Right);
+                 kCaptionSize, ui::kSoftInk, TextAlign::Left);
+        *value = ui::Text(card, "Value", ui::kTop, {50, y - 4}, {200, 48}, "0", kValueSize,
+                          ui::kInk, TextAlign::Right);
     };
     row("SCORE", -140, &hud->gameOverScoreText);
     row("LEVEL", -200, &hud->gameOverLevelText);
@@ -239,30 +235,29 @@ void GameOverScreen(GameObject* root, ScoreController* hud, SpawnController* boa
                                     "BEST SCORE NOT SAVED", 18, Color{0.8f, 0.2f, 0.2f, 1.0f});
     hud->saveWarningText->gameObject()->SetActive(false);
 
-    constexpr Color kGhost{0.16f, 0.18f, 0.24f, 0.12f};
     engine::UIButton* replay =
-        ui::Button(card, "Replay", ui::kBottom, {0, 182}, {360, 66}, "REPLAY", kInk, Color::White(),
-                   [board] { board->ReplayClicked(); });
+        ui::Button(card, "Replay", ui::kBottom, {0, 182}, {360, 66}, "REPLAY", ui::kInk,
+                   Color::White(), [board] { board->ReplayClicked(); });
     engine::UIButton* share = ui::Button(card, "Share", ui::kBottom, {-92, 104}, {176, 58}, "SHARE",
-                                         kGhost, kInk, [hud] { hud->ShareClicked(); });
+                                         ui::kQuietFill, ui::kInk, [hud] { hud->ShareClicked(); });
     engine::UIButton* boards =
-        ui::Button(card, "Leaderboards", ui::kBottom, {92, 104}, {176, 58}, "LEADERBOARDS", kGhost,
-                   kInk, [hud] { hud->LeaderBoardsClicked(); });
+        ui::Button(card, "Leaderboards", ui::kBottom, {92, 104}, {176, 58}, "LEADERBOARDS",
+                   ui::kQuietFill, ui::kInk, [hud] { hud->LeaderBoardsClicked(); });
     // The pair shares one caption size, small enough for the longer word.
     for (engine::UIButton* half : {share, boards})
         half->gameObject()->GetChild(0)->GetComponent<engine::UIText>()->fontSize = 20.0f;
     engine::UIButton* menu = ui::Button(card, "Menu", ui::kBottom, {0, 28}, {360, 58}, "MENU",
-                                        kGhost, kInk, [hud] { hud->LoadMainMenu(); });
+                                        ui::kQuietFill, ui::kInk, [hud] { hud->LoadMainMenu(); });
     hud->gameOverItems = {replay->gameObject(), share->gameObject(), boards->gameObject(),
                           menu->gameObject()};
 
     // The share card: what the picture shows instead of the controls.
     GameObject* shareCard = ui::Rect(card, "ShareCard", ui::kBottom, {0, 30}, {420, 220});
     hud->shareScoreText =
-        ui::Text(shareCard, "ShareScore", ui::kTop, {0, -40}, {420, 40}, "", 24, kInk);
-    ui::Text(shareCard, "Brand", ui::kTop, {0, -104}, {420, 52}, "QUADRELLE", 44, kInk);
+        ui::Text(shareCard, "ShareScore", ui::kTop, {0, -40}, {420, 40}, "", 24, ui::kInk);
+    ui::Text(shareCard, "Brand", ui::kTop, {0, -104}, {420, 52}, "QUADRELLE", 44, ui::kInk);
     engine::UIText* tagline = ui::Text(shareCard, "Tagline", ui::kTop, {0, -156}, {420, 30},
-                                       "turn \xC2\xB7 flip \xC2\xB7 drop", 22, kSoftInk);
+                                       "turn \xC2\xB7 flip \xC2\xB7 drop", 22, ui::kSoftInk);
     tagline->bold = false;
     shareCard->SetActive(false);
     hud->gameShareOverItems = {shareCard};

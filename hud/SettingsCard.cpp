@@ -8,6 +8,7 @@
 #include "engine/input/Input.h"
 #include "hud/HowToPlayCard.h"
 #include "services/AppPlatform.h"
+#include "ui/Palette.h"
 #include "ui/ServiceToast.h"
 #include "ui/ShareUtils.h"
 #include "ui/UiFactory.h"
@@ -17,10 +18,6 @@ using engine::GameObject;
 using engine::TextAlign;
 
 namespace {
-constexpr Color kInk{0.16f, 0.18f, 0.24f, 1.0f};
-constexpr Color kSoftInk{0.16f, 0.18f, 0.24f, 0.72f};
-constexpr Color kQuietFill{0.16f, 0.18f, 0.24f, 0.12f};
-constexpr Color kTrack{0.16f, 0.18f, 0.24f, 0.16f};
 constexpr Color kClear{1.0f, 1.0f, 1.0f, 0.0f};
 
 constexpr glm::vec2 kCardSize{440, 610};
@@ -40,13 +37,13 @@ SettingsCard* SettingsCard::Build(GameObject* parent, int focusLayer, HowToPlayC
     self->share_ = share;
     self->BuildFrame(parent, "Settings", kCardSize, focusLayer);
     GameObject* card = self->card;
-    ui::Text(card, "Title", ui::kTop, {0, -28}, {400, 50}, "SETTINGS", 38, kInk);
+    ui::Text(card, "Title", ui::kTop, {0, -28}, {400, 50}, "SETTINGS", 38, ui::kInk);
     self->BuildSlider(Volume::Music, "MUSIC", -96);
     self->BuildSlider(Volume::Effects, "EFFECTS", -190);
 
     auto row = [card](const char* name, float top, const char* caption, auto onClick) {
-        return ui::Button(card, name, ui::kTop, {0, top}, {360, 58}, caption, kQuietFill, kInk,
-                          std::move(onClick));
+        return ui::Button(card, name, ui::kTop, {0, top}, {360, 58}, caption, ui::kQuietFill,
+                          ui::kInk, std::move(onClick));
     };
     self->fullscreenButton =
         row("Fullscreen", -296, "FULLSCREEN", [self] { self->ToggleFullscreen(); });
@@ -56,7 +53,7 @@ SettingsCard* SettingsCard::Build(GameObject* parent, int focusLayer, HowToPlayC
     self->likeButton = row("Like", -436, "LIKE QUADRELLE", [self] { self->Like(); });
     for (engine::UIButton* b : {self->fullscreenButton, self->controlsButton, self->likeButton})
         b->gameObject()->GetChild(0)->GetComponent<engine::UIText>()->fontSize = 22.0f;
-    self->backButton = ui::Button(card, "Back", ui::kBottom, {0, 28}, {360, 62}, "BACK", kInk,
+    self->backButton = ui::Button(card, "Back", ui::kBottom, {0, 28}, {360, 62}, "BACK", ui::kInk,
                                   Color::White(), [self] { self->Close(); });
     return self;
 }
@@ -65,10 +62,10 @@ SettingsCard* SettingsCard::Build(GameObject* parent, int focusLayer, HowToPlayC
 // button: it takes the focus, Left and Right step it, and a press on it starts a drag.
 void SettingsCard::BuildSlider(Volume which, const char* caption, float top) {
     Slider& s = sliders[static_cast<std::size_t>(which)];
-    ui::Text(card, "Caption", ui::kTop, {-90, top}, {180, 30}, caption, 22, kSoftInk,
+    ui::Text(card, "Caption", ui::kTop, {-90, top}, {180, 30}, caption, 22, ui::kSoftInk,
              TextAlign::Left);
     s.value =
-        ui::Text(card, "Value", ui::kTop, {90, top}, {180, 30}, "", 22, kInk, TextAlign::Right);
+        ui::Text(card, "Value", ui::kTop, {90, top}, {180, 30}, "", 22, ui::kInk, TextAlign::Right);
     engine::UIImage* hit = ui::Panel(card, "Slider", ui::kTop, {0, top - 36},
                                      {kTrackWidth + 2 * kKnob, 48}, kClear, 24);
     GameObject* object = hit->gameObject();
@@ -83,17 +80,18 @@ void SettingsCard::BuildSlider(Volume which, const char* caption, float top) {
         if (AudioManager* audio = AudioManager::Instance()) audio->PlayButtonClick();
     };
     engine::UIImage* track =
-        ui::Panel(object, "Track", ui::kCenter, {0, 0}, {kTrackWidth, 12}, kTrack, 6);
+        ui::Panel(object, "Track", ui::kCenter, {0, 0}, {kTrackWidth, 12}, ui::kRim, 6);
     track->raycastTarget = false;
     s.track = track->gameObject()->GetComponent<engine::UIRect>();
     const ui::Anchor left{{0, 0.5f}, {0, 0.5f}, {0, 0.5f}};
-    engine::UIImage* fill = ui::Panel(track->gameObject(), "Fill", left, {0, 0}, {0, 12}, kInk, 6);
+    engine::UIImage* fill =
+        ui::Panel(track->gameObject(), "Fill", left, {0, 0}, {0, 12}, ui::kInk, 6);
     fill->raycastTarget = false;
     s.fill = fill->gameObject()->GetComponent<engine::UIRect>();
     engine::UIImage* knob = ui::Panel(track->gameObject(), "Knob", ui::At(0, 0.5f), {0, 0},
                                       {kKnob, kKnob}, Color::White(), kKnob * 0.5f);
     knob->outline = true;
-    knob->outlineColor = kInk;
+    knob->outlineColor = ui::kInk;
     knob->outlineWidth = 3.0f;
     knob->raycastTarget = false;
     s.knob = knob->gameObject()->GetComponent<engine::UIRect>();

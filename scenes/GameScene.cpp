@@ -4,6 +4,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <vector>
 
+#include "board/BoardGeometry.h"
 #include "board/ColoredMesh.h"
 #include "board/FallingPatterns.h"
 #include "board/GameLine.h"
@@ -15,6 +16,7 @@
 #include "engine/core/GameObject.h"
 #include "hud/HudBoardLink.h"
 #include "hud/HudBuilder.h"
+#include "hud/HudLayout.h"
 #include "hud/LimitWarning.h"
 #include "hud/ScoreController.h"
 #include "hud/ScreenAnchor.h"
@@ -45,12 +47,6 @@ protected:
         if (current.board == board) current = GameSceneRefs{};
     }
 };
-
-// A cube is a little smaller than its cell and a layer a little lower than the pitch, so the
-// lines and the cells of a line read apart.
-constexpr float kCubeSize = 0.94f;
-constexpr float kLayerHeight = 0.92f;
-constexpr float kCellGap = 0.06f;
 
 GameObject* MakeRendered(const char* name, GameObject* parent, std::shared_ptr<Mesh> mesh,
                          std::shared_ptr<Material> material, int sortOrder = 0) {
@@ -134,12 +130,14 @@ void BuildGameScene() {
     // An arch cell's rounded corner points along +x+z at no turn: slot 0's cell. Four turned by
     // slot * 90 degrees make one round layer.
     std::shared_ptr<Mesh> pieceMesh =
-        arch ? Mesh::ArchQuarter(kCubeSize + kCellGap, kLayerHeight, kCubeSize + kCellGap, kCellGap)
-             : Mesh::BevelledCube(kCubeSize, 0.08f);
-    std::shared_ptr<Mesh> smallCube = Mesh::BevelledCube(kCubeSize, 0.1f);
+        arch ? Mesh::ArchQuarter(
+                   BoardGeometry::kCubeSize + BoardGeometry::kCellGap, BoardGeometry::kLayerHeight,
+                   BoardGeometry::kCubeSize + BoardGeometry::kCellGap, BoardGeometry::kCellGap)
+             : Mesh::BevelledCube(BoardGeometry::kCubeSize, 0.08f);
+    std::shared_ptr<Mesh> smallCube = Mesh::BevelledCube(BoardGeometry::kCubeSize, 0.1f);
     std::shared_ptr<Mesh> ringMesh = Mesh::Ring(0.86f, 1.0f, 64);
     std::shared_ptr<Mesh> shardMesh = Mesh::BevelledCube(0.16f, 0.03f);
-    const float towerRadius = arch ? 1.0f : 0.5f + kCubeSize * 0.5f * 1.4142f;
+    const float towerRadius = arch ? 1.0f : 0.5f + BoardGeometry::kCubeSize * 0.5f * 1.4142f;
 
     // The turning world: the tower and falling lines, and the player container at the height
     // the flip's centre assumes.
@@ -172,12 +170,14 @@ void BuildGameScene() {
 
     // The preview, a quarter of the board's spacing, turned to show its depth.
     GameObject* next = GameObject::Create("NextStepContainer", cameraObject);
-    next->SetLocalPosition(GameSceneCameraPointAtPixel(Layout::previewPixel, Layout::overlayDepth));
+    next->SetLocalPosition(
+        GameSceneCameraPointAtPixel(HudLayout::previewPixel, Layout::overlayDepth));
     next->SetLocalEulerAngles(glm::vec3(-15.0f, 35.0f, 0.0f));
     // The preview stays beside the NEXT caption, which keeps to the top-right corner.
     std::vector<ScreenAnchor*> anchors;
     auto* nextAnchor = next->AddComponent<ScreenAnchor>();
-    nextAnchor->offset = {Layout::screenWidth - Layout::previewPixel.x, Layout::previewPixel.y};
+    nextAnchor->offset = {Layout::screenWidth - HudLayout::previewPixel.x,
+                          HudLayout::previewPixel.y};
     nextAnchor->edge = 1.0f;
     anchors.push_back(nextAnchor);
 
@@ -210,7 +210,7 @@ void BuildGameScene() {
                                      glm::vec3(-h, 0.0f, -h), glm::vec3(-h, 0.0f, h)};
 
     // The BRICK PICK target markers, hidden until targets are drawn.
-    for (const glm::vec2& pixel : Layout::brickPickMarkerPixels) {
+    for (const glm::vec2& pixel : HudLayout::brickPickMarkerPixels) {
         GameObject* shape = MakePiece("BrickPickShape", smallCube, overlay, 0.3f);
         shape->SetParent(cameraObject, false);
         shape->SetLocalPosition(GameSceneCameraPointAtPixel(pixel, Layout::overlayDepth));

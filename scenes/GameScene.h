@@ -2,10 +2,9 @@
 // gradient background, the turning game world with the player container, slot cells and danger
 // ring, the next-piece preview, the BRICK PICK target markers, the four pre-warmed pools, the
 // board controller and the HUD. BuildGameScene is the scene's builder; the layout numbers are
-// here so that tools and the HUD can line up with them.
+// here so that tools can line up with them (the overlay's pixels are in hud/HudLayout.h).
 #pragma once
 
-#include <array>
 #include <glm/glm.hpp>
 #include <memory>
 
@@ -52,13 +51,9 @@ struct GameSceneLayout {
     static constexpr float cameraDistance = 17.0f;
     static constexpr float cameraMaxDistance = 19.2f;
 
-    // Where the preview and the BRICK PICK markers appear, in reference pixels from the
-    // top-left corner of the screen (the HUD puts its labels and counters beside them).
-    static constexpr glm::vec2 previewPixel{466.0f, 262.0f};
-    static constexpr std::array<glm::vec2, 3> brickPickMarkerPixels{
-        {{36.0f, 215.0f}, {36.0f, 265.0f}, {36.0f, 315.0f}}};
-    // Their distance in front of the camera, whose children they are: nearer than the tower
-    // and clear of the fog.
+    // The preview and the BRICK PICK markers stand where HudLayout places them on the screen,
+    // this far in front of the camera, whose children they are: nearer than the tower and clear
+    // of the fog.
     static constexpr float overlayDepth = 9.0f;
 };
 

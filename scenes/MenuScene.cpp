@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "board/BoardGeometry.h"
 #include "board/ColoredMesh.h"
 #include "board/GameLine.h"
 #include "data/DataManager.h"
@@ -20,6 +21,7 @@
 #include "services/AnalyticsClient.h"
 #include "ui/GameServiceScreens.h"
 #include "ui/MainDialog.h"
+#include "ui/Palette.h"
 #include "ui/ShareUtils.h"
 #include "ui/UiFactory.h"
 
@@ -33,11 +35,8 @@ using Layout = MenuSceneLayout;
 
 namespace {
 
-// The look of the game's own screens: white cards with dark ink, glass buttons over colour.
-constexpr Color kInk{0.16f, 0.18f, 0.24f, 1.0f};
-constexpr Color kSoftInk{0.16f, 0.18f, 0.24f, 0.66f};
-constexpr Color kQuietFill{0.16f, 0.18f, 0.24f, 0.12f};
-constexpr Color kCard{1.0f, 1.0f, 1.0f, 1.0f};
+// The menu's own shades beside the palette's white cards and dark ink: glass buttons over
+// colour, the dimmed sky behind a dialog.
 constexpr Color kGlass{1.0f, 1.0f, 1.0f, 0.2f};
 constexpr Color kDim{0.03f, 0.04f, 0.08f, 0.5f};
 constexpr Color kCaption{1.0f, 1.0f, 1.0f, 0.9f};
@@ -49,11 +48,6 @@ constexpr Color kLockedFill{0.9f, 0.9f, 0.91f, 1.0f};
 // dock's top (298 from the bottom) and 14 below the subtitle's foot (224 from the top) on the
 // shortest canvas, 960 tall.
 constexpr float kExitDialogRaise = 37.0f;
-
-// As in the game: a cube a little smaller than its cell, a layer a little lower than the pitch.
-constexpr float kCubeSize = 0.94f;
-constexpr float kLayerHeight = 0.92f;
-constexpr float kCellGap = 0.06f;
 
 const char* const kModeTitles[4] = {"STANDARD", "SURVIVAL", "TIME TRIAL", "BRICK PICK"};
 const char* const kModeLines[4] = {"Every level starts a fresh tower", "The tower only speeds up",
@@ -76,7 +70,8 @@ struct DialogParts {
 DialogParts MakeDialog(GameObject* parent, const char* name, glm::vec2 size) {
     GameObject* dim =
         ui::Panel(parent, "DialogBg", ui::kStretch, {0, 0}, {0, 0}, kDim)->gameObject();
-    GameObject* card = ui::Panel(parent, name, ui::kCenter, {0, 0}, size, kCard, 30)->gameObject();
+    GameObject* card =
+        ui::Panel(parent, name, ui::kCenter, {0, 0}, size, ui::kCard, 30)->gameObject();
     ui::AddDialogAnimation(card);
     card->AddComponent<engine::UIFocusScope>()->layer = 10;
     auto* dialog = card->AddComponent<MainDialog>();
@@ -89,7 +84,8 @@ DialogParts MakeDialog(GameObject* parent, const char* name, glm::vec2 size) {
 engine::UIButton* InkButton(GameObject* parent, const char* name, float y, const char* caption,
                             std::function<void()> onClick, bool quiet = false) {
     return ui::Button(parent, name, ui::kBottom, {0, y}, {320, 62}, caption,
-                      quiet ? kQuietFill : kInk, quiet ? kInk : Color::White(), std::move(onClick));
+                      quiet ? ui::kQuietFill : ui::kInk, quiet ? ui::kInk : Color::White(),
+                      std::move(onClick));
 }
 
 void BuildTitle(GameObject* root, MainMenuHandler* menu) {
@@ -148,7 +144,7 @@ void BuildMainPanel(GameObject* root, MainMenuHandler* menu) {
         ->raycastTarget = false;
 
     engine::UIButton* play = ui::Button(dock, "Play", ui::kTop, {0, -26}, {404, 86}, "PLAY",
-                                        Color::White(), kInk, [menu] { menu->PlayGame(); });
+                                        Color::White(), ui::kInk, [menu] { menu->PlayGame(); });
     // Five icons 88 apart, their captions as wide as that, inside the dock's rounded ends.
     IconButton(
         dock, "Sound", -176, "ui/sound_on.png", "SOUND", [menu] { menu->ToogleSound(); },
@@ -188,7 +184,7 @@ void BuildMainPanel(GameObject* root, MainMenuHandler* menu) {
 // an open mode's best at the right end of its title's row.
 void BuildModeProgress(GameObject* button, MainMenuHandler* menu, std::size_t mode) {
     engine::UIText* note = ui::Text(button, "UnlockNote", ui::kBottom, {0, 10}, {380, 22}, "", 17,
-                                    Color{kInk.r, kInk.g, kInk.b, 0.8f});
+                                    Color{ui::kInk.r, ui::kInk.g, ui::kInk.b, 0.8f});
     note->gameObject()->SetActive(false);
     menu->unlockNotes[mode] = note;
 
@@ -197,9 +193,9 @@ void BuildModeProgress(GameObject* button, MainMenuHandler* menu, std::size_t mo
     engine::UIImage* shackle =
         ui::Panel(lock, "Shackle", ui::kTop, {0, 0}, {18, 24}, Color{0, 0, 0, 0}, 9);
     shackle->outline = true;
-    shackle->outlineColor = kInk;
+    shackle->outlineColor = ui::kInk;
     shackle->outlineWidth = 3.5f;
-    ui::Panel(lock, "Body", ui::kBottom, {0, 0}, {26, 20}, kInk, 5);
+    ui::Panel(lock, "Body", ui::kBottom, {0, 0}, {26, 20}, ui::kInk, 5);
     ui::Panel(lock, "Keyhole", ui::kBottom, {0, 6}, {4, 8}, kLockedFill, 2);
     for (int c = 0; c < lock->childCount(); ++c)
         lock->GetChild(c)->GetComponent<engine::UIImage>()->raycastTarget = false;
@@ -217,16 +213,16 @@ void BuildModePanel(GameObject* root, MainMenuHandler* menu) {
     panel->AddComponent<engine::UIFocusScope>();
     menu->gameModContainer = panel;
     menu->lockedFill = kLockedFill;
-    menu->lockedInk = kInk;
+    menu->lockedInk = ui::kInk;
     GameObject* card =
-        ui::Panel(panel, "ModeCard", ui::kBottom, {0, 34}, {468, 586}, kCard, 34)->gameObject();
-    ui::Text(card, "Title", ui::kTop, {0, -26}, {440, 48}, "CHOOSE A MODE", 32, kInk);
+        ui::Panel(panel, "ModeCard", ui::kBottom, {0, 34}, {468, 586}, ui::kCard, 34)->gameObject();
+    ui::Text(card, "Title", ui::kTop, {0, -26}, {440, 48}, "CHOOSE A MODE", 32, ui::kInk);
     for (int m = 0; m < 4; ++m) {
         // The label sits on the button's own object; its first child is the line under it,
         // which a locked mode hides.
         engine::UIButton* button =
             ui::Button(card, "ModButton", ui::kTop, {0, -96.0f - 100.0f * static_cast<float>(m)},
-                       {404, 88}, "", kInk, Color::White(), [menu, m] { menu->SelectMod(m); });
+                       {404, 88}, "", ui::kInk, Color::White(), [menu, m] { menu->SelectMod(m); });
         GameObject* object = button->gameObject();
         engine::UIText* detail = ui::Text(object, "Detail", ui::kBottom, {0, 10}, {380, 22},
                                           kModeLines[m], 17, Color{1.0f, 1.0f, 1.0f, 0.75f});
@@ -243,14 +239,14 @@ void BuildModePanel(GameObject* root, MainMenuHandler* menu) {
     }
     // BACK and HOW TO PLAY share the bottom row: the controls are told where a game is chosen.
     engine::UIButton* back = ui::Button(card, "Back", ui::kBottom, {-103, 26}, {198, 62}, "BACK",
-                                        kQuietFill, kInk, [menu] {
+                                        ui::kQuietFill, ui::kInk, [menu] {
                                             menu->gameModContainer->SetActive(false);
                                             menu->mainMenuContainer->SetActive(true);
                                         });
     HowToPlayCard* howToPlay = HowToPlayCard::Build(root, 3);
     engine::UIButton* help =
-        ui::Button(card, "HowToPlay", ui::kBottom, {103, 26}, {198, 62}, "HOW TO PLAY", kQuietFill,
-                   kInk, [howToPlay] { howToPlay->Open(false); });
+        ui::Button(card, "HowToPlay", ui::kBottom, {103, 26}, {198, 62}, "HOW TO PLAY",
+                   ui::kQuietFill, ui::kInk, [howToPlay] { howToPlay->Open(false); });
     for (engine::UIButton* half : {back, help})
         half->gameObject()->GetChild(0)->GetComponent<engine::UIText>()->fontSize = 22.0f;
     panel->SetActive(false);
@@ -271,14 +267,15 @@ void BuildUnlockDialog(GameObject* root, MainMenuHandler* menu) {
     title->outlineColor = Color{0.0f, 0.0f, 0.0f, 0.22f};
     title->outlineWidth = 3.0f;
     menu->unlockInfoText =
-        ui::Text(card, "Text", ui::kTop, {0, -124}, {400, 100}, "", 23, kSoftInk);
+        ui::Text(card, "Text", ui::kTop, {0, -124}, {400, 100}, "", 23, ui::kMenuSoftInk);
     menu->unlockInfoText->lineSpacing = 1.15f;
     // A tap anywhere already closes the dialog as it goes down; the button's own click then
     // finds it leaving and keys find something to press.
-    ui::Button(card, "Ok", ui::kBottom, {0, 26}, {240, 62}, "GOT IT", kInk, Color::White(), [menu] {
-        const engine::Animator* anim = menu->unlockInfo->anim;
-        if (!anim || anim->current() != "exit") menu->HideUnlockLevelInfo();
-    });
+    ui::Button(card, "Ok", ui::kBottom, {0, 26}, {240, 62}, "GOT IT", ui::kInk, Color::White(),
+               [menu] {
+                   const engine::Animator* anim = menu->unlockInfo->anim;
+                   if (!anim || anim->current() != "exit") menu->HideUnlockLevelInfo();
+               });
 
     // How to open each mode, from the thresholds the player data store applies.
     const auto& steps = DataManager::Instance()->modsScoresSteps;
@@ -299,9 +296,9 @@ void BuildExitDialogs(GameObject* root, ExitPopUpUtils* exit) {
         exit->pauseDialogRate = dialog;
         // Raised into the room between the subtitle and the dock, so that it covers neither.
         RectOf(card)->anchoredPosition = {0, kExitDialogRaise};
-        ui::Text(card, "Title", ui::kTop, {0, -30}, {400, 50}, "LEAVING?", 38, kInk);
+        ui::Text(card, "Title", ui::kTop, {0, -30}, {400, 50}, "LEAVING?", 38, ui::kInk);
         engine::UIText* body = ui::Text(card, "Text", ui::kTop, {0, -92}, {400, 60},
-                                        "Your best scores are saved.", 22, kSoftInk);
+                                        "Your best scores are saved.", 22, ui::kMenuSoftInk);
         body->bold = false;
         // Staying is the main choice, on top and first in order, so that the keys' focus starts
         // on it and a stray Return does not quit.
@@ -314,10 +311,10 @@ void BuildExitDialogs(GameObject* root, ExitPopUpUtils* exit) {
     {
         auto [dialog, card] = MakeDialog(layer, "RateDialog", {430, 350});
         exit->rateDialog = dialog;
-        ui::Text(card, "Title", ui::kTop, {0, -30}, {400, 50}, "ENJOYING IT?", 38, kInk);
+        ui::Text(card, "Title", ui::kTop, {0, -30}, {400, 50}, "ENJOYING IT?", 38, ui::kInk);
         engine::UIText* body =
             ui::Text(card, "Text", ui::kTop, {0, -92}, {400, 70},
-                     "A rating in the store helps\nothers find the game.", 22, kSoftInk);
+                     "A rating in the store helps\nothers find the game.", 22, ui::kMenuSoftInk);
         body->bold = false;
         body->lineSpacing = 1.1f;
         InkButton(card, "RateNow", 106, "RATE NOW", [exit] { exit->ShowMarket(); });
@@ -370,8 +367,10 @@ void BuildMenuScene() {
     pieces->fogStart = 19.0f;
     pieces->fogEnd = 40.0f;
     std::shared_ptr<Mesh> pieceMesh =
-        arch ? Mesh::ArchQuarter(kCubeSize + kCellGap, kLayerHeight, kCubeSize + kCellGap, kCellGap)
-             : Mesh::BevelledCube(kCubeSize, 0.08f);
+        arch ? Mesh::ArchQuarter(
+                   BoardGeometry::kCubeSize + BoardGeometry::kCellGap, BoardGeometry::kLayerHeight,
+                   BoardGeometry::kCubeSize + BoardGeometry::kCellGap, BoardGeometry::kCellGap)
+             : Mesh::BevelledCube(BoardGeometry::kCubeSize, 0.08f);
     GameObject* world = GameObject::Create("GameWorldContainer");
 
     // The menu's root: the UI canvas, the sharing component and the menu's two components.

@@ -11,6 +11,7 @@
 #include "engine/ui/UINavigation.h"
 #include "engine/ui/UISystem.h"
 #include "services/GameServiceCatalogue.h"
+#include "ui/Palette.h"
 #include "ui/ServiceToast.h"
 #include "ui/UiFactory.h"
 
@@ -20,11 +21,6 @@ using engine::TextAlign;
 
 namespace {
 
-constexpr Color kInk{0.16f, 0.18f, 0.24f, 1.0f};
-constexpr Color kSoftInk{0.16f, 0.18f, 0.24f, 0.62f};
-constexpr Color kFaint{0.16f, 0.18f, 0.24f, 0.08f};
-constexpr Color kGhost{0.16f, 0.18f, 0.24f, 0.12f};
-constexpr Color kCard{0.98f, 0.98f, 0.97f, 1.0f};
 constexpr Color kGold{1.0f, 0.84f, 0.36f, 1.0f};
 constexpr Color kMint{0.34f, 0.78f, 0.62f, 1.0f};
 // Above every screen of the scenes.
@@ -85,9 +81,9 @@ ServiceScreen* MakeScreen(ServiceScreen::Kind kind, const char* title, float car
     screen->outside->onClick = [screen] { screen->Close(); };
     // The card is the shade's sibling, so a tap on it is not a tap outside.
     GameObject* card =
-        ui::Panel(root, "Card", ui::kCenter, {0, 0}, {kCardWidth, cardHeight}, kCard, 32)
+        ui::Panel(root, "Card", ui::kCenter, {0, 0}, {kCardWidth, cardHeight}, ui::kListCard, 32)
             ->gameObject();
-    ui::Text(card, "Title", ui::kTop, {0, -24}, {kCardWidth - 40, 50}, title, 38, kInk);
+    ui::Text(card, "Title", ui::kTop, {0, -24}, {kCardWidth - 40, 50}, title, 38, ui::kInk);
     // Keys and pads walk the card's buttons, over whatever screen lies below.
     card->AddComponent<engine::UIFocusScope>()->layer = kScreenOrder;
     auto* anim = card->AddComponent<engine::Animator>();
@@ -102,8 +98,8 @@ ServiceScreen* MakeScreen(ServiceScreen::Kind kind, const char* title, float car
 
 // Last on the card, so that keys reach it after the card's own buttons.
 void AddCloseButton(ServiceScreen* screen, GameObject* card) {
-    screen->closeButton = ui::Button(card, "Close", ui::kBottom, {0, 24}, {300, 62}, "CLOSE", kInk,
-                                     Color::White(), [screen] { screen->Close(); });
+    screen->closeButton = ui::Button(card, "Close", ui::kBottom, {0, 24}, {300, 62}, "CLOSE",
+                                     ui::kInk, Color::White(), [screen] { screen->Close(); });
 }
 
 }  // namespace
@@ -192,7 +188,7 @@ void ServiceScreen::LayOutAchievements() {
                   static_cast<int>(achievements.size()));
     const float summarySize = 18.0f * t;
     ui::Text(card, "Summary", ui::kTop, {0, -74}, {width - 40, summarySize * 1.4f}, summary,
-             summarySize, kSoftInk);
+             summarySize, ui::kListSoftInk);
     const float listTop = 74.0f + summarySize * 1.4f + 12.0f;
 
     // Each row: a badge, the title and under it the description, wrapped to the text column,
@@ -266,24 +262,24 @@ void ServiceScreen::LayOutAchievements() {
         const Laid& l = laid[i];
         const bool open = !row.unlockedAt.empty();
         GameObject* band = ui::Panel(list, "Row", ui::kTop, {0, 0}, {rowWidth, l.height},
-                                     open ? Color{0.34f, 0.78f, 0.62f, 0.16f} : kFaint, 14 * t)
+                                     open ? Color{0.34f, 0.78f, 0.62f, 0.16f} : ui::kFaint, 14 * t)
                                ->gameObject();
         band->GetComponent<engine::UIImage>()->raycastTarget = false;
         ui::Panel(band, "Badge", ui::kTopLeft, {pad, -(l.height - badge) * 0.5f}, {badge, badge},
-                  open ? kMint : kGhost, badge * 0.5f);
-        const Color ink = open ? kInk : kSoftInk;
+                  open ? kMint : ui::kQuietFill, badge * 0.5f);
+        const Color ink = open ? ui::kInk : ui::kListSoftInk;
         const float titleHeight = bold.LineHeight(titleSize) * static_cast<float>(l.titleLines);
         ui::Text(band, "Title", ui::kTopLeft, {textLeft, -pad}, {textWidth, titleHeight}, l.title,
                  titleSize, ink, TextAlign::Left);
         engine::UIText* about =
             ui::Text(band, "About", ui::kTopLeft, {textLeft, -pad - titleHeight},
                      {textWidth, regular.LineHeight(aboutSize) * static_cast<float>(l.aboutLines)},
-                     l.about, aboutSize, kSoftInk, TextAlign::Left);
+                     l.about, aboutSize, ui::kListSoftInk, TextAlign::Left);
         about->bold = false;
         const std::string state = open ? Day(row.unlockedAt) : "LOCKED";
         ui::Text(band, "State", ui::kTopRight, {-pad, -(l.height - stateSize * 1.6f) * 0.5f},
-                 {stateWidth + 2.0f, stateSize * 1.6f}, state, stateSize, open ? kInk : kSoftInk,
-                 TextAlign::Right);
+                 {stateWidth + 2.0f, stateSize * 1.6f}, state, stateSize,
+                 open ? ui::kInk : ui::kListSoftInk, TextAlign::Right);
     }
     // The pager and CLOSE keep their objects (and the focus); their sizes follow the type.
     const float captionSize = std::max(20.0f, kMinDescriptionPixels / k);
@@ -334,9 +330,9 @@ void ServiceScreen::ShowTab(int index) {
     for (int i = 0; i < static_cast<int>(tabs.size()); ++i) {
         const bool on = i == index;
         tabs[static_cast<std::size_t>(i)]->gameObject()->GetComponent<engine::UIImage>()->color =
-            on ? kInk : kGhost;
+            on ? ui::kInk : ui::kQuietFill;
         GameObject* caption = tabs[static_cast<std::size_t>(i)]->gameObject()->GetChild(0);
-        caption->GetComponent<engine::UIText>()->color = on ? Color::White() : kInk;
+        caption->GetComponent<engine::UIText>()->color = on ? Color::White() : ui::kInk;
     }
     for (int i = list->childCount() - 1; i >= 0; --i) GameObject::Destroy(list->GetChild(i));
     rows.clear();
@@ -347,10 +343,10 @@ void ServiceScreen::ShowTab(int index) {
     const float rowWidth = cardWidth_ - 50.0f;
     if (table.top.empty()) {
         ui::Text(list, "Empty", ui::kTop, {0, -150}, {rowWidth, sized(26) * 1.3f}, "NO SCORES YET",
-                 sized(26), kSoftInk);
-        engine::UIText* hint = ui::Text(list, "Hint", ui::kTop, {0, -150 - sized(26) * 1.3f - 8},
-                                        {rowWidth, sized(20) * 1.5f},
-                                        "Finish a game to set a score", sized(20), kSoftInk);
+                 sized(26), ui::kListSoftInk);
+        engine::UIText* hint = ui::Text(
+            list, "Hint", ui::kTop, {0, -150 - sized(26) * 1.3f - 8}, {rowWidth, sized(20) * 1.5f},
+            "Finish a game to set a score", sized(20), ui::kListSoftInk);
         hint->bold = false;
         rows.emplace_back("NO SCORES YET");
         return;
@@ -358,11 +354,11 @@ void ServiceScreen::ShowTab(int index) {
     const float rankX = -0.37f * rowWidth, scoreX = -0.16f * rowWidth, dateX = 0.3f * rowWidth;
     const float rankW = 0.14f * rowWidth, column = 0.35f * rowWidth;
     const float head = sized(17) * 1.5f;
-    ui::Text(list, "Head", ui::kTop, {rankX, 0}, {rankW, head}, "#", sized(17), kSoftInk);
-    ui::Text(list, "Head", ui::kTop, {scoreX, 0}, {column, head}, "SCORE", sized(17), kSoftInk,
-             TextAlign::Right);
-    ui::Text(list, "Head", ui::kTop, {dateX, 0}, {column, head}, "DATE", sized(17), kSoftInk,
-             TextAlign::Right);
+    ui::Text(list, "Head", ui::kTop, {rankX, 0}, {rankW, head}, "#", sized(17), ui::kListSoftInk);
+    ui::Text(list, "Head", ui::kTop, {scoreX, 0}, {column, head}, "SCORE", sized(17),
+             ui::kListSoftInk, TextAlign::Right);
+    ui::Text(list, "Head", ui::kTop, {dateX, 0}, {column, head}, "DATE", sized(17),
+             ui::kListSoftInk, TextAlign::Right);
     const float rowHeight = std::max(47.0f, sized(28) * 1.3f + 6.0f);
     // The NEWEST tag goes in the gap between the score's column and the date, when it fits
     // there; else the gold row alone marks the newest best.
@@ -378,27 +374,27 @@ void ServiceScreen::ShowTab(int index) {
         const float y = -(head + 6.0f) - rowHeight * static_cast<float>(r);
         GameObject* band =
             ui::Panel(list, "Row", ui::kTop, {0, y}, {rowWidth, rowHeight - 5},
-                      row.newest ? kGold : (r % 2 == 0 ? kFaint : Color{0, 0, 0, 0}), 14)
+                      row.newest ? kGold : (r % 2 == 0 ? ui::kFaint : Color{0, 0, 0, 0}), 14)
                 ->gameObject();
         band->GetComponent<engine::UIImage>()->raycastTarget = false;
         const std::string rank = std::to_string(r + 1);
         const std::string score = std::to_string(row.score);
         ui::Text(band, "Rank", ui::kCenter, {rankX, 0}, {rankW, rowHeight - 10}, rank, sized(22),
-                 kSoftInk);
+                 ui::kListSoftInk);
         engine::UIText* value =
             ui::Text(band, "Score", ui::kCenter, {scoreX, 0}, {column, rowHeight - 10}, score,
-                     sized(28), kInk, TextAlign::Right);
+                     sized(28), ui::kInk, TextAlign::Right);
         // A long number (up to 19 digits) is drawn smaller rather than across the date.
         const float wide = value->PreferredWidth();
         if (wide > column) value->fontSize *= column / wide;
         engine::UIText* date =
             ui::Text(band, "Date", ui::kCenter, {dateX, 0}, {column, rowHeight - 10}, Day(row.at),
-                     sized(19), kSoftInk, TextAlign::Right);
+                     sized(19), ui::kListSoftInk, TextAlign::Right);
         date->bold = false;
         if (row.newest && tagFits) {
             const float tagHeight = tagSize * 1.8f;
             GameObject* tag = ui::Panel(band, "Newest", ui::kCenter, {0.5f * (gapFrom + gapTo), 0},
-                                        {tagWidth, tagHeight}, kInk, tagHeight * 0.5f)
+                                        {tagWidth, tagHeight}, ui::kInk, tagHeight * 0.5f)
                                   ->gameObject();
             tag->GetComponent<engine::UIImage>()->raycastTarget = false;
             ui::Text(tag, "Caption", ui::kStretch, {0, 0}, {0, 0}, "NEWEST", tagSize,
@@ -481,7 +477,7 @@ void GameServiceScreens::ShowLeaderboards(const std::vector<LeaderboardTable>& t
          ++i) {
         engine::UIButton* tab = ui::Button(
             card, "Tab", ui::kTop, {x0 + static_cast<float>(i) * (kTabWidth + kGap), -92},
-            {kTabWidth, 44}, catalogue[static_cast<std::size_t>(i)].title, kGhost, kInk,
+            {kTabWidth, 44}, catalogue[static_cast<std::size_t>(i)].title, ui::kQuietFill, ui::kInk,
             [screen, i] { screen->ShowTab(i); });
         tab->gameObject()->GetChild(0)->GetComponent<engine::UIText>()->fontSize = 15.0f;
         screen->tabs.push_back(tab);
@@ -507,11 +503,12 @@ void GameServiceScreens::ShowAchievements(const std::vector<AchievementRow>& row
     }
     // The pager, shown when the rows take more than one page: before CLOSE in the keys' order.
     GameObject* pager = ui::Rect(card, "Pager", ui::kBottom, {0, 0}, {kCardWidth - 40, 44});
-    ui::Button(pager, "Prev", ui::kBottomLeft, {0, 0}, {130, 44}, "PREV", kGhost, kInk,
+    ui::Button(pager, "Prev", ui::kBottomLeft, {0, 0}, {130, 44}, "PREV", ui::kQuietFill, ui::kInk,
                [screen] { screen->ShowPage((screen->page + screen->pages - 1) % screen->pages); });
-    ui::Button(pager, "Next", ui::kBottomRight, {0, 0}, {130, 44}, "NEXT", kGhost, kInk,
+    ui::Button(pager, "Next", ui::kBottomRight, {0, 0}, {130, 44}, "NEXT", ui::kQuietFill, ui::kInk,
                [screen] { screen->ShowPage((screen->page + 1) % screen->pages); });
-    screen->pageText = ui::Text(pager, "Page", ui::kStretch, {0, 0}, {0, 0}, "", 20, kSoftInk);
+    screen->pageText =
+        ui::Text(pager, "Page", ui::kStretch, {0, 0}, {0, 0}, "", 20, ui::kListSoftInk);
     screen->pager = pager;
     AddCloseButton(screen, card);
     screen->LayOutAchievements();

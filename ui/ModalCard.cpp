@@ -4,17 +4,17 @@
 #include "engine/input/Input.h"
 #include "engine/ui/UI.h"
 #include "engine/ui/UINavigation.h"
+#include "ui/Palette.h"
 #include "ui/UiFactory.h"
 
 namespace {
 constexpr engine::Color kShadeColor{0.05f, 0.06f, 0.1f, 0.55f};
-constexpr engine::Color kCardColor{1.0f, 1.0f, 1.0f, 1.0f};
 }  // namespace
 
 void ModalCard::BuildFrame(engine::GameObject* parent, const char* name, glm::vec2 size,
                            int focusLayer) {
     shade = ui::Panel(parent, name, ui::kStretch, {0, 0}, {0, 0}, kShadeColor)->gameObject();
-    card = ui::Panel(shade, "Card", ui::kCenter, {0, 0}, size, kCardColor, 30)->gameObject();
+    card = ui::Panel(shade, "Card", ui::kCenter, {0, 0}, size, ui::kCard, 30)->gameObject();
     card->AddComponent<engine::UIFocusScope>()->layer = focusLayer;
     shade->SetActive(false);
 }

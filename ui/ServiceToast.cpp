@@ -7,15 +7,11 @@
 #include "engine/ui/Font.h"
 #include "engine/ui/UI.h"
 #include "engine/ui/UISystem.h"
+#include "ui/Palette.h"
 #include "ui/UiFactory.h"
 
 namespace {
 
-constexpr engine::Color kInk{0.16f, 0.18f, 0.24f, 1.0f};
-constexpr engine::Color kSoftInk{0.16f, 0.18f, 0.24f, 0.7f};
-// Opaque, with a quiet rim that keeps the plate apart from the palest skies.
-constexpr engine::Color kCard{1.0f, 1.0f, 1.0f, 1.0f};
-constexpr engine::Color kRim{0.16f, 0.18f, 0.24f, 0.16f};
 // Above the scene's own screens and the service screens.
 constexpr int kToastOrder = 2000;
 // From the window's top: the menu keeps its buttons in the dock at the bottom and the game-over
@@ -87,10 +83,11 @@ void ShowServiceToast(const std::string& line, const std::string& detail) {
                                    std::max(480.0f, static_cast<float>(window.x) / k - 24.0f));
     const float inner = width - 30.0f;
 
+    // Opaque, with a quiet rim that keeps the plate apart from the palest skies.
     engine::UIImage* pill =
-        ui::Panel(nullptr, "ServiceToast", ui::kTop, {0, -kToastTop}, {width, 64}, kCard, 30);
+        ui::Panel(nullptr, "ServiceToast", ui::kTop, {0, -kToastTop}, {width, 64}, ui::kCard, 30);
     pill->outline = true;
-    pill->outlineColor = kRim;
+    pill->outlineColor = ui::kRim;
     pill->outlineWidth = 1.5f;
     engine::GameObject* toast = pill->gameObject();
     auto* rect = toast->GetComponent<engine::UIRect>();
@@ -101,13 +98,14 @@ void ShowServiceToast(const std::string& line, const std::string& detail) {
     marker->lineText = line;
     marker->detailText = detail;
     const float lineHeight = lineSize * 1.45f;
-    marker->line =
-        ui::Text(toast, "Line", ui::kTop, {0, -12.0f}, {inner, lineHeight}, line, lineSize, kInk);
+    marker->line = ui::Text(toast, "Line", ui::kTop, {0, -12.0f}, {inner, lineHeight}, line,
+                            lineSize, ui::kInk);
     Fit(marker->line, inner);
     float height = 24.0f + lineHeight;
     if (!detail.empty()) {
-        marker->detail = ui::Text(toast, "Detail", ui::kTop, {0, -12.0f - lineHeight},
-                                  {inner, detailSize * 1.3f}, detail, detailSize, kSoftInk);
+        marker->detail =
+            ui::Text(toast, "Detail", ui::kTop, {0, -12.0f - lineHeight},
+                     {inner, detailSize * 1.3f}, detail, detailSize, ui::kToastSoftInk);
         marker->detail->bold = false;
         const int lines = BreakDetail(marker->detail, inner);
         const float detailHeight = detailSize * 1.3f * static_cast<float>(lines);
