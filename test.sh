@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the tests need, then builds and runs: the unit and integration tests (dev
-# preset), the same under AddressSanitizer + UndefinedBehaviorSanitizer, the save-file fuzzer
+# preset), the same under AddressSanitizer + UndefinedBehaviorSanitizer, the threaded ones under
+# ThreadSanitizer, the save-file fuzzer
 # for a bounded time and the preferences, input-script and font-file fuzzers for a few seconds,
 # the packages on a bare system (tools/test-deb.sh), the Windows build under wine
 # (tools/windows/test-windows.sh), and the benchmarks once (their figures are printed, not
@@ -20,6 +21,12 @@ ctest --preset dev -j"$jobs"
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j"$jobs"
 ctest --preset sanitize -j"$jobs"
+
+# The threaded tests under ThreadSanitizer (the preset's filter names them: the game service's
+# worker, the sound device's opening, the save store's writes, the fonts' loading, the logger).
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan -j"$jobs"
+ctest --preset tsan -j"$jobs"
 
 # The .deb installed with apt into a bare Debian 12 and played there (skips without root).
 tools/test-deb.sh

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <glm/gtc/quaternion.hpp>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "TestWorld.h"
 #include "effects/SimpleRotator.h"
@@ -425,6 +428,30 @@ TEST_F(WorldTest, PoolRefusesACloneReturnedTwice) {
     GameObject* first = pool.Get();
     GameObject* second = pool.Get();
     EXPECT_NE(first, second);
+}
+
+// Worker threads log while the main thread swaps the sink: every line reaches exactly one sink,
+// and the sinks' plain counters are safe because lines arrive one at a time (the ThreadSanitizer
+// build reports it otherwise).
+TEST(LogSink, LinesFromSeveralThreadsReachOneSinkEachWhileItIsSwapped) {
+    constexpr int kThreads = 4;
+    constexpr int kLines = 300;
+    int first = 0;
+    int second = 0;
+    engine::SetLogSink([&](engine::LogLevel, const std::string&) { ++first; });
+    std::atomic<int> started{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            started.fetch_add(1);
+            for (int i = 0; i < kLines; ++i) QLOG_INFO("line %d", i);
+        });
+    }
+    while (started.load() < kThreads) std::this_thread::yield();
+    engine::SetLogSink([&](engine::LogLevel, const std::string&) { ++second; });
+    for (std::thread& thread : threads) thread.join();
+    engine::SetLogSink(nullptr);
+    EXPECT_EQ(first + second, kThreads * kLines);
 }
 
 // --- Input -----------------------------------------------------------------------------------

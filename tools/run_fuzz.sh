@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the fuzzers with clang (libFuzzer + AddressSanitizer + UBSan) into build/fuzz/ and runs
+# Builds the fuzzers with clang (libFuzzer + AddressSanitizer + UBSan; the fuzz preset, each a
+# CMake target NAME_fuzz linking the game's own libraries) into build/fuzz/ and runs
 # each for SECONDS (default 60) on a scratch copy of its seed corpus, so the committed seeds stay
 # as they are. Exits non-zero when a build fails or a fuzzer finds anything; the reproducer is
 # then left in build/fuzz/artifacts/.
@@ -32,23 +33,6 @@ if ! command -v clang++ >/dev/null 2>&1; then
     "${sudo_cmd[@]}" apt-get install -y clang libclang-rt-14-dev
 fi
 
-# The sources each target needs beside its entry file, its corpus and its dictionary. The
-# parsers' files need no engine beyond files and logging; keep them so.
-sources_of() {
-    case "$1" in
-        save_file) echo "data/SaveFileCodec.cpp" ;;
-        preferences)
-            echo "engine/platform/Preferences.cpp engine/platform/FileUtil.cpp" \
-                "engine/platform/System.cpp engine/core/Log.cpp"
-            ;;
-        input_script)
-            echo "headless/InputScript.cpp engine/input/KeyNames.cpp" \
-                "engine/platform/FileUtil.cpp engine/platform/System.cpp engine/core/Log.cpp"
-            ;;
-        font_file) echo "engine/ui/TrueType.cpp engine/ui/StbTruetypeImpl.cpp" ;;
-        *) return 1 ;;
-    esac
-}
 corpus_of() {
     case "$1" in
         save_file) echo "fuzz/corpus" ;;
@@ -68,20 +52,21 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/quadrelle_fuzz.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 
 for target in "${targets[@]}"; do
-    if ! sources="$(sources_of "$target")"; then
-        echo "unknown fuzz target '$target' (save_file, preferences, input_script, font_file)" >&2
-        exit 2
-    fi
-    files=("$root/fuzz/${target}_fuzz.cpp")
-    for s in $sources; do files+=("$root/$s"); done
-    # shellcheck disable=SC2046  # pkg-config's flags are meant to split into words
-    clang++ -std=c++20 -g -O1 -fno-omit-frame-pointer \
-        -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-        -I"$root" -isystem /usr/include/stb $(pkg-config --cflags sdl2 glm 2>/dev/null || true) \
-        "${files[@]}" \
-        $(pkg-config --libs sdl2 2>/dev/null || echo -lSDL2) \
-        -o "$out/${target}_fuzz"
+    case "$target" in
+        save_file | preferences | input_script | font_file) ;;
+        *)
+            echo "unknown fuzz target '$target' (save_file, preferences, input_script, font_file)" >&2
+            exit 2
+            ;;
+    esac
+done
+(
+    cd "$root"
+    cmake --preset fuzz >/dev/null
+    cmake --build --preset fuzz -j"$(nproc)" --target "${targets[@]/%/_fuzz}"
+)
 
+for target in "${targets[@]}"; do
     mkdir -p "$work/$target"
     cp "$root/$(corpus_of "$target")"/* "$work/$target"/
     if [ "$target" = font_file ]; then cp "$root"/assets/fonts/*.ttf "$work/$target"/; fi

@@ -2,13 +2,20 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
 
 namespace engine {
 
 namespace {
-std::function<void(LogLevel, const std::string&)>& Sink() {
-    static std::function<void(LogLevel, const std::string&)> sink;
-    return sink;
+// Worker threads log too (the game service's, the device opening): the sink is swapped and
+// called under one lock, so a sink sees one line at a time and never while it is replaced.
+struct SinkSlot {
+    std::mutex lock;
+    std::function<void(LogLevel, const std::string&)> sink;
+};
+SinkSlot& Slot() {
+    static SinkSlot slot;
+    return slot;
 }
 const char* LevelName(LogLevel level) {
     switch (level) {
@@ -29,15 +36,21 @@ void Log(LogLevel level, const char* fmt, ...) {
     va_start(args, fmt);
     std::vsnprintf(buffer, sizeof buffer, fmt, args);
     va_end(args);
-    if (Sink()) {
-        Sink()(level, buffer);
-        return;
+    {
+        SinkSlot& slot = Slot();
+        const std::lock_guard<std::mutex> guard(slot.lock);
+        if (slot.sink) {
+            slot.sink(level, buffer);
+            return;
+        }
     }
     std::fprintf(stderr, "quadrelle: [%s] %s\n", LevelName(level), buffer);
 }
 
 void SetLogSink(std::function<void(LogLevel, const std::string&)> sink) {
-    Sink() = std::move(sink);
+    SinkSlot& slot = Slot();
+    const std::lock_guard<std::mutex> guard(slot.lock);
+    slot.sink = std::move(sink);
 }
 
 std::string Printable(std::string_view text, std::size_t maxLength) {

@@ -20,7 +20,8 @@ void Log(LogLevel level, const char* fmt, ...) __attribute__((format(gnu_printf,
 void Log(LogLevel level, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 #endif
 
-// Replaces the destination of log lines (nullptr restores stderr). Used by tests.
+// Replaces the destination of log lines (nullptr restores stderr). Used by tests. Any thread
+// may log; the sink is called for one line at a time and must not log itself.
 void SetLogSink(std::function<void(LogLevel, const std::string&)> sink);
 
 // Outside text made safe to show on a terminal: printable ASCII as it is, a backslash doubled,
