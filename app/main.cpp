@@ -6,8 +6,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/DesktopServices.h"
+#include "board/GameModes.h"
 #include "engine/app/App.h"
 #include "engine/core/Log.h"
 #include "engine/platform/FileUtil.h"
@@ -21,7 +23,7 @@ constexpr const char* kUsage = R"(Usage: quadrelle [options]
 
 Without options the game opens its window in the main menu.
 
-  --mode M              start straight in a game: standard, survival, time-trial, brick-pick
+  --mode M              start straight in a game: {modes}
   --headless            no window: render offscreen, then exit
   --frames N            how long a run lasts, in 1/60 s steps
   --seconds S           how long a run lasts, in seconds of game time
@@ -52,11 +54,20 @@ command line (a refused output path included) or no asset folder, 3 for a broken
 --check.
 )";
 
+// The usage with the modes' command-line names, from the mode table.
+std::string Usage() {
+    std::string text = kUsage;
+    const std::string marker = "{modes}";
+    if (const auto at = text.find(marker); at != std::string::npos)
+        text.replace(at, marker.size(), GameModeNameList());
+    return text;
+}
+
 // --help and --version answer before anything starts: no window, no sound, no data folder.
 bool AnsweredInformationOption(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(kUsage, stdout);
+            std::fputs(Usage().c_str(), stdout);
             return true;
         }
         if (std::strcmp(argv[i], "--version") == 0) {

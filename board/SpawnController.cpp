@@ -10,10 +10,10 @@
 
 #include "audio/AudioManager.h"
 #include "board/SpawnControllerInternal.h"
+#include "board/SpawnControllerType.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/render/Render.h"
-#include "util/SpawnControllerType.h"
 
 using engine::GameObject;
 using namespace spawn_controller_internal;
@@ -77,13 +77,7 @@ void SpawnController::StartLevel() {
     SpawnPlayerSteps();
     SetLevel(1, LevelCause::NewGame);
     SetScore(0);
-    const SpawnControllerType mode = Mode();
-    if (mode == SpawnControllerType::TIME_CHALLENGE) {
-        StartCountdown();
-        Emit(&BoardEvents::OnCountdownStart);
-    } else if (mode == SpawnControllerType::BRICK_PICK) {
-        UpdateBrickPickColors();
-    }
+    Rules().Start(*this);
     Emit(&BoardEvents::OnGameStart);
 }
 

@@ -26,6 +26,7 @@
 #include "board/BrickPickColor.h"
 #include "board/FallingLineSets.h"
 #include "board/GameLine.h"
+#include "board/GameModes.h"
 #include "board/PlayerPatternConfig.h"
 #include "colour/StackColorHandler.h"
 #include "engine/core/Color.h"
@@ -57,6 +58,9 @@ public:
     bool DebugStop = false;
     // The screen over the board (scene); may be null.
     BoardScreen* screen = nullptr;
+    // The mode played and the shape family of the pieces (scene).
+    SpawnControllerType mode = SpawnControllerType::STANDARD;
+    ThemeTypes theme = ThemeTypes::ARCH;
     // Scene; no operation reads it.
     float spawnNewElementsTime = 0.0f;
     // World height of the lowest line of a freshly built tower (scene).
@@ -181,6 +185,11 @@ public:
     // board goes.
     void AddListener(BoardEvents* listener);
     void RemoveListener(BoardEvents* listener);
+    // Tells every listener, in order.
+    template <class Hook, class... Args>
+    void Emit(Hook hook, const Args&... args) {
+        for (BoardEvents* listener : listeners_) (listener->*hook)(args...);
+    }
 
     // ---- For the tooling that watches a game: counters, checks. ----
 
@@ -231,9 +240,17 @@ public:
     void RestartLevel();
     void ReplayClicked();
 
-    // Mode rules.
+    // Mode rules: the mode's own, and the board's steps they use.
+    const ModeRules& Rules() const { return *GameModeOf(mode).rules; }
     void UpdateBrickPickColors();
     bool CheckBrickPick(engine::GameObject* brkObj);
+    // The level step shared by every mode: rise speed up, level + 1.
+    void LevelStep(LevelCause cause);
+    // The TIME TRIAL countdown: (re)started from the seconds it holds, back to the scene's own
+    // number, and seconds added (shown at once).
+    void StartCountdown();
+    void ResetCountdown();
+    void AddTime(int seconds);
 
     // The flip axis for a yaw of the game world (degrees, 0..360), named and as a direction in
     // the world container's frame.
@@ -308,14 +325,6 @@ private:
     engine::Routine DestroyEffectSequence(engine::GameObject* effect);
     engine::Routine GameOverDelay();
     engine::Routine TimeChallengeCountdown();
-    void StartCountdown();
-    // The level step shared by every mode: rise speed up, level + 1.
-    void LevelStep(LevelCause cause);
-    // Tells every listener, in order.
-    template <class Hook, class... Args>
-    void Emit(Hook hook, const Args&... args) {
-        for (BoardEvents* listener : listeners_) (listener->*hook)(args...);
-    }
     BoardScreen& Screen() { return screen ? *screen : noScreen_; }
 
     // Records of falling sets and removal batches, recycled so play does not allocate.

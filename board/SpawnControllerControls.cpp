@@ -168,7 +168,7 @@ void SpawnController::FinishLineFlip(GameObject* line) {
     glm::vec3 p = line->position();
     p.y -= pieceHeight;
     line->SetPosition(p);
-    const bool arch = ArchTheme();
+    const bool arch = theme == ThemeTypes::ARCH;
     const int quarterTurns = static_cast<int>(currentRotation / 90.0f);
     auto& slots = LineOf(line)->linePieces;
     for (int s = 0; s < NO_PIECES; ++s) {

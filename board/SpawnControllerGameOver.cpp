@@ -8,9 +8,9 @@
 #include "board/BoardEvents.h"
 #include "board/SpawnController.h"
 #include "board/SpawnControllerInternal.h"
+#include "board/SpawnControllerType.h"
 #include "engine/core/Tween.h"
 #include "engine/core/World.h"
-#include "util/SpawnControllerType.h"
 
 using engine::GameObject;
 using namespace spawn_controller_internal;
@@ -142,17 +142,9 @@ void SpawnController::RestartLevel() {
     isStopped = false;
     // A restart from the pause screen plays on with the world turning.
     stopRotation = false;
-    // A new game of a mode with rules of its own starts them afresh: the countdown of the
-    // last game has ended (or would count the new one twice), and the last game's targets
-    // belong to its last level.
-    const SpawnControllerType mode = Mode();
-    if (mode == SpawnControllerType::TIME_CHALLENGE) {
-        timeChallengeremainingTime = startRemainingTime_;
-        StartCountdown();
-        Emit(&BoardEvents::OnCountdownStart);
-    } else if (mode == SpawnControllerType::BRICK_PICK) {
-        UpdateBrickPickColors();
-    }
+    // A new game of a mode with rules of its own starts them afresh: the last game's belong to
+    // its last level.
+    Rules().Restart(*this);
 }
 
 void SpawnController::ReplayClicked() {

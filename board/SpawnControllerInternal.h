@@ -9,9 +9,8 @@
 #include "audio/AudioManager.h"
 #include "board/ColoredMesh.h"
 #include "board/GameLine.h"
-#include "data/DataManager.h"
+#include "board/SpawnControllerType.h"
 #include "engine/core/GameObject.h"
-#include "util/SpawnControllerType.h"
 
 namespace spawn_controller_internal {
 
@@ -33,19 +32,12 @@ constexpr std::size_t kMaxNameLength = 15;
 // far above the rounding of one frame, far below any real misplacement.
 constexpr float kRoundingSlack = 1e-3f;
 
-inline SpawnControllerType Mode() {
-    return DataManager::Instance()->CurrentSpawnControllerType();
-}
-
 // The entry of a per-level table for a level: entry min(level, size) - 1, so the last entry
 // serves every level beyond the table (and the first any level below 1).
 template <class Table>
 const auto& AtLevel(const Table& table, int level) {
     const int at = std::clamp(level, 1, static_cast<int>(table.size())) - 1;
     return table[static_cast<std::size_t>(at)];
-}
-inline bool ArchTheme() {
-    return DataManager::Instance()->themeType == ThemeTypes::ARCH;
 }
 
 // The services may be gone while the application shuts down; the board then plays silently.

@@ -3,7 +3,7 @@
 #include "board/BoardEvents.h"
 #include "board/SpawnController.h"
 #include "board/SpawnControllerInternal.h"
-#include "util/SpawnControllerType.h"
+#include "board/SpawnControllerType.h"
 
 using engine::GameObject;
 using namespace spawn_controller_internal;
@@ -18,23 +18,5 @@ void SpawnController::LevelStep(LevelCause cause) {
 }
 
 void SpawnController::IncreaseSpeed() {
-    const SpawnControllerType mode = Mode();
-    if (mode == SpawnControllerType::BRICK_PICK && !removingAllStack) {
-        for (const auto& target : brickPickColors)
-            if (target) return;
-        LevelStep(LevelCause::Targets);
-        removingAllStack = true;
-        ClearStack();
-        UpdateBrickPickColors();
-        return;
-    }
-    if (Score() <= lastIncreaseScore || removingAllStack) return;
-    LevelStep(LevelCause::Score);
-    if (mode == SpawnControllerType::STANDARD) {
-        removingAllStack = true;
-        ClearStack();
-    } else if (mode == SpawnControllerType::SURVIVAL ||
-               mode == SpawnControllerType::TIME_CHALLENGE) {
-        lastIncreaseScore = Score() + AtLevel(lastIncreaseDelta, Level());
-    }
+    Rules().LevelCheck(*this);
 }

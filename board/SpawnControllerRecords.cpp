@@ -85,7 +85,7 @@ bool SpawnController::CheckInvariants(std::string* why) const {
     constexpr float kTolerance = 2e-3f;
     const glm::quat worldRotation = gameWorldContainer->rotation();
     const glm::mat4 toContainer = glm::inverse(gameWorldContainer->localToWorldMatrix());
-    const bool arch = ArchTheme();
+    const bool arch = theme == ThemeTypes::ARCH;
 
     // Every line the board lists, once: the tower, the falling sets and the player piece.
     struct Listed {

@@ -10,9 +10,9 @@
 #include "board/ColoredMesh.h"
 #include "board/SpawnController.h"
 #include "board/SpawnControllerInternal.h"
+#include "board/SpawnControllerType.h"
 #include "effects/LineRemoveEffect.h"
 #include "engine/core/World.h"
-#include "util/SpawnControllerType.h"
 
 using engine::GameObject;
 using namespace spawn_controller_internal;
@@ -70,27 +70,21 @@ engine::Routine SpawnController::DestroyEffectSequence(GameObject* effect) {
 void SpawnController::RemoveLines(const std::vector<GameLine*>& boardLines) {
     for (FallingLineSets* set : fallingLines) CalculateStackTops(*set);
 
-    const SpawnControllerType mode = Mode();
+    const ModeRules& rules = Rules();
     removedIndexes_.clear();
     linesToDestroy_.clear();
     pendingMoved_.clear();
     int pieceSum = 0;
-    int timeAdded = 0;
     int scoreDelta = 0;
 
     for (GameLine* line : boardLines) {
         for (GameObject*& piece : line->linePieces) {
             if (!piece) continue;
-            if (mode != SpawnControllerType::BRICK_PICK || CheckBrickPick(piece))
-                pieceSum += pieceScore;
+            if (rules.PieceScores(*this, piece)) pieceSum += pieceScore;
             ReleasePiece(piece);
             piece = nullptr;
         }
-        if (mode == SpawnControllerType::TIME_CHALLENGE) {
-            timeAdded += timeChallengeTimeAdd;
-            timeChallengeremainingTime += timeChallengeTimeAdd;
-            Emit(&BoardEvents::OnTimeChange, timeChallengeremainingTime);
-        }
+        rules.LineRemoved(*this);
         GameObject* object = line->gameObject();
         const int t = TowerIndexOf(object);
         if (t >= 0) {
@@ -133,8 +127,7 @@ void SpawnController::RemoveLines(const std::vector<GameLine*>& boardLines) {
             }
         }
     }
-    if (mode == SpawnControllerType::TIME_CHALLENGE && timeAdded > 0)
-        Emit(&BoardEvents::OnTimeAdded, timeAdded);
+    rules.BatchRemoved(*this, static_cast<int>(boardLines.size()));
 
     // Release what lies above the removed lines, run by run of consecutive removed indexes.
     const int towerCount = static_cast<int>(spawnedClones.size());

@@ -8,12 +8,12 @@
 #include "board/FallingPatterns.h"
 #include "board/SpawnController.h"
 #include "board/SpawnControllerInternal.h"
+#include "board/SpawnControllerType.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Tween.h"
 #include "engine/core/World.h"
 #include "engine/render/Render.h"
-#include "util/SpawnControllerType.h"
 
 using engine::GameObject;
 using namespace spawn_controller_internal;
@@ -39,8 +39,8 @@ GameObject* SpawnController::CreateLine(float yPosition, GameObject* parent) {
     GameLine* g = LineOf(line);
     std::array<int, NO_PIECES> available = colIndexes;
     int availableCount = NO_PIECES;
-    const bool arch = ArchTheme();
-    const bool brickPick = Mode() == SpawnControllerType::BRICK_PICK;
+    const bool arch = theme == ThemeTypes::ARCH;
+    const ModeRules& rules = Rules();
     // Exactly three pieces: the one gap is equally likely in any slot.
     for (int n = 0; n < NO_PIECES - 1; ++n) {
         const int k = engine::Random::Range(0, availableCount);
@@ -49,16 +49,7 @@ GameObject* SpawnController::CreateLine(float yPosition, GameObject* parent) {
             available[static_cast<std::size_t>(j)] = available[static_cast<std::size_t>(j + 1)];
         --availableCount;
         ColoredMesh* mesh = PlacePiece(g, s, arch);
-        if (brickPick) {
-            const int p =
-                engine::Random::Range(0, static_cast<int>(FallingPatterns::fallingPatterns.size()));
-            const bool r = engine::Random::Range(0, 2) == 1;
-            const engine::Color col = FallingPatterns::GetPatterColor(p, r);
-            mesh->SetCubeColor(col);
-            mesh->SetInitialColor(col);
-        } else {
-            mesh->SetCubeColor(c);
-        }
+        rules.ColourTowerPiece(*mesh, c);
         mesh->UpdateColor();
         mesh->index = 0;
     }
@@ -70,7 +61,7 @@ GameObject* SpawnController::CreateLine(float yPosition, GameObject* parent,
                                         engine::Color color) {
     GameObject* line = TakeLineObject(yPosition, parent);
     GameLine* g = LineOf(line);
-    const bool arch = ArchTheme();
+    const bool arch = theme == ThemeTypes::ARCH;
     for (int e : lineIndexes) {
         const int s = ((indexesOffset + e) % NO_PIECES + NO_PIECES) % NO_PIECES;
         ColoredMesh* mesh = PlacePiece(g, s, arch);

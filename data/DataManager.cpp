@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "board/GameModes.h"
 #include "data/Base64.h"
 #include "data/SaveFileCodec.h"
 #include "engine/core/Log.h"
@@ -20,17 +21,17 @@ DataManager*& Slot() {
 // one small write, so only a holder that hangs makes the wait run out.
 constexpr std::chrono::milliseconds kSaveLockWait{5000};
 
+// The record's member that keeps a mode's best, as the mode table names it; a mode outside the
+// table reads as the first.
+float PlayerData::*BestMember(int mode) {
+    const std::string_view name = GameModeAt(mode).saveMember;
+    for (const PlayerDataMember& member : kPlayerDataMembers)
+        if (member.name == name) return member.field;
+    return &PlayerData::topScore;
+}
+
 float BestOf(const PlayerData& data, int mode) {
-    switch (mode) {
-        case 1:
-            return data.topScoreSurvival;
-        case 2:
-            return data.topScoreTimeChallenge;
-        case 3:
-            return data.topScoreBrickPick;
-        default:
-            return data.topScore;
-    }
+    return data.*BestMember(mode);
 }
 
 // Reads the save file as it is now. Nothing when there is none or it is refused; then `error`
@@ -108,20 +109,7 @@ float DataManager::GetTopScore(int index) const {
 }
 
 void DataManager::SetTopScore(float value) {
-    switch (static_cast<int>(currentSpawnControllerType)) {
-        case 1:
-            playerData.topScoreSurvival = value;
-            break;
-        case 2:
-            playerData.topScoreTimeChallenge = value;
-            break;
-        case 3:
-            playerData.topScoreBrickPick = value;
-            break;
-        default:
-            playerData.topScore = value;
-            break;
-    }
+    playerData.*BestMember(static_cast<int>(currentSpawnControllerType)) = value;
 }
 
 bool DataManager::SaveData() {
@@ -137,10 +125,10 @@ bool DataManager::SaveData() {
     std::string readError, reset;
     const std::optional<PlayerData> onDisk = ReadSaveFile(fileKeyPath, &readError, &reset);
     if (onDisk) {
-        for (float PlayerData::*best :
-             {&PlayerData::topScore, &PlayerData::topScoreSurvival,
-              &PlayerData::topScoreTimeChallenge, &PlayerData::topScoreBrickPick})
+        for (int mode = 0; mode < kModeCount; ++mode) {
+            float PlayerData::*best = BestMember(mode);
             merged.*best = std::max(merged.*best, (*onDisk).*best);
+        }
     }
     const std::vector<std::uint8_t> bytes = WritePlayerData(merged);
     std::string error;

@@ -12,17 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "board/GameModes.h"
 #include "data/PlayerData.h"
-#include "util/SpawnControllerType.h"
 
 class DataManager {
 public:
     static DataManager* Instance();
 
-    // Unlock thresholds by mode: the best score needed in mode v-1 to open mode v.
-    std::array<int, 4> modsScoresSteps{0, 1000, 1250, 1500};
+    // Unlock thresholds by mode, from the mode table: the best score needed in mode v-1 to open
+    // mode v.
+    std::array<int, kModeCount> modsScoresSteps = ModeUnlockScores();
     // Open modes by SpawnControllerType value; derived from the best scores, never stored.
-    std::array<bool, 4> unlockedMods{true, false, false, false};
+    std::array<bool, kModeCount> unlockedMods = ModesOpenFromStart();
     // Full path of the save file, set by Initialize.
     std::string fileKeyPath;
 

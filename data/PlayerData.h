@@ -4,6 +4,8 @@
 // writes it.
 #pragma once
 
+#include <string_view>
+
 struct PlayerData {
     float topScore = 0.0f;               // Best score in STANDARD.
     float currentScore = 0.0f;           // Score of the last finished game, whatever its mode.
@@ -25,4 +27,18 @@ struct PlayerData {
 
     float TopScoreBrickPick() const { return topScoreBrickPick; }
     void SetTopScoreBrickPick(float value) { topScoreBrickPick = value; }
+};
+
+// The record's members as the save file names them, in the order they are written. A mode's
+// entry in the mode table names the member that keeps its best score.
+struct PlayerDataMember {
+    std::string_view name;
+    float PlayerData::*field;
+};
+inline constexpr PlayerDataMember kPlayerDataMembers[] = {
+    {"topScore", &PlayerData::topScore},
+    {"currentScore", &PlayerData::currentScore},
+    {"topScoreSurvival", &PlayerData::topScoreSurvival},
+    {"topScoreTimeChallenge", &PlayerData::topScoreTimeChallenge},
+    {"topScoreBrickPick", &PlayerData::topScoreBrickPick},
 };

@@ -58,19 +58,8 @@ constexpr std::string_view CLASS_NAME = "PlayerData";
 // smallest primitive or a null record), so a count above a third of the bytes left is a lie.
 constexpr std::size_t MIN_MEMBER_BYTES = 3;
 
-struct ScoreMember {
-    std::string_view name;
-    float PlayerData::*field;
-};
-
 // The record's members in the order they are written.
-constexpr ScoreMember SCORE_MEMBERS[] = {
-    {"topScore", &PlayerData::topScore},
-    {"currentScore", &PlayerData::currentScore},
-    {"topScoreSurvival", &PlayerData::topScoreSurvival},
-    {"topScoreTimeChallenge", &PlayerData::topScoreTimeChallenge},
-    {"topScoreBrickPick", &PlayerData::topScoreBrickPick},
-};
+constexpr const auto& SCORE_MEMBERS = kPlayerDataMembers;
 constexpr std::size_t SCORE_MEMBER_COUNT = std::size(SCORE_MEMBERS);
 constexpr std::size_t NOT_A_SCORE = SCORE_MEMBER_COUNT;
 

@@ -3,7 +3,8 @@
 // is the store's business.
 //
 // The writer always produces the same layout: header, library "Assembly-CSharp" (bare name), the
-// class record "PlayerData" with its five Single members in declaration order, message end.
+// class record "PlayerData" with its Single members (kPlayerDataMembers) in that order, message
+// end.
 //
 // The reader accepts what other writers of this record produce: the library name with further
 // parts after a comma (", Version=..., Culture=..., PublicKeyToken=..."), members in any order,
@@ -21,8 +22,14 @@
 
 #include "data/PlayerData.h"
 
-// Bytes written for one record: all five members and the bare library name.
-inline constexpr std::size_t PLAYER_DATA_STREAM_SIZE = 172;
+// Bytes written for one record: every member and the bare library name. The fixed part is the
+// header (17), the library record (21), the class record's own fields (24) and the message end
+// (1); each member adds its name with a one-byte length, two kind bytes and a 4-byte value.
+inline constexpr std::size_t PLAYER_DATA_STREAM_SIZE = [] {
+    std::size_t size = 17 + 21 + 24 + 1;
+    for (const PlayerDataMember& member : kPlayerDataMembers) size += 1 + member.name.size() + 6;
+    return size;
+}();
 
 // Encodes the record; floats are stored bit for bit (negative zero and NaN payloads included).
 std::vector<std::uint8_t> WritePlayerData(const PlayerData& playerData);

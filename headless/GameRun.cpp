@@ -7,6 +7,7 @@
 
 #include "board/BoardBot.h"
 #include "board/FallingLineSets.h"
+#include "board/GameModes.h"
 #include "board/SpawnController.h"
 #include "data/DataManager.h"
 #include "engine/app/App.h"
@@ -25,15 +26,6 @@
 
 namespace {
 
-struct ModeNameEntry {
-    const char* name;
-    SpawnControllerType mode;
-};
-constexpr ModeNameEntry kModes[] = {{"standard", SpawnControllerType::STANDARD},
-                                    {"survival", SpawnControllerType::SURVIVAL},
-                                    {"time-trial", SpawnControllerType::TIME_CHALLENGE},
-                                    {"brick-pick", SpawnControllerType::BRICK_PICK}};
-
 std::vector<double> BestScores() {
     std::vector<double> scores;
     for (int m = 0; m < kModeCount; ++m) scores.push_back(DataManager::Instance()->GetTopScore(m));
@@ -43,9 +35,7 @@ std::vector<double> BestScores() {
 }  // namespace
 
 const char* ModeName(SpawnControllerType mode) {
-    for (const auto& m : kModes)
-        if (m.mode == mode) return m.name;
-    return "standard";
+    return GameModeOf(mode).cliName;
 }
 
 std::optional<GameRunOptions> ParseGameRunOptions(const std::vector<std::string>& args,
@@ -86,16 +76,9 @@ std::optional<GameRunOptions> ParseGameRunOptions(const std::vector<std::string>
             auto v = value();
             if (!v || v->empty()) return fail(name + " needs a value");
             if (name == "--mode") {
-                bool known = false;
-                for (const auto& m : kModes) {
-                    if (*v == m.name) {
-                        options.mode = m.mode;
-                        known = true;
-                    }
-                }
-                if (!known)
-                    return fail("unknown mode '" + *v +
-                                "' (standard, survival, time-trial, brick-pick)");
+                const GameMode* mode = GameModeNamed(*v);
+                if (!mode) return fail("unknown mode '" + *v + "' (" + GameModeNameList() + ")");
+                options.mode = mode->type;
             } else if (name == "--script") {
                 options.script = *v;
             } else if (name == "--summary") {

@@ -29,10 +29,10 @@
 #include <vector>
 
 #include "board/BoardEvents.h"
+#include "board/SpawnControllerType.h"
 #include "engine/platform/OutputFile.h"
 #include "headless/InputRecorder.h"
 #include "headless/InputScript.h"
-#include "util/SpawnControllerType.h"
 
 namespace engine {
 class App;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "audio/AudioManager.h"
+#include "board/GameModes.h"
 #include "board/SpawnController.h"
 #include "colour/Contrast.h"
 #include "colour/ThemeColorHandler.h"
@@ -301,11 +302,10 @@ void ScoreController::ShowGameOver() {
             handler->UnlockAchievment(AchievmentTypes::LEVEL_UNLOCK, 0, n);
         PopToast(newLevelToast);
         if (newLevelToastText)
-            newLevelToastText->SetText(newLevelTitles[static_cast<std::size_t>(n)] +
-                                       " MODE UNLOCKED");
+            newLevelToastText->SetText(std::string(GameModeAt(n).title) + " MODE UNLOCKED");
         // The toast is gone in moments; the card keeps the news while it is up.
         if (gameOverUnlockText)
-            gameOverUnlockText->SetText(newLevelTitles[static_cast<std::size_t>(n)] + " UNLOCKED");
+            gameOverUnlockText->SetText(std::string(GameModeAt(n).title) + " UNLOCKED");
     }
     Show(gameOverUnlockText, n >= 1);
 }

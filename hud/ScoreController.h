@@ -29,8 +29,6 @@ public:
     ScoreController();
     ~ScoreController() override;
 
-    // Display titles of the modes, by SpawnControllerType.
-    std::array<std::string, 4> newLevelTitles{"STANDARD", "SURVIVAL", "TIME TRIAL", "BRICK PICK"};
     engine::UIImage* pauseButton = nullptr;
     engine::GameObject* newLevelToast = nullptr;
     engine::UIText* newLevelToastText = nullptr;

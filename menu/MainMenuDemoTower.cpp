@@ -8,12 +8,12 @@
 #include "board/ColoredMesh.h"
 #include "board/FallingPatterns.h"
 #include "board/GameLine.h"
+#include "board/SpawnControllerType.h"
 #include "colour/StackColorHandler.h"
 #include "data/DataManager.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "menu/MainMenuHandler.h"
-#include "util/SpawnControllerType.h"
 
 using engine::GameObject;
 

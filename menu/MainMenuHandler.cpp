@@ -1,6 +1,7 @@
 #include "menu/MainMenuHandler.h"
 
 #include "audio/AudioManager.h"
+#include "board/SpawnControllerType.h"
 #include "colour/Contrast.h"
 #include "colour/StackColorHandler.h"
 #include "colour/ThemeColorHandler.h"
@@ -12,7 +13,6 @@
 #include "ui/MainDialog.h"
 #include "ui/SceneId.h"
 #include "ui/ShareUtils.h"
-#include "util/SpawnControllerType.h"
 
 namespace {
 void Show(engine::GameObject* object, bool show) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "board/SpawnControllerType.h"
 #include "engine/core/Color.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -60,17 +61,17 @@ public:
     MainDialog* unlockInfo = nullptr;
     engine::UIText* unlockInfoText = nullptr;
     // How to open each mode, by mode number; the general text when the previous mode is locked.
-    std::array<std::string, 4> unlockLevelTexts{};
+    std::array<std::string, kModeCount> unlockLevelTexts{};
     std::string unlockLevelTextGeneral;
     // One button per mode, by SpawnControllerType; each one's own object carries its label.
-    std::array<engine::UIButton*, 4> modButtons{};
+    std::array<engine::UIButton*, kModeCount> modButtons{};
     // Per mode, what the button says about progress: a locked mode shows its lock mark and the
     // score that opens it with the player's best toward it; an open one its best, once there is
     // one. Any of them may be missing.
-    std::array<std::string, 4> modeTitles{};
-    std::array<engine::GameObject*, 4> lockMarks{};
-    std::array<engine::UIText*, 4> unlockNotes{};
-    std::array<engine::UIText*, 4> bestTexts{};
+    std::array<std::string, kModeCount> modeTitles{};
+    std::array<engine::GameObject*, kModeCount> lockMarks{};
+    std::array<engine::UIText*, kModeCount> unlockNotes{};
+    std::array<engine::UIText*, kModeCount> bestTexts{};
     // A locked button's fill and label ink: quieter than the open ones.
     engine::Color lockedFill{0.9f, 0.9f, 0.91f, 1.0f};
     engine::Color lockedInk{0.16f, 0.18f, 0.24f, 1.0f};

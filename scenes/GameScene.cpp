@@ -9,6 +9,7 @@
 #include "board/FallingPatterns.h"
 #include "board/GameLine.h"
 #include "board/SpawnController.h"
+#include "board/SpawnControllerType.h"
 #include "board/TowerCamera.h"
 #include "data/DataManager.h"
 #include "effects/LightShaftsSpawner.h"
@@ -22,7 +23,6 @@
 #include "hud/ScreenAnchor.h"
 #include "scenes/SceneCamera.h"
 #include "services/BoardAchievements.h"
-#include "util/SpawnControllerType.h"
 
 using engine::Color;
 using engine::GameObject;
@@ -191,6 +191,8 @@ void BuildGameScene() {
     GameObject* boardObject = GameObject::Create("SpawnController");
     auto* board = boardObject->AddComponent<SpawnController>();
     board->playerLimits = limits;
+    board->mode = DataManager::Instance()->CurrentSpawnControllerType();
+    board->theme = DataManager::Instance()->themeType;
     warning->board = board;
     warning->sky = background;
     board->nextStepContainer = next;

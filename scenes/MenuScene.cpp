@@ -7,6 +7,7 @@
 #include "board/BoardGeometry.h"
 #include "board/ColoredMesh.h"
 #include "board/GameLine.h"
+#include "board/GameModes.h"
 #include "data/DataManager.h"
 #include "effects/LightShaftsSpawner.h"
 #include "engine/core/GameObject.h"
@@ -48,10 +49,6 @@ constexpr Color kLockedFill{0.9f, 0.9f, 0.91f, 1.0f};
 // dock's top (298 from the bottom) and 14 below the subtitle's foot (224 from the top) on the
 // shortest canvas, 960 tall.
 constexpr float kExitDialogRaise = 37.0f;
-
-const char* const kModeTitles[4] = {"STANDARD", "SURVIVAL", "TIME TRIAL", "BRICK PICK"};
-const char* const kModeLines[4] = {"Every level starts a fresh tower", "The tower only speeds up",
-                                   "Beat the clock: lines add time", "Burst the bricks asked for"};
 
 engine::UIRect* RectOf(GameObject* object) {
     return object->GetComponent<engine::UIRect>();
@@ -214,10 +211,14 @@ void BuildModePanel(GameObject* root, MainMenuHandler* menu) {
     menu->gameModContainer = panel;
     menu->lockedFill = kLockedFill;
     menu->lockedInk = ui::kInk;
+    // The title, a button every 100 from 96 down, and the bottom row's 90 under the last.
+    const float cardHeight = 186.0f + 100.0f * static_cast<float>(kModeCount);
     GameObject* card =
-        ui::Panel(panel, "ModeCard", ui::kBottom, {0, 34}, {468, 586}, ui::kCard, 34)->gameObject();
+        ui::Panel(panel, "ModeCard", ui::kBottom, {0, 34}, {468, cardHeight}, ui::kCard, 34)
+            ->gameObject();
     ui::Text(card, "Title", ui::kTop, {0, -26}, {440, 48}, "CHOOSE A MODE", 32, ui::kInk);
-    for (int m = 0; m < 4; ++m) {
+    for (int m = 0; m < kModeCount; ++m) {
+        const GameMode& mode = GameModeAt(m);
         // The label sits on the button's own object; its first child is the line under it,
         // which a locked mode hides.
         engine::UIButton* button =
@@ -225,16 +226,16 @@ void BuildModePanel(GameObject* root, MainMenuHandler* menu) {
                        {404, 88}, "", ui::kInk, Color::White(), [menu, m] { menu->SelectMod(m); });
         GameObject* object = button->gameObject();
         engine::UIText* detail = ui::Text(object, "Detail", ui::kBottom, {0, 10}, {380, 22},
-                                          kModeLines[m], 17, Color{1.0f, 1.0f, 1.0f, 0.75f});
+                                          mode.description, 17, Color{1.0f, 1.0f, 1.0f, 0.75f});
         detail->bold = false;
         auto* label = object->AddComponent<engine::UIText>();
         // The empty second line lifts the title clear of the line under it.
-        label->text = std::string(kModeTitles[m]) + "\n";
+        label->text = std::string(mode.title) + "\n";
         label->fontSize = 30;
         label->color = Color::White();
         const auto i = static_cast<std::size_t>(m);
         menu->modButtons[i] = button;
-        menu->modeTitles[i] = kModeTitles[m];
+        menu->modeTitles[i] = mode.title;
         BuildModeProgress(object, menu, i);
     }
     // BACK and HOW TO PLAY share the bottom row: the controls are told where a game is chosen.
@@ -279,14 +280,15 @@ void BuildUnlockDialog(GameObject* root, MainMenuHandler* menu) {
 
     // How to open each mode, from the thresholds the player data store applies.
     const auto& steps = DataManager::Instance()->modsScoresSteps;
-    menu->unlockLevelTexts[0] = "STANDARD is always open.";
-    for (int m = 1; m < 4; ++m) {
+    const char* first = GameModeAt(0).title;
+    menu->unlockLevelTexts[0] = std::string(first) + " is always open.";
+    for (int m = 1; m < kModeCount; ++m) {
         menu->unlockLevelTexts[static_cast<std::size_t>(m)] =
             std::string("Score ") + std::to_string(steps[static_cast<std::size_t>(m)]) + " in " +
-            kModeTitles[m - 1] + "\nto open " + kModeTitles[m] + ".";
+            GameModeAt(m - 1).title + "\nto open " + GameModeAt(m).title + ".";
     }
     menu->unlockLevelTextGeneral = "Modes open one by one:\nscore " + std::to_string(steps[1]) +
-                                   " in STANDARD\nto open the first.";
+                                   " in " + first + "\nto open the first.";
 }
 
 void BuildExitDialogs(GameObject* root, ExitPopUpUtils* exit) {

@@ -1,37 +1,45 @@
 #include "services/GameServiceCatalogue.h"
 
+#include "board/GameModes.h"
 #include "services/GPGSIds.h"
 
 using Tessellon::GPGSIds;
 
-const std::array<LeaderboardInfo, 4>& LeaderboardCatalogue() {
-    static const std::array<LeaderboardInfo, 4> boards{{
-        {GPGSIds::leaderboard_top_players_standard, "STANDARD"},
-        {GPGSIds::leaderboard_top_players_survival, "SURVIVAL"},
-        {GPGSIds::leaderboard_top_players_time_trial, "TIME TRIAL"},
-        {GPGSIds::leaderboard_top_players_brick_pick, "BRICK PICK"},
-    }};
+const std::vector<LeaderboardInfo>& LeaderboardCatalogue() {
+    static const std::vector<LeaderboardInfo> boards = [] {
+        std::vector<LeaderboardInfo> list;
+        for (const GameMode& mode : GameModes()) list.push_back({mode.leaderboardId, mode.title});
+        return list;
+    }();
     return boards;
 }
 
-const std::array<AchievementInfo, 11>& AchievementCatalogue() {
-    static const std::array<AchievementInfo, 11> achievements{{
-        {GPGSIds::achievement_first_line_removed, "FIRST BURST", "Burst your first full layer"},
-        {GPGSIds::achievement_new_level_reached, "LEVEL UP", "Climb to a new level in a game"},
-        {GPGSIds::achievement_survival_mode_unlocked, "SURVIVOR",
-         "Score 1000 in STANDARD to open SURVIVAL"},
-        {GPGSIds::achievement_time_trial_mode_unlocked, "AGAINST THE CLOCK",
-         "Score 1250 in SURVIVAL to open TIME TRIAL"},
-        {GPGSIds::achievement_brick_pick_mode_unlocked, "COLOUR HUNTER",
-         "Score 1500 in TIME TRIAL to open BRICK PICK"},
-        {GPGSIds::achievement_score_500_reached, "WARMING UP", "Score 500 points in one game"},
-        {GPGSIds::achievement_score_1000_reached, "FOUR DIGITS", "Score 1000 points in one game"},
-        {GPGSIds::achievement_score_1500_reached, "HIGH RISE", "Score 1500 points in one game"},
-        {GPGSIds::achievement_score_2500_reached, "SKYSCRAPER", "Score 2500 points in one game"},
-        {GPGSIds::achievement_score_5000_reached, "CLOUD BREAKER", "Score 5000 points in one game"},
-        {GPGSIds::achievement_score_10000_reached__zarnok_king, "TOWER MONARCH",
-         "Score 10000 points in one game"},
-    }};
+const std::vector<AchievementInfo>& AchievementCatalogue() {
+    static const std::vector<AchievementInfo> achievements = [] {
+        std::vector<AchievementInfo> list{
+            {GPGSIds::achievement_first_line_removed, "FIRST BURST", "Burst your first full layer"},
+            {GPGSIds::achievement_new_level_reached, "LEVEL UP", "Climb to a new level in a game"},
+        };
+        for (const GameMode& mode : GameModes())
+            if (mode.unlockAchievementId)
+                list.push_back(
+                    {mode.unlockAchievementId, mode.unlockAchievementTitle, UnlockText(mode)});
+        list.insert(list.end(), {
+                                    {GPGSIds::achievement_score_500_reached, "WARMING UP",
+                                     "Score 500 points in one game"},
+                                    {GPGSIds::achievement_score_1000_reached, "FOUR DIGITS",
+                                     "Score 1000 points in one game"},
+                                    {GPGSIds::achievement_score_1500_reached, "HIGH RISE",
+                                     "Score 1500 points in one game"},
+                                    {GPGSIds::achievement_score_2500_reached, "SKYSCRAPER",
+                                     "Score 2500 points in one game"},
+                                    {GPGSIds::achievement_score_5000_reached, "CLOUD BREAKER",
+                                     "Score 5000 points in one game"},
+                                    {GPGSIds::achievement_score_10000_reached__zarnok_king,
+                                     "TOWER MONARCH", "Score 10000 points in one game"},
+                                });
+        return list;
+    }();
     return achievements;
 }
 

@@ -1,5 +1,6 @@
 // What the game service knows of this game: its leaderboards (one per mode, in mode order) and
-// its eleven achievements, with the titles and descriptions its screens show.
+// its achievements, with the titles and descriptions its screens show. The modes' parts come
+// from the mode table.
 #pragma once
 
 #include <array>
@@ -11,13 +12,13 @@ struct LeaderboardInfo {
     const char* title;
 };
 struct AchievementInfo {
-    const char* id;
-    const char* title;
-    const char* description;
+    std::string id;
+    std::string title;
+    std::string description;
 };
 
-const std::array<LeaderboardInfo, 4>& LeaderboardCatalogue();
-const std::array<AchievementInfo, 11>& AchievementCatalogue();
+const std::vector<LeaderboardInfo>& LeaderboardCatalogue();
+const std::vector<AchievementInfo>& AchievementCatalogue();
 // The identifiers alone, in catalogue order.
 std::vector<std::string> LeaderboardIds();
 std::vector<std::string> AchievementIds();

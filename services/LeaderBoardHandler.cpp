@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "board/GameModes.h"
 #include "data/DataManager.h"
 #include "engine/core/Time.h"
 #include "services/GameService.h"
@@ -66,7 +67,7 @@ void LeaderBoardHandler::Reconcile() {
         }
     });
     DataManager* data = DataManager::Instance();
-    for (int mode = 0; mode < static_cast<int>(leaderboards.size()); ++mode) {
+    for (int mode = 0; mode < kModeCount; ++mode) {
         const float best = data->GetTopScore(mode);
         if (best > 0.0f) ReportScore(best, mode);
     }
@@ -104,9 +105,9 @@ void LeaderBoardHandler::ShowAchievments() {
 }
 
 void LeaderBoardHandler::ReportScore(float score, int modIndex) {
-    if (modIndex < 0 || modIndex >= static_cast<int>(leaderboards.size())) return;
-    Service().ReportScore(ToLeaderboardValue(score),
-                          leaderboards[static_cast<std::size_t>(modIndex)], [](bool) {});
+    if (modIndex < 0 || modIndex >= kModeCount) return;
+    Service().ReportScore(ToLeaderboardValue(score), GameModeAt(modIndex).leaderboardId,
+                          [](bool) {});
 }
 
 void LeaderBoardHandler::Unlock(const std::string& id) {
@@ -127,9 +128,9 @@ void LeaderBoardHandler::UnlockAchievment(AchievmentTypes type, float score, int
             Unlock(achievments[1]);
             return;
         case AchievmentTypes::LEVEL_UNLOCK:
-            // level names the unlocked mode, 1 to 3.
-            if (level < 1 || level + 1 >= static_cast<int>(achievments.size())) return;
-            Unlock(achievments[static_cast<std::size_t>(level + 1)]);
+            // level names the unlocked mode; a mode open from the start has no achievement.
+            if (level < 1 || level >= kModeCount) return;
+            if (const char* id = GameModeAt(level).unlockAchievementId) Unlock(id);
             return;
         case AchievmentTypes::SCORE:
             // Every threshold the score reaches, ascending; a confirmed one is passed over.
@@ -141,10 +142,16 @@ void LeaderBoardHandler::UnlockAchievment(AchievmentTypes type, float score, int
     }
 }
 
-std::array<std::string, 11> LeaderBoardHandler::AllAchievements() const {
-    std::array<std::string, 11> all;
-    for (std::size_t i = 0; i < achievments.size(); ++i) all[i] = achievments[i];
-    for (std::size_t i = 0; i < achievmentsScores.size(); ++i)
-        all[achievments.size() + i] = achievmentsScores[i];
+std::vector<std::string> LeaderBoardHandler::SingleAchievements() {
+    std::vector<std::string> ids{Tessellon::GPGSIds::achievement_first_line_removed,
+                                 Tessellon::GPGSIds::achievement_new_level_reached};
+    for (const GameMode& mode : GameModes())
+        if (mode.unlockAchievementId) ids.emplace_back(mode.unlockAchievementId);
+    return ids;
+}
+
+std::vector<std::string> LeaderBoardHandler::AllAchievements() const {
+    std::vector<std::string> all = achievments;
+    all.insert(all.end(), achievmentsScores.begin(), achievmentsScores.end());
     return all;
 }

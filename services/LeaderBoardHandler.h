@@ -14,6 +14,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "engine/core/Singleton.h"
 #include "services/GPGSIds.h"
@@ -22,18 +23,9 @@ class LeaderBoardHandler : public engine::Singleton<LeaderBoardHandler> {
 public:
     enum class AchievmentTypes : int { FIRST_LINE = 0, NEW_LEVEL = 1, LEVEL_UNLOCK = 2, SCORE = 3 };
 
-    // Leaderboards by SpawnControllerType.
-    std::array<std::string, 4> leaderboards{Tessellon::GPGSIds::leaderboard_top_players_standard,
-                                            Tessellon::GPGSIds::leaderboard_top_players_survival,
-                                            Tessellon::GPGSIds::leaderboard_top_players_time_trial,
-                                            Tessellon::GPGSIds::leaderboard_top_players_brick_pick};
-    // FIRST_LINE, NEW_LEVEL, then the unlocks of SURVIVAL, TIME TRIAL and BRICK PICK.
-    std::array<std::string, 5> achievments{
-        Tessellon::GPGSIds::achievement_first_line_removed,
-        Tessellon::GPGSIds::achievement_new_level_reached,
-        Tessellon::GPGSIds::achievement_survival_mode_unlocked,
-        Tessellon::GPGSIds::achievement_time_trial_mode_unlocked,
-        Tessellon::GPGSIds::achievement_brick_pick_mode_unlocked};
+    // FIRST_LINE, NEW_LEVEL, then the unlock achievement of each mode that has one, in mode
+    // order (from the mode table).
+    std::vector<std::string> achievments = SingleAchievements();
     std::array<std::string, 6> achievmentsScores{
         Tessellon::GPGSIds::achievement_score_500_reached,
         Tessellon::GPGSIds::achievement_score_1000_reached,
@@ -57,8 +49,9 @@ public:
     void ReportScore(float score, int modIndex);
     void UnlockAchievment(AchievmentTypes type, float score, int level);
 
-    // Every achievement identifier: the five single ones, then the six score ones.
-    std::array<std::string, 11> AllAchievements() const;
+    // Every achievement identifier: the single ones, then the six score ones.
+    std::vector<std::string> AllAchievements() const;
+    static std::vector<std::string> SingleAchievements();
 
 protected:
     void Awake() override;

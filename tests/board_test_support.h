@@ -15,6 +15,7 @@
 #include "board/ColoredMesh.h"
 #include "board/GameLine.h"
 #include "board/SpawnController.h"
+#include "board/SpawnControllerType.h"
 #include "data/DataManager.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
@@ -25,7 +26,6 @@
 #include "scenes/GameScene.h"
 #include "services/LeaderBoardHandler.h"
 #include "tests/TestWorld.h"
-#include "util/SpawnControllerType.h"
 
 // Reaches the board's private steps for the tests.
 struct BoardTestAccess {

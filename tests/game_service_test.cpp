@@ -761,7 +761,7 @@ TEST_F(AchievementTriggerTest, TheBoardAndTheHudReportWhatWasEarned) {
          Play::EndAt1000,
          {Tessellon::GPGSIds::achievement_score_500_reached,
           Tessellon::GPGSIds::achievement_score_1000_reached,
-          Tessellon::GPGSIds::achievement_survival_mode_unlocked}},
+          "achievement_survival_mode_unlocked"}},
     };
     for (const auto& c : cases) {
         Reset();

@@ -472,7 +472,7 @@ void GameServiceScreens::ShowLeaderboards(const std::vector<LeaderboardTable>& t
     // One tab per mode, in the catalogue's order.
     const auto& catalogue = LeaderboardCatalogue();
     constexpr float kTabWidth = 106.0f, kGap = 5.0f;
-    const float x0 = -1.5f * (kTabWidth + kGap);
+    const float x0 = -0.5f * static_cast<float>(catalogue.size() - 1) * (kTabWidth + kGap);
     for (int i = 0; i < static_cast<int>(tables.size()) && i < static_cast<int>(catalogue.size());
          ++i) {
         engine::UIButton* tab = ui::Button(

@@ -1,4 +1,5 @@
-// The game modes. The value indexes the best scores, the unlock thresholds and the leaderboards.
+// The game modes. The value indexes the mode table (board/GameModes.h), and through it the best
+// scores, the unlock thresholds and the leaderboards.
 #pragma once
 
 enum class SpawnControllerType : int {
@@ -8,7 +9,7 @@ enum class SpawnControllerType : int {
     BRICK_PICK = 3,
 };
 
+constexpr int kModeCount = 4;
+
 // The shape family of the tower pieces.
 enum class ThemeTypes : int { SQUARE = 0, ARCH = 1 };
-
-constexpr int kModeCount = 4;
