@@ -7,10 +7,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/DesktopServices.h"
-#include "board/GameModes.h"
 #include "engine/app/App.h"
+#include "engine/app/CommandLine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/FileUtil.h"
 #include "engine/platform/System.h"
@@ -19,33 +20,13 @@
 
 namespace {
 
-constexpr const char* kUsage = R"(Usage: quadrelle [options]
+constexpr const char* kUsageHead = R"(Usage: quadrelle [options]
 
 Without options the game opens its window in the main menu.
 
-  --mode M              start straight in a game: {modes}
-  --headless            no window: render offscreen, then exit
-  --frames N            how long a run lasts, in 1/60 s steps
-  --seconds S           how long a run lasts, in seconds of game time
-  --seed S              seed the game's random source, so that a run replays exactly
-  --screenshot FILE     write the last frame of a headless run as a PNG
-  --width W --height H  window or offscreen size in pixels
-  --msaa N              multisampling samples per pixel (0..16)
-  --null-renderer       headless without any GL context
-  --data-dir DIR        folder for the save file and preferences
-  --assets DIR          the game's asset folder
-  --bot                 a simple player drives the piece
-  --script FILE         play timed input from FILE
-  --record FILE         write the session's input as a --script file
-  --summary FILE|-      at the end, write a JSON summary of the run
-  --trace FILE|-        write each landing, removal, level change and game over as JSON lines
-  --labels FILE|-       at the end, write the texts on screen with their boxes as JSON
-  --game-service S      local (default) or offline
-  --pictures-dir DIR    folder for shared pictures
-  --check               check the board after every frame; a broken one exits with 3
-  --help                show this text and exit
-  --version             show the version and exit
+)";
 
+constexpr const char* kUsageTail = R"(
 Output files (--screenshot, --summary, --trace, --labels, --record) are regular files put in
 place whole; a path that is not one (a device, a folder) is refused.
 
@@ -54,13 +35,15 @@ command line (a refused output path included) or no asset folder, 3 for a broken
 --check.
 )";
 
-// The usage with the modes' command-line names, from the mode table.
+// The --help text: the shell's options and the game's, from the tables their parsers read.
 std::string Usage() {
-    std::string text = kUsage;
-    const std::string marker = "{modes}";
-    if (const auto at = text.find(marker); at != std::string::npos)
-        text.replace(at, marker.size(), GameModeNameList());
-    return text;
+    std::vector<engine::OptionRow> rows = engine::ShellOptions();
+    const std::vector<engine::OptionRow>& game = GameRunOptionRows();
+    rows.insert(rows.end(), game.begin(), game.end());
+    rows.push_back({"--help", "", "show this text and exit", engine::OptionGroup::Information});
+    rows.push_back(
+        {"--version", "", "show the version and exit", engine::OptionGroup::Information});
+    return kUsageHead + engine::FormatOptionList(std::move(rows)) + kUsageTail;
 }
 
 // --help and --version answer before anything starts: no window, no sound, no data folder.

@@ -34,6 +34,27 @@ std::vector<double> BestScores() {
 
 }  // namespace
 
+const std::vector<engine::OptionRow>& GameRunOptionRows() {
+    using engine::OptionGroup;
+    static const std::vector<engine::OptionRow> rows = {
+        {"--mode", "M", "start straight in a game: " + GameModeNameList(), OptionGroup::Start},
+        {"--bot", "", "a simple player drives the piece", OptionGroup::Game},
+        {"--script", "FILE", "play timed input from FILE", OptionGroup::Game},
+        {"--record", "FILE", "write the session's input as a --script file", OptionGroup::Game},
+        {"--summary", "FILE|-", "at the end, write a JSON summary of the run", OptionGroup::Game},
+        {"--trace", "FILE|-",
+         "write each landing, removal, level change and game over as JSON lines",
+         OptionGroup::Game},
+        {"--labels", "FILE|-", "at the end, write the texts on screen with their boxes as JSON",
+         OptionGroup::Game},
+        {"--game-service", "S", "local (default) or offline", OptionGroup::Game},
+        {"--pictures-dir", "DIR", "folder for shared pictures", OptionGroup::Game},
+        {"--check", "", "check the board after every frame; a broken one exits with 3",
+         OptionGroup::Game},
+    };
+    return rows;
+}
+
 const char* ModeName(SpawnControllerType mode) {
     return GameModeOf(mode).cliName;
 }
@@ -52,18 +73,22 @@ std::optional<GameRunOptions> ParseGameRunOptions(const std::vector<std::string>
             inlineValue = name.substr(eq + 1);
             name.resize(eq);
         }
-        auto value = [&]() -> std::optional<std::string> {
-            if (inlineValue) return inlineValue;
-            if (i + 1 < args.size()) return args[++i];
-            return std::nullopt;
-        };
+        const engine::OptionRow* row = engine::FindOption(GameRunOptionRows(), name);
+        if (!row) return fail("unknown option '" + args[i] + "'");
+        // An option with an argument takes its value; a switch ignores one given as "=value".
+        std::optional<std::string> v;
+        if (!row->argument.empty()) {
+            if (inlineValue)
+                v = inlineValue;
+            else if (i + 1 < args.size())
+                v = args[++i];
+            if (!v || v->empty()) return fail(name + " needs a value");
+        }
         if (name == "--bot") {
             options.bot = true;
         } else if (name == "--check") {
             options.check = true;
         } else if (name == "--game-service" || name == "--pictures-dir") {
-            auto v = value();
-            if (!v || v->empty()) return fail(name + " needs a value");
             if (name == "--pictures-dir") {
                 options.picturesDir = *v;
             } else if (*v == "offline" || *v == "local") {
@@ -73,8 +98,6 @@ std::optional<GameRunOptions> ParseGameRunOptions(const std::vector<std::string>
             }
         } else if (name == "--mode" || name == "--script" || name == "--summary" ||
                    name == "--trace" || name == "--record" || name == "--labels") {
-            auto v = value();
-            if (!v || v->empty()) return fail(name + " needs a value");
             if (name == "--mode") {
                 const GameMode* mode = GameModeNamed(*v);
                 if (!mode) return fail("unknown mode '" + *v + "' (" + GameModeNameList() + ")");
@@ -90,8 +113,6 @@ std::optional<GameRunOptions> ParseGameRunOptions(const std::vector<std::string>
             } else {
                 options.trace = *v;
             }
-        } else {
-            return fail("unknown option '" + args[i] + "'");
         }
     }
     return options;

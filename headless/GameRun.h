@@ -2,16 +2,10 @@
 // --bot, --script, --summary, --trace, --check), the scripted input and the bot fed before each
 // frame, the trace written as things happen, and the JSON summary at the end.
 //
-// --mode NAME       standard | survival | time-trial | brick-pick: start straight in a game;
-//                   without it the run starts in the menu.
-// --bot             a simple player drives the piece.
+// The options are the rows of GameRunOptionRows, which --help lists beside the shell's. More on
+// some of them:
 // --script FILE     timed input, one event per line (see InputScript).
 // --summary FILE|-  one JSON object at the end of the run (with `scene`, the scene shown last).
-// --trace FILE|-    JSON lines: landings, removal batches, level changes, game over.
-// --check           after every frame, check the board's invariants; a failure ends the run.
-// --game-service S  local (default) | offline: offline, every sign-in fails.
-// --pictures-dir D  where shared images go instead of the user's pictures folder.
-// --record FILE     write the session's input as an input script that replays it.
 // --labels FILE|-   at the end, the texts the last frame shows: one JSON object with the window's
 //                   `width` and `height` and `labels`, each with its `text`, the box of its lines
 //                   in window pixels (`x`, `y` from the top left, `w`, `h`) and `front`, whether it
@@ -30,6 +24,7 @@
 
 #include "board/BoardEvents.h"
 #include "board/SpawnControllerType.h"
+#include "engine/app/CommandLine.h"
 #include "engine/platform/OutputFile.h"
 #include "headless/InputRecorder.h"
 #include "headless/InputScript.h"
@@ -55,6 +50,8 @@ struct GameRunOptions {
     bool StartsInGame() const { return mode.has_value(); }
 };
 
+// The game's options, as the parser below reads them and --help lists them.
+const std::vector<engine::OptionRow>& GameRunOptionRows();
 // Reads the game's options from the arguments the shell did not know.
 std::optional<GameRunOptions> ParseGameRunOptions(const std::vector<std::string>& args,
                                                   std::string* error);

@@ -85,10 +85,10 @@ TEST(HeadlessRun, OptionsAreReadOrRefusedWithAReason) {
     }
 }
 
-// --help lists every option the README's command-line table documents and --version names the
-// newest release of the AppStream metadata; both answer on standard output with exit code 0
-// and start nothing, so no data folder is made.
-TEST(HeadlessRun, HelpListsEveryDocumentedOptionAndVersionTheNewestRelease) {
+// The README holds --help's text exactly, between its markers, and its table of details names
+// only options --help lists; --version names the newest release of the AppStream metadata; both
+// answer on standard output with exit code 0 and start nothing, so no data folder is made.
+TEST(HeadlessRun, HelpIsTheReadmesOptionListAndVersionTheNewestRelease) {
     const std::string dir = testing_support::MakeTempDir("help");
     const std::string dataDir = dir + "/data";
     const auto answer = [&](const std::string& option, int* code) {
@@ -103,7 +103,19 @@ TEST(HeadlessRun, HelpListsEveryDocumentedOptionAndVersionTheNewestRelease) {
     int code = -1;
     const std::string help = answer("--help", &code);
     EXPECT_EQ(code, 0) << help;
-    std::istringstream readme(ReadText(std::string(QUADRELLE_SOURCE_DIR) + "/README.md"));
+    const std::string readmeText = ReadText(std::string(QUADRELLE_SOURCE_DIR) + "/README.md");
+    const std::string opening = "<!-- help-begin -->\n```text\n",
+                      closing = "```\n<!-- help-end -->";
+    const std::size_t from = readmeText.find(opening), to = readmeText.find(closing);
+    ASSERT_NE(from, std::string::npos) << "README.md has no " << opening;
+    ASSERT_NE(to, std::string::npos) << "README.md has no " << closing;
+    ASSERT_LT(from, to);
+    EXPECT_EQ(readmeText.substr(from + opening.size(), to - from - opening.size()), help)
+        << "README.md's option list is not what --help prints; between its markers it should "
+           "read:\n"
+        << opening << help << closing;
+
+    std::istringstream readme(readmeText);
     int documented = 0;
     for (std::string line; std::getline(readme, line);) {
         if (line.rfind("| `--", 0) != 0) continue;

@@ -17,6 +17,7 @@
 #include "engine/input/Input.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/UISystem.h"
+#include "headless/GameRun.h"
 
 namespace {
 
@@ -494,6 +495,31 @@ TEST(AppOptions, RefusesBadValuesWithoutStarting) {
         Args args(words);
         engine::App app(args.argc(), args.argv.data());
         EXPECT_EQ(app.error(), "") << testing::PrintToString(words);
+    }
+}
+
+// Each row of the option tables is one the parsers read: an option with an argument refuses to go
+// without its value, and a switch is taken (by the shell, or by the game from what the shell
+// left), neither passed on nor refused.
+TEST(AppOptions, EveryListedOptionIsRead) {
+    std::vector<engine::OptionRow> rows = engine::ShellOptions();
+    const std::vector<engine::OptionRow>& game = GameRunOptionRows();
+    rows.insert(rows.end(), game.begin(), game.end());
+    for (const engine::OptionRow& row : rows) {
+        const std::string name(row.name);
+        SCOPED_TRACE(name);
+        Args args({"--headless", name});
+        engine::App app(args.argc(), args.argv.data());
+        std::string error = app.error();
+        std::optional<GameRunOptions> options;
+        if (error.empty()) options = ParseGameRunOptions(app.extraArgs(), &error);
+        if (row.argument.empty()) {
+            EXPECT_EQ(error, "");
+            EXPECT_TRUE(options.has_value());
+        } else {
+            EXPECT_NE(error.find(name), std::string::npos) << error;
+        }
+        EXPECT_EQ(engine::FindOption(rows, name), &row) << "listed twice";
     }
 }
 

@@ -1,5 +1,6 @@
 #include "engine/app/CommandLine.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -47,6 +48,42 @@ bool NamesOption(const std::string& arg, std::string_view name) {
 
 }  // namespace
 
+const std::vector<OptionRow>& ShellOptions() {
+    static const std::vector<OptionRow> rows = {
+        {"--headless", "", "no window: render offscreen, then exit"},
+        {"--frames", "N", "how long a run lasts, in 1/60 s steps"},
+        {"--seconds", "S", "how long a run lasts, in seconds of game time"},
+        {"--seed", "S", "seed the game's random source, so that a run replays exactly"},
+        {"--screenshot", "FILE", "write the last frame of a headless run as a PNG"},
+        {"--width", "W", "window or offscreen width in pixels"},
+        {"--height", "H", "window or offscreen height in pixels"},
+        {"--msaa", "N", "multisampling samples per pixel (0..16)"},
+        {"--null-renderer", "", "headless without any GL context"},
+        {"--data-dir", "DIR", "folder for the save file and preferences"},
+        {"--assets", "DIR", "the game's asset folder"},
+    };
+    return rows;
+}
+
+const OptionRow* FindOption(const std::vector<OptionRow>& rows, std::string_view name) {
+    for (const OptionRow& row : rows)
+        if (row.name == name) return &row;
+    return nullptr;
+}
+
+std::string FormatOptionList(std::vector<OptionRow> rows) {
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const OptionRow& a, const OptionRow& b) { return a.group < b.group; });
+    std::string text;
+    for (const OptionRow& row : rows) {
+        std::string line = "  " + std::string(row.name);
+        if (!row.argument.empty()) line += " " + std::string(row.argument);
+        line.append(line.size() + 2 > kHelpColumn ? 2 : kHelpColumn - line.size(), ' ');
+        text += line + row.help + "\n";
+    }
+    return text;
+}
+
 CommandLine ParseCommandLine(int argc, char** argv) {
     CommandLine line;
     AppOptions& options = line.options;
@@ -75,24 +112,31 @@ CommandLine ParseCommandLine(int argc, char** argv) {
             line.error = "option " + arg + ": " + what;
             return line;
         };
+        const OptionRow* row = FindOption(ShellOptions(), arg);
+        if (!row) {
+            line.extra.push_back(argv[i]);
+            continue;
+        }
+        // An option with an argument takes its value; a switch ignores one given as "=value".
         std::string v;
+        const bool given = !row->argument.empty() && next(v);
         if (arg == "--headless") {
             options.headless = true;
         } else if (arg == "--null-renderer") {
             options.nullRenderer = true;
         } else if (arg == "--frames") {
-            if (!next(v) || !ParseInt(v, options.frames) || options.frames < 0)
+            if (!given || !ParseInt(v, options.frames) || options.frames < 0)
                 return bad("expects a frame count");
         } else if (arg == "--seconds") {
-            if (!next(v) || !ParseDouble(v, options.seconds) || options.seconds < 0.0)
+            if (!given || !ParseDouble(v, options.seconds) || options.seconds < 0.0)
                 return bad("expects seconds");
         } else if (arg == "--seed") {
             std::uint64_t seed = 0;
-            if (!next(v) || !ParseUnsigned(v, seed)) return bad("expects an unsigned number");
+            if (!given || !ParseUnsigned(v, seed)) return bad("expects an unsigned number");
             options.seed = seed;
         } else if (arg == "--screenshot") {
-            if (!next(options.screenshot) || options.screenshot.empty())
-                return bad("expects a file name");
+            options.screenshot = v;
+            if (!given || options.screenshot.empty()) return bad("expects a file name");
             // A path the picture can never go to (a device, a folder) is refused before the run.
             OutputError refused;
             if (OutputTarget(options.screenshot, &refused).empty()) {
@@ -100,22 +144,22 @@ CommandLine ParseCommandLine(int argc, char** argv) {
                 return line;
             }
         } else if (arg == "--assets") {
-            if (!next(options.assets) || options.assets.empty()) return bad("expects a folder");
+            options.assets = v;
+            if (!given || options.assets.empty()) return bad("expects a folder");
         } else if (arg == "--data-dir") {
-            if (!next(options.dataDir) || options.dataDir.empty()) return bad("expects a folder");
+            options.dataDir = v;
+            if (!given || options.dataDir.empty()) return bad("expects a folder");
         } else if (arg == "--msaa") {
             long long samples = 0;
-            if (!next(v) || !ParseInt(v, samples) || samples < 0 || samples > 16)
+            if (!given || !ParseInt(v, samples) || samples < 0 || samples > 16)
                 return bad("expects samples per pixel (0..16)");
             options.msaa = static_cast<int>(samples);
         } else if (arg == "--width" || arg == "--height") {
             long long size = 0;
-            if (!next(v) || !ParseInt(v, size) || size < 16 || size > 16384)
+            if (!given || !ParseInt(v, size) || size < 16 || size > 16384)
                 return bad("expects a size in pixels (16..16384)");
             (arg == "--width" ? options.width : options.height) = static_cast<int>(size);
             options.sizeGiven = true;
-        } else {
-            line.extra.push_back(argv[i]);
         }
     }
     // An offscreen picture has no display to bound it: 16384 x 16384 would take gigabytes and

@@ -2,10 +2,11 @@
 // kept in order for the game (--mode, --bot, ...). Reading it starts nothing and touches no file
 // beyond asking whether a --screenshot path could ever be written.
 //
-// Options: --headless, --frames N, --seconds S, --seed S, --screenshot out.png, --data-dir DIR,
-// --assets DIR, --null-renderer, --width W, --height H, --msaa N (also as --name=value).
+// The options are rows of a table (ShellOptions) that the parser reads and --help prints beside
+// the game's own rows; each is given as "--name value" or "--name=value".
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,6 +39,28 @@ struct AppOptions {
 
 // Headless runs: --width x --height at most this squared.
 inline constexpr int kMaxOffscreenSide = 4096;
+
+// Where --help lists an option: the groups in this order, each row of a group in the order its
+// table gives it.
+enum class OptionGroup { Start, Run, Game, Information };
+
+// One option as the parser reads it and --help lists it: its name, the name of its value (empty
+// for a switch), what it does in a few words, and its group.
+struct OptionRow {
+    std::string_view name;
+    std::string_view argument;
+    std::string help;
+    OptionGroup group = OptionGroup::Run;
+};
+
+// The shell's own options. ParseCommandLine reads these and keeps every other argument.
+const std::vector<OptionRow>& ShellOptions();
+// The row of `rows` named `name`, or nullptr.
+const OptionRow* FindOption(const std::vector<OptionRow>& rows, std::string_view name);
+// The option list as --help prints it: by group, a line a row, its name and argument indented by
+// two and its help from column kHelpColumn on (two spaces after a name that reaches it).
+inline constexpr std::size_t kHelpColumn = 24;
+std::string FormatOptionList(std::vector<OptionRow> rows);
 
 struct CommandLine {
     AppOptions options;
