@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/audio/AudioBackend.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/WavFile.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Routine.h"
@@ -541,6 +543,70 @@ TEST_F(AudioTest, DeviceStreamsTheLongTracksTwoAtOnce) {
     audio->StopGameMusic();
     EXPECT_FALSE(game->isPlaying());
     EXPECT_LT(Audio::Backend().DecodedBytes(), effects + 1024);
+    Audio::Shutdown();
+}
+
+// The music as Ogg Vorbis, as the web build stages it: an .ogg is taken before a .wav of the same
+// name, a damaged .ogg gives way to the .wav, and on a device the compressed tracks stream as
+// the WAV ones do (decoded whole, two would be 50 MB), with the same lengths on both backends.
+TEST_F(AudioTest, OggMusicIsTakenFirstAndStreamsOnTheDevice) {
+    if (std::system("oggenc --version > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "oggenc (vorbis-tools) is not installed";
+    const fs::path assets = dir_ / "assets";
+    const fs::path sound = assets / "Sound";
+    fs::create_directories(sound);
+    for (const char* effect : {"FailLevel", "clickmenus", "lineremoved", "peacelands", "soundcut"})
+        fs::copy_file(fs::path(QUADRELLE_ASSET_DIR) / "Sound" / (std::string(effect) + ".wav"),
+                      sound / (std::string(effect) + ".wav"));
+    std::ofstream(sound / "lineremoved.ogg") << "OggS but nothing more";
+    std::map<std::string, double> seconds;
+    for (const char* track : {"Gameplay", "Intro"}) {
+        const fs::path wav = fs::path(QUADRELLE_MUSIC_DIR) / (std::string(track) + ".wav");
+        const std::string command = "oggenc --quiet --quality 3 --output " +
+                                    (sound / (std::string(track) + ".ogg")).string() + " " +
+                                    wav.string();
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        engine::WavInfo info;
+        std::string error;
+        ASSERT_TRUE(engine::ReadWavInfo(wav.string(), &info, &error)) << error;
+        seconds[track] = info.seconds();
+        // Beside it a .wav that is not a sound: only the .ogg can load.
+        std::ofstream(sound / (std::string(track) + ".wav")) << "not a sound at all";
+    }
+    Resources::SetAssetRoot(assets.string());
+    CaptureWarnings();
+
+    for (const char* track : {"Gameplay", "Intro"}) {
+        auto clip = Resources::LoadAudioClip(std::string("Sound/") + track);
+        ASSERT_NE(clip, nullptr) << track;
+        EXPECT_NEAR(clip->length(), seconds[track], 1e-3) << track;
+    }
+    ASSERT_NE(Resources::LoadAudioClip("Sound/lineremoved"), nullptr);
+    EXPECT_NEAR(Resources::LoadAudioClip("Sound/lineremoved")->length(), 1.1f, 0.01f);
+
+    OpenDevice("dummy");
+    ASSERT_TRUE(Audio::deviceOpen());
+    AudioManager* audio = AudioManager::Instance();
+    AudioSource* menu = audio->Source(AudioRole::MENU_MUSIC);
+    AudioSource* game = audio->Source(AudioRole::GAME_MUSIC);
+    ASSERT_NE(menu->clip(), nullptr);
+    ASSERT_NE(game->clip(), nullptr);
+    EXPECT_NEAR(menu->clip()->length(), seconds["Intro"], 1e-3);
+    EXPECT_NEAR(game->clip()->length(), seconds["Gameplay"], 1e-3);
+    EXPECT_NE(audio->lineRemove, nullptr);
+    const std::size_t loaded = Audio::Backend().DecodedBytes();
+
+    audio->PlayMenuMusic();
+    audio->StopMenuMusic();
+    audio->PlayGameMusic();
+    EXPECT_TRUE(menu->isPlaying());
+    EXPECT_TRUE(game->isPlaying());
+    // The audio thread decodes pieces of both as it plays; what is held stays a few pieces.
+    for (int i = 0; i < 5000 && Audio::Backend().DecodedBytes() <= loaded; ++i) SDL_Delay(1);
+    EXPECT_GT(Audio::Backend().DecodedBytes(), loaded);
+    EXPECT_LT(Audio::Backend().DecodedBytes(), loaded + 256 * 1024);
+    EXPECT_LT(loaded, 2u * 1024 * 1024);
+    EXPECT_TRUE(warnings_.empty()) << warnings_.front();
     Audio::Shutdown();
 }
 

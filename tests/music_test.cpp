@@ -32,7 +32,7 @@ TEST(MusicTest, TracksAreLongDeterministicAndLoopWithoutAJump) {
     for (const char* name : {"Gameplay", "Intro"}) {
         SCOPED_TRACE(name);
         const std::string fresh = dir + "/" + name + ".wav";
-        const std::string built = std::string(QUADRELLE_ASSET_DIR) + "/Sound/" + name + ".wav";
+        const std::string built = std::string(QUADRELLE_MUSIC_DIR) + "/" + name + ".wav";
         EXPECT_EQ(engine::ReadFileBytes(fresh), engine::ReadFileBytes(built));
 
         engine::WavInfo info;

@@ -14,9 +14,10 @@ packages=(build-essential cmake pkg-config
 if [ "${1:-build}" = "test" ]; then
     # appstream and desktop-file-utils check the installed desktop entry and metadata;
     # debootstrap makes the bare system tools/test-deb.sh installs the .deb into, lintian
-    # checks that package; clang-format and clang-tidy keep the sources to the house style.
+    # checks that package; clang-format and clang-tidy keep the sources to the house style;
+    # vorbis-tools' oggenc makes the Ogg Vorbis files the music stream tests play.
     packages+=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
-               clang-format clang-tidy
+               clang-format clang-tidy vorbis-tools
                appstream desktop-file-utils
                debootstrap lintian)
 fi

@@ -7,11 +7,11 @@
 // takes its samples over from the decoder (waiting for them only if they are not ready yet).
 //
 // Long clips (music) are never decoded whole. Each source voice has a stream slot beside its
-// channel; a playing slot reads its WAV file a piece at a time inside the mixer's music hook,
-// converts it to the device format and mixes it in at the voice's volume. Any number of slots
-// play at once, so the menu track can fade out while the game track starts. The slots are shared
-// with the audio thread under one lock, held only for the few steps that touch them; opening and
-// closing files happens outside it.
+// channel; a playing slot reads its WAV or Ogg Vorbis file a piece at a time inside the mixer's
+// music hook, converts it to the device format and mixes it in at the voice's volume. Any number
+// of slots play at once, so the menu track can fade out while the game track starts. The slots
+// are shared with the audio thread under one lock, held only for the few steps that touch them;
+// opening and closing files happens outside it.
 //
 // The mixer library is not linked: it is loaded by name when the device first opens, on the
 // thread that opens it. It and the codec libraries it pulls in (with their start-up work) then
@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "engine/audio/AudioBackend.h"
+#include "engine/audio/VorbisFile.h"
 #include "engine/audio/WavFile.h"
 #include "engine/core/Log.h"
 
@@ -167,6 +168,7 @@ struct Clip {
     // Streamed clips: the file, read again by every voice that plays it.
     std::string path;
     WavInfo info;
+    bool vorbis = false;
     // Decoded clips: the samples, or the decoder still making them.
     Mix_Chunk* chunk = nullptr;
     std::future<Mix_Chunk*> decoding;
@@ -174,8 +176,14 @@ struct Clip {
 
 // What one playing stream needs, made on the main thread and handed to a slot whole.
 struct Stream {
-    WavStream file;
+    WavStream wav;
+    VorbisStream vorbis;
+    bool isVorbis = false;
     SDL_AudioStream* convert = nullptr;
+    const WavInfo& info() const { return isVorbis ? vorbis.info() : wav.info(); }
+    std::size_t Read(void* out, std::size_t frames, bool loop) {
+        return isVorbis ? vorbis.Read(out, frames, loop) : wav.Read(out, frames, loop);
+    }
     ~Stream() {
         if (convert) SDL_FreeAudioStream(convert);
     }
@@ -240,10 +248,17 @@ public:
         WavInfo info;
         std::string wavError;
         const bool wav = ReadWavInfo(path, &info, &wavError);
+        VorbisStream vorbis;
         if (wav && info.seconds() > kStreamClipsLongerThanSeconds) {
             clip.streamed = true;
             clip.info = info;
             *length = static_cast<float>(info.seconds());
+        } else if (!wav && vorbis.Open(path, nullptr) &&
+                   vorbis.info().seconds() > kStreamClipsLongerThanSeconds) {
+            clip.streamed = true;
+            clip.vorbis = true;
+            clip.info = vorbis.info();
+            *length = static_cast<float>(clip.info.seconds());
         } else if (wav) {
             // Decoded off the main thread; the header already told the length. What SDL keeps
             // for the decoding thread (an error text) is freed before it ends.
@@ -376,7 +391,7 @@ public:
         std::lock_guard<std::mutex> guard(lock_);
         for (const StreamSlot& slot : slots_) {
             if (!slot.stream) continue;
-            bytes += kPieceFrames * static_cast<std::size_t>(slot.stream->file.info().frameBytes());
+            bytes += kPieceFrames * static_cast<std::size_t>(slot.stream->info().frameBytes());
             if (slot.stream->convert)
                 bytes += static_cast<std::size_t>(SDL_AudioStreamAvailable(slot.stream->convert));
         }
@@ -407,12 +422,14 @@ private:
 
     bool PlayStream(int voice, std::uint32_t handle, const Clip& clip, bool loop, float volume) {
         auto stream = std::make_unique<Stream>();
+        stream->isVorbis = clip.vorbis;
         std::string error;
-        if (!stream->file.Open(clip.path, &error)) {
+        if (!(clip.vorbis ? stream->vorbis.Open(clip.path, &error)
+                          : stream->wav.Open(clip.path, &error))) {
             QLOG_WARN("music \"%s\" cannot be streamed: %s", clip.path.c_str(), error.c_str());
             return false;
         }
-        const WavInfo& info = stream->file.info();
+        const WavInfo& info = stream->info();
         stream->convert =
             SDL_NewAudioStream(SdlFormat(info), static_cast<Uint8>(info.channels), info.rate,
                                format_, static_cast<Uint8>(channels_), frequency_);
@@ -455,10 +472,9 @@ private:
         for (StreamSlot& slot : slots_) {
             if (!slot.stream || slot.paused) continue;
             Stream& stream = *slot.stream;
-            const int frameBytes = stream.file.info().frameBytes();
+            const int frameBytes = stream.info().frameBytes();
             while (!slot.drained && SDL_AudioStreamAvailable(stream.convert) < bytes) {
-                const std::size_t frames =
-                    stream.file.Read(readBuffer_.data(), kPieceFrames, slot.loop);
+                const std::size_t frames = stream.Read(readBuffer_.data(), kPieceFrames, slot.loop);
                 if (frames == 0) {
                     slot.drained = true;
                     SDL_AudioStreamFlush(stream.convert);
