@@ -101,7 +101,11 @@ glm::vec3 GameSceneCameraPointAtPixel(glm::vec2 pixel, float depth) {
     return glm::vec3(nx * halfWidth, ny * halfHeight, depth);
 }
 
-void BuildGameScene() {
+namespace {
+
+enum class GameSceneParts { WithHud, BoardOnly };
+
+void BuildGameSceneOf(GameSceneParts parts) {
     current = GameSceneRefs{};
     const bool arch = DataManager::Instance()->themeType == ThemeTypes::ARCH;
 
@@ -260,17 +264,20 @@ void BuildGameScene() {
     rig->startOrder = 20;
     rig->PlaceAt(0.0f);
 
-    ScoreController* hud = BuildHud(board, background);
+    ScoreController* hud = parts == GameSceneParts::WithHud ? BuildHud(board, background) : nullptr;
     for (ScreenAnchor* anchor : anchors) {
         anchor->camera = made.camera;
         anchor->depth = Layout::overlayDepth;
-        anchor->screen = hud->gameObject()->GetComponent<engine::UIRect>();
+        // Without a HUD the markers keep the place they were built at.
+        if (hud) anchor->screen = hud->gameObject()->GetComponent<engine::UIRect>();
     }
     board->startOrder = 10;
     // The board announces; the HUD shows it and is the screen the board asks, and the
     // achievements count it.
-    board->AddListener(&hud->BoardLink());
-    board->screen = &hud->BoardLink();
+    if (hud) {
+        board->AddListener(&hud->BoardLink());
+        board->screen = &hud->BoardLink();
+    }
     board->AddListener(&SharedBoardAchievements());
 
     boardObject->AddComponent<ForgetRefsOnUnload>()->board = board;
@@ -282,4 +289,14 @@ void BuildGameScene() {
     made.camera->rimWidth = 0.07f;
     current.background = background;
     current.pieces = pieces;
+}
+
+}  // namespace
+
+void BuildGameScene() {
+    BuildGameSceneOf(GameSceneParts::WithHud);
+}
+
+void BuildGameSceneWithoutHud() {
+    BuildGameSceneOf(GameSceneParts::BoardOnly);
 }

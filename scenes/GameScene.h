@@ -70,6 +70,9 @@ struct GameSceneRefs {
 
 // Builds scene 1. Registered with the world as the game scene.
 void BuildGameScene();
+// The same scene with the board and no HUD over it: nothing shows the game, no card holds the
+// input and the back key stays in the game. For tests and tools that watch the board alone.
+void BuildGameSceneWithoutHud();
 
 // The objects of the most recent build of the game scene.
 const GameSceneRefs& CurrentGameScene();

@@ -35,7 +35,7 @@ struct Window {
     int w, h;
 };
 
-class CameraTest : public BoardTest {
+class CameraTest : public board_test::GameWithHudTest {
 protected:
     // Window pixels (y down) of a world point, as the renderer projects it.
     glm::vec2 Pixel(glm::vec3 world, Window window) const {

@@ -167,6 +167,8 @@ TEST_F(ProgressFixture, TheGameOverScreenComesAfterFiveSecondsOrAtTheFirstTap) {
 }
 
 TEST_F(ProgressFixture, TheBackKeyPausesResumesHurriesTheEndAndLeavesTheOverGame) {
+    // The way out to the menu goes through the HUD's screens.
+    withHud = true;
     engine::World::Get().RegisterScene(0, [] {});
     Begin(SpawnControllerType::STANDARD);
     Back();

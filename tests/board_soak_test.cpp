@@ -13,17 +13,7 @@ using engine::GameObject;
 namespace {
 
 const char* Name(SpawnControllerType mode) {
-    switch (mode) {
-        case SpawnControllerType::STANDARD:
-            return "STANDARD";
-        case SpawnControllerType::SURVIVAL:
-            return "SURVIVAL";
-        case SpawnControllerType::TIME_CHALLENGE:
-            return "TIME TRIAL";
-        case SpawnControllerType::BRICK_PICK:
-            return "BRICK PICK";
-    }
-    return "?";
+    return GameModeOf(mode).title;
 }
 
 struct SoakFixture : BoardTest {

@@ -81,12 +81,13 @@ protected:
         hud = nullptr;
     }
 
-    // Loads the game scene and runs its first frame (the HUD's and the board's start).
+    // Loads the game scene and runs its first frame (the board's start, and the HUD's when the
+    // test asks for one).
     void StartGame(SpawnControllerType mode = SpawnControllerType::STANDARD,
                    ThemeTypes theme = ThemeTypes::ARCH) {
         DataManager::Instance()->SetCurrentSpawnControllerType(mode);
         DataManager::Instance()->themeType = theme;
-        engine::World::Get().RegisterScene(1, BuildGameScene);
+        engine::World::Get().RegisterScene(1, withHud ? BuildGameScene : BuildGameSceneWithoutHud);
         engine::World::Get().LoadScene(1);
         engine::World::Get().Flush();
         board = CurrentGameScene().board;
@@ -99,6 +100,8 @@ protected:
 
     void Step(int frames, float dt = 1.0f / 60.0f) { testing_support::StepFrames(frames, dt); }
 
+    // The board plays alone unless a test is about what the HUD does with it.
+    bool withHud = false;
     // StartGame closes the first game's tutorial card, as a player does before playing.
     bool closeTutorial = true;
 
@@ -224,6 +227,12 @@ protected:
     std::uint64_t seed = 12345;
     SpawnController* board = nullptr;
     ScoreController* hud = nullptr;
+};
+
+// The board with the HUD over it, for tests of what the HUD does with the game.
+class GameWithHudTest : public BoardTest {
+protected:
+    GameWithHudTest() { withHud = true; }
 };
 
 }  // namespace board_test

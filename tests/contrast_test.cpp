@@ -164,7 +164,7 @@ struct Worst {
     }
 };
 
-class ContrastDrift : public board_test::BoardTest {};
+class ContrastDrift : public board_test::GameWithHudTest {};
 
 TEST_F(ContrastDrift, TheHudItsCardsAndThePieceRimHoldOverEveryThemeStep) {
     StartGame();
@@ -337,7 +337,7 @@ TEST_F(ContrastMenu, TheSubtitleTheBandTitleAndTheDockHoldOverEveryThemeStep) {
 namespace {
 
 // The game scene drawn by the GL backend on a hidden offscreen window of the reference size.
-class ContrastFrame : public board_test::BoardTest {
+class ContrastFrame : public board_test::GameWithHudTest {
 protected:
     static constexpr int kW = 540, kH = 960;
 

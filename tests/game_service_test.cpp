@@ -714,7 +714,7 @@ TEST_F(ReconcileTest, FlagsRefillAFreshDatabaseAndRowsSetTheirFlags) {
 
 // ---- What the game reports, from where it happens ----------------------------------------
 
-class AchievementTriggerTest : public board_test::BoardTest {
+class AchievementTriggerTest : public board_test::GameWithHudTest {
 protected:
     enum class Play { ClearALine, EndAt1000 };
     void SetUp() override {

@@ -27,7 +27,7 @@
 
 namespace {
 
-class HudTest : public board_test::BoardTest {
+class HudTest : public board_test::GameWithHudTest {
 protected:
     bool Shown(engine::UIText* text) const { return text->gameObject()->activeSelf(); }
     // One step as the shell runs it: the frame's presses, the UI's turn, then the world's.

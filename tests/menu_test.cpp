@@ -18,6 +18,7 @@
 #include "audio/AudioManager.h"
 #include "board/ColoredMesh.h"
 #include "board/GameLine.h"
+#include "board/GameModes.h"
 #include "colour/ColorUtils.h"
 #include "colour/ThemeColorHandler.h"
 #include "data/DataManager.h"
@@ -210,6 +211,43 @@ void SaveBests(const std::array<float, 4>& bests) {
     }
     ASSERT_TRUE(data->SaveData());
     DataManager::ResetForTests();
+}
+
+// The mode card has a button per entry of the mode table, with its title and its line, and is
+// tall enough for all of them above its bottom row.
+TEST_F(MenuTest, TheModeCardHasAButtonPerModeFromTheTable) {
+    StartMenu();
+    menu->mainMenuContainer->SetActive(false);
+    menu->gameModContainer->SetActive(true);
+    engine::UISystem::Layout(540, 960);
+    const engine::UIRect* card =
+        menu->modButtons[0]->gameObject()->parent()->GetComponent<engine::UIRect>();
+    const engine::UIRect* back = nullptr;
+    for (int c = 0; c < card->gameObject()->childCount(); ++c)
+        if (card->gameObject()->GetChild(c)->name() == "Back")
+            back = card->gameObject()->GetChild(c)->GetComponent<engine::UIRect>();
+    ASSERT_NE(back, nullptr);
+    float previousBottom = card->screenMin.y;
+    for (const GameMode& mode : GameModes()) {
+        SCOPED_TRACE(mode.title);
+        const int m = static_cast<int>(mode.type);
+        // A locked mode's label says so; the title it shows once open is the table's.
+        EXPECT_EQ(menu->modeTitles[static_cast<std::size_t>(m)], mode.title);
+        EXPECT_EQ(menu->modButtons[static_cast<std::size_t>(m)]
+                      ->gameObject()
+                      ->GetChild(0)
+                      ->GetComponent<engine::UIText>()
+                      ->text,
+                  mode.description);
+        const engine::UIRect* button = menu->modButtons[static_cast<std::size_t>(m)]
+                                           ->gameObject()
+                                           ->GetComponent<engine::UIRect>();
+        EXPECT_GE(button->screenMin.y, previousBottom);
+        previousBottom = button->screenMin.y + button->screenSize.y;
+    }
+    EXPECT_EQ(Label(0), "STANDARD\n");
+    EXPECT_LT(previousBottom, back->screenMin.y);
+    EXPECT_LE(back->screenMin.y + back->screenSize.y, card->screenMin.y + card->screenSize.y);
 }
 
 // Each menu start reads the saved bests into the mode buttons: a locked mode shows its padlock,

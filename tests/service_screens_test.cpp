@@ -23,7 +23,7 @@ namespace {
 using engine::NavAction;
 using engine::UINavigation;
 
-class ServiceScreensTest : public board_test::BoardTest {
+class ServiceScreensTest : public board_test::GameWithHudTest {
 protected:
     void SetUp() override {
         BoardTest::SetUp();

@@ -333,7 +333,7 @@ TEST_F(MenuSettingsTest, TheBackKeyClosesControlsThenSettingsThenReachesTheMenu)
     EXPECT_TRUE(menu->exitPopUtils->pauseDialogRate->gameObject()->activeSelf());
 }
 
-class PauseCardTest : public board_test::BoardTest {
+class PauseCardTest : public board_test::GameWithHudTest {
 protected:
     void SetUp() override {
         BoardTest::SetUp();
