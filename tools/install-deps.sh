@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game and its tests need, when any is missing.
 # Usage: tools/install-deps.sh [build|test|bench|windows]
-# bench adds a virtual X server for the windowed benchmark (tools/perf-bench.py).
+# bench adds a virtual X server, a window manager and xdotool for the windowed benchmark
+# (tools/perf-bench.py).
 set -euo pipefail
 
 # The game loads SDL2_mixer when the sound device opens rather than linking it: the -dev package
@@ -22,7 +23,7 @@ if [ "${1:-build}" = "test" ]; then
                debootstrap lintian)
 fi
 if [ "${1:-build}" = "bench" ]; then
-    packages+=(libbenchmark-dev xvfb)
+    packages+=(libbenchmark-dev xvfb openbox xdotool)
 fi
 if [ "${1:-build}" = "windows" ]; then
     # The Windows cross build and its tests under wine (tools/windows/test-windows.sh, which
