@@ -66,6 +66,8 @@ public:
     Renderer* renderer() const;
     // Steps run so far by this app.
     long long framesRun() const { return loop_.framesRun(); }
+    // Pictures drawn so far (a frame under a card's shade may show the last one again).
+    long long picturesDrawn() const { return loop_.picturesDrawn(); }
     // The size of the picture in pixels: the window's drawing surface, else --width x --height.
     void DrawableSize(int& width, int& height) const;
     // The seed of the shared random source: --seed, or one taken from the clock.

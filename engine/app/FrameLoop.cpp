@@ -40,6 +40,9 @@ public:
         ++frames_;
     }
 
+    // A frame that showed nothing new: the next gap counts from here.
+    void Skipped(Clock::time_point now) { last_ = now; }
+
     void Report() const {
         const double seconds = std::chrono::duration<double>(last_ - start_).count();
         QLOG_INFO("%lld frames in %.2f s, longest gap %.1f ms, %lld gaps over %.0f ms", frames_,
@@ -60,12 +63,12 @@ FrameLoop::FrameLoop(const AppOptions& options, const FrameHooks& hooks)
 
 FrameLoop::~FrameLoop() = default;
 
-int FrameLoop::StepsForFrame(double measuredSeconds, double& accumulator) {
+int FrameLoop::StepsForFrame(double measuredSeconds, double& accumulator, int maxSteps) {
     accumulator += std::max(0.0, measuredSeconds);
     int steps = static_cast<int>(accumulator / kFixedStep);
-    if (steps > kMaxCatchUpSteps) {
+    if (steps > maxSteps) {
         // A stall (a dragged window, a slow disk): catch up a little, let the rest go.
-        steps = kMaxCatchUpSteps;
+        steps = maxSteps;
         accumulator = 0.0;
     } else {
         accumulator -= steps * kFixedStep;
@@ -100,7 +103,11 @@ bool FrameLoop::Step() {
     if (!options_.headless) {
         const double measured =
             framesRun_ == 0 ? 0.0 : std::chrono::duration<double>(now - lastFrame_).count();
-        steps = hooks_.frameSteps ? hooks_.frameSteps() : StepsForFrame(measured, accumulator_);
+        // A hidden window's loop waited for events: it takes the steps of the wait.
+        steps = hooks_.frameSteps
+                    ? hooks_.frameSteps()
+                    : StepsForFrame(measured, accumulator_,
+                                    platform_->hidden() ? kHiddenMaxSteps : kMaxCatchUpSteps);
         Time::realtimeSinceStartup = std::chrono::duration<double>(now - start_).count();
     }
     lastFrame_ = now;
@@ -123,8 +130,8 @@ bool FrameLoop::Step() {
         UISystem::HandleInput();
 
         world_->BeginFrame(kFixedStep);
-        // One picture per displayed frame: the last step of the frame draws it.
-        const bool draws = i == steps - 1;
+        // At most one picture per displayed frame: the last step of the frame draws it.
+        const bool draws = i == steps - 1 && WantsPicture();
         if (draws) Draw();
         world_->EndFrame();
         // A capture asked for in a step that does not draw (one of a frame's catch-up steps) is
@@ -147,14 +154,28 @@ bool FrameLoop::Step() {
         if (!running_) break;
     }
     // No step was due (a display faster than the steps): show the world as it stands.
-    if (!drawn) Draw();
-    platform_->Present();
-    pacing_->Frame(Clock::now());
-    platform_->FrameShown();
+    if (!drawn && steps == 0 && WantsPicture()) {
+        Draw();
+        drawn = true;
+    }
+    // A frame without a new picture leaves the last one on the screen.
+    if (drawn) {
+        platform_->Present();
+        pacing_->Frame(Clock::now());
+        platform_->FrameShown();
+    } else {
+        pacing_->Skipped(Clock::now());
+    }
     return running_;
 }
 
 void FrameLoop::Pace() {
+    // Hidden: nothing to show until an event comes (or the wait's steps are due).
+    if (running_ && platform_->hidden()) {
+        platform_->WaitForEvents(kHiddenWaitMs);
+        deadline_ = Clock::now();
+        return;
+    }
     // Our own pacing: vsync may do nothing (offscreen, some drivers) or pace differently.
     if (running_ && !options_.headless && Application::targetFrameRate > 0) {
         const auto period = std::chrono::duration_cast<Clock::duration>(
@@ -186,10 +207,36 @@ bool FrameLoop::Finished() const {
     return false;
 }
 
+namespace {
+
+// What the UI's last layout says, for the redraw policy.
+RedrawPolicy::Screen LaidOutScreen(int width, int height) {
+    return {UISystem::coverIndex() >= 0, UISystem::coverOpacity(), UISystem::overCoverDigest(),
+            width, height};
+}
+
+}  // namespace
+
 void FrameLoop::Draw() {
     int w = 0, h = 0;
     platform_->DrawableSize(w, h);
     platform_->renderer()->Render(*world_, w, h);
+    ++picturesDrawn_;
+    redraw_.Drawn(elapsed_, LaidOutScreen(w, h));
+}
+
+bool FrameLoop::WantsPicture() {
+    if (platform_->TakePictureLost()) redraw_.Invalidate();
+    // The null renderer's frames cost nothing; a capture asked for is served from a new picture.
+    if (options_.nullRenderer || ScreenCapture::pending()) return true;
+    const bool hidden = platform_->hidden();
+    if (!hidden && !redraw_.NeedsLayout(platform_->focused())) return true;
+    int w = 0, h = 0;
+    platform_->DrawableSize(w, h);
+    // The game may read the rects' places in any frame, drawn or not.
+    UISystem::Layout(w, h);
+    if (hidden) return false;
+    return redraw_.Wants(elapsed_, platform_->focused(), LaidOutScreen(w, h));
 }
 
 bool FrameLoop::WriteScreenshot() {

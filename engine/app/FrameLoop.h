@@ -13,6 +13,10 @@
 // frames they wait for the next frame time (Pace). The key and pointer flags of a frame (back
 // key, press, release) hold until a step has run. --frames and --seconds count steps and their
 // time in every run.
+// Under a card's shade or without the focus a frame may leave the last picture on the screen
+// (RedrawPolicy: no draw, no swap). A minimised or hidden window draws nothing; Pace then waits
+// for its events up to kHiddenWaitMs instead of the next frame time, and the next frame takes
+// the steps of the wait (at most kHiddenMaxSteps).
 //
 // Begin once; then Step (and Pace, where the loop is the program's own) until Step returns
 // false; then End.
@@ -21,6 +25,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+
+#include "engine/app/RedrawPolicy.h"
 
 namespace engine {
 
@@ -46,6 +52,8 @@ class FrameLoop {
 public:
     static constexpr float kFixedStep = 1.0f / 60.0f;
     static constexpr int kMaxCatchUpSteps = 4;
+    static constexpr int kHiddenWaitMs = 100;
+    static constexpr int kHiddenMaxSteps = 8;
 
     FrameLoop(const AppOptions& options, const FrameHooks& hooks);
     ~FrameLoop();
@@ -64,12 +72,15 @@ public:
 
     // Steps run so far.
     long long framesRun() const { return framesRun_; }
+    // Pictures drawn so far.
+    long long picturesDrawn() const { return picturesDrawn_; }
     // Set when the --screenshot could not be written.
     bool screenshotFailed() const { return screenshotFailed_; }
 
     // Adds a displayed frame's measured time to the accumulator and returns the steps to take
-    // now (at most kMaxCatchUpSteps), leaving the remainder in the accumulator.
-    static int StepsForFrame(double measuredSeconds, double& accumulator);
+    // now (at most maxSteps), leaving the remainder in the accumulator.
+    static int StepsForFrame(double measuredSeconds, double& accumulator,
+                             int maxSteps = kMaxCatchUpSteps);
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -77,6 +88,8 @@ private:
 
     bool Finished() const;
     void Draw();
+    // Whether the frame draws a new picture (RedrawPolicy); the UI is laid out for it either way.
+    bool WantsPicture();
     bool WriteScreenshot();
 
     const AppOptions& options_;
@@ -95,6 +108,8 @@ private:
     bool stepped_ = true;
     bool running_ = false;
     long long framesRun_ = 0;
+    long long picturesDrawn_ = 0;
+    RedrawPolicy redraw_;
     bool screenshotWritten_ = false;
     bool screenshotFailed_ = false;
 };

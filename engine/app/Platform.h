@@ -30,6 +30,15 @@ public:
     virtual void Present() = 0;
     // After the frame was shown and timed: what waits until a first picture is up starts here.
     virtual void FrameShown() = 0;
+    // What the player can see, as the system's events told it: whether the window has the
+    // focus, and whether it is minimised or hidden. A headless run is focused and shown.
+    virtual bool focused() const { return true; }
+    virtual bool hidden() const { return false; }
+    // True once after the picture on the screen was lost or spoilt (the window exposed, shown
+    // again, resized): the next frame draws anew.
+    virtual bool TakePictureLost() { return false; }
+    // Waits until an event comes or `ms` milliseconds have passed (a hidden window's loop).
+    virtual void WaitForEvents(int /*ms*/) {}
     // The picture's size in pixels: the drawing surface, else the asked-for size.
     virtual void DrawableSize(int& width, int& height) const = 0;
     // The active backend (valid between Start and Stop).

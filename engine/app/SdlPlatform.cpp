@@ -220,6 +220,42 @@ void SdlPlatform::HandleWindowEvent(const SDL_WindowEvent& e) {
         default:
             break;
     }
+    // What the frame loop draws follows what can be seen.
+    switch (e.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            focused_ = false;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            focused_ = true;
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+            hidden_ = true;
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            hidden_ = false;
+            pictureLost_ = true;
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            pictureLost_ = true;
+            break;
+        default:
+            break;
+    }
+}
+
+bool SdlPlatform::TakePictureLost() {
+    const bool lost = pictureLost_;
+    pictureLost_ = false;
+    return lost;
+}
+
+void SdlPlatform::WaitForEvents(int ms) {
+    // Leaves the event in the queue for the next frame's PollEvents.
+    SDL_WaitEventTimeout(nullptr, ms);
 }
 
 bool SdlPlatform::PollEvents() {

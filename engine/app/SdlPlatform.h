@@ -7,8 +7,9 @@
 // probed first when multisampling depends on it) and the renderer made on it; without a GL
 // renderer, the null one; Started; the sound front (a device when OpensSoundDevice).
 // A focus lost or a window minimised (and the system's background notice) sends the
-// application-paused notification; getting it back sends the resumed one. F11 and Alt+Enter
-// toggle fullscreen.
+// application-paused notification; getting it back sends the resumed one. The window's events
+// also tell the frame loop whether the window has the focus, is hidden or lost its picture.
+// F11 and Alt+Enter toggle fullscreen.
 #pragma once
 
 #include <memory>
@@ -38,6 +39,10 @@ public:
     Renderer* renderer() const override { return renderer_.get(); }
     bool SetFullscreen(bool fullscreen) override;
     bool fullscreen() const override;
+    bool focused() const override { return focused_; }
+    bool hidden() const override { return hidden_; }
+    bool TakePictureLost() override;
+    void WaitForEvents(int ms) override;
     std::vector<std::string> AssetFolderCandidates(const std::string& given) const override;
 
 protected:
@@ -75,6 +80,10 @@ private:
     bool sdlStarted_ = false;
     bool audioStarted_ = false;
     bool paused_ = false;
+    // As the window's events tell them.
+    bool focused_ = true;
+    bool hidden_ = false;
+    bool pictureLost_ = false;
     // The finger that drives the pointer, or -1 when none is down.
     long long fingerId_ = -1;
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string_view>
 
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
@@ -49,6 +51,8 @@ struct State {
     int windowHeight = 0;
     float scale = 1.0f;
     const UIButton* pressed = nullptr;
+    int cover = -1;
+    std::uint64_t digest = 0;
 };
 
 State& S() {
@@ -166,6 +170,59 @@ void Walk(GameObject* object, UIRect* rect, const Parent& parent) {
     }
 }
 
+// FNV-1a over the bytes of each value.
+class Digest {
+public:
+    template <typename T>
+    void Add(const T& value) {
+        unsigned char bytes[sizeof(T)];
+        std::memcpy(bytes, &value, sizeof(T));
+        for (unsigned char b : bytes) value_ = (value_ ^ b) * 1099511628211ull;
+    }
+    void Add(std::string_view text) {
+        Add(text.size());
+        for (char c : text) value_ = (value_ ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    std::uint64_t value() const { return value_; }
+
+private:
+    std::uint64_t value_ = 14695981039346656037ull;
+};
+
+bool CoversWindow(const UIDrawItem& item, int widthPx, int heightPx) {
+    if (item.kind != UIDrawItem::Kind::Panel || !item.image) return false;
+    if (item.alpha * item.image->color.a < UISystem::kCoverAlpha) return false;
+    // Half a pixel of slack for the rounding of a stretched rect.
+    return item.min.x <= 0.5f && item.min.y <= 0.5f &&
+           item.min.x + item.size.x >= static_cast<float>(widthPx) - 0.5f &&
+           item.min.y + item.size.y >= static_cast<float>(heightPx) - 0.5f;
+}
+
+void FindCover(State& s) {
+    s.cover = -1;
+    for (std::size_t i = s.items.size(); i-- > 0;)
+        if (CoversWindow(s.items[i], s.windowWidth, s.windowHeight)) {
+            s.cover = static_cast<int>(i);
+            break;
+        }
+    Digest d;
+    d.Add(s.windowWidth);
+    d.Add(s.windowHeight);
+    for (std::size_t i = static_cast<std::size_t>(std::max(s.cover, 0)); i < s.items.size(); ++i) {
+        const UIDrawItem& item = s.items[i];
+        d.Add(item.kind);
+        d.Add(item.min);
+        d.Add(item.size);
+        d.Add(item.alpha);
+        d.Add(item.pixelScale);
+        d.Add(static_cast<const void*>(item.image));
+        d.Add(static_cast<const void*>(item.text));
+        if (item.image) d.Add(std::string_view(item.image->image));
+        if (item.text) d.Add(std::string_view(item.text->text));
+    }
+    s.digest = d.value();
+}
+
 bool HasRectAncestor(const GameObject* object) {
     for (const GameObject* p = object->parent(); p; p = p->parent())
         if (p->GetComponent<UIRect>()) return true;
@@ -205,6 +262,22 @@ void UISystem::Layout(int widthPx, int heightPx) {
         Walk(entry.object, entry.rect, window);
     }
     s.scratch.clear();
+    FindCover(s);
+}
+
+int UISystem::coverIndex() {
+    return S().cover;
+}
+
+float UISystem::coverOpacity() {
+    const State& s = S();
+    if (s.cover < 0) return 0.0f;
+    const UIDrawItem& item = s.items[static_cast<std::size_t>(s.cover)];
+    return item.alpha * item.image->color.a;
+}
+
+std::uint64_t UISystem::overCoverDigest() {
+    return S().digest;
 }
 
 const std::vector<UIDrawItem>& UISystem::drawList() {

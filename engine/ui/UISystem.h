@@ -49,6 +49,18 @@ public:
     // Lays out every rect for a window of widthPx x heightPx and rebuilds the draw list.
     static void Layout(int widthPx, int heightPx);
     static const std::vector<UIDrawItem>& drawList();
+    // A card's shade: a plain panel over the whole window that lets at most this much of what
+    // is under it through.
+    static constexpr float kCoverAlpha = 0.5f;
+    // The last layout's topmost shade (an index into drawList()), or -1 when none covers the
+    // window: the 3D scene and everything listed before it are seen only through it.
+    static int coverIndex();
+    // How much of what is under it the shade hides (its alpha, times its colour's): 0 for none.
+    static float coverOpacity();
+    // A digest of what the last layout drew over its shade (the whole list when there is none)
+    // and of the window's size: where each item is, its alpha, its text and image; not its
+    // colours, which drift with the theme. Equal digests: nothing over the shade moved.
+    static std::uint64_t overCoverDigest();
     // The window size of the last layout in pixels; 0 x 0 before the first.
     static glm::ivec2 windowSize();
 
