@@ -3,6 +3,7 @@
 #include "engine/app/App.h"
 #include "services/GameServiceCatalogue.h"
 #include "services/ServiceCallbacks.h"
+#include "services/WebSharePlatform.h"
 
 DesktopServices::DesktopServices(const Options& options) {
     LocalGameService::Options service;
@@ -21,7 +22,11 @@ DesktopServices::DesktopServices(const Options& options) {
         app_ = std::make_unique<HeadlessAppPlatform>();
         AppPlatform::Install(app_.get());
     } else {
+#if defined(__EMSCRIPTEN__)
+        share_ = std::make_unique<WebSharePlatform>(folder);
+#else
         share_ = std::make_unique<DesktopSharePlatform>(folder);
+#endif
     }
     SharePlatform::Install(share_.get());
 }

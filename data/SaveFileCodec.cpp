@@ -1,12 +1,13 @@
 #include "data/SaveFileCodec.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <set>
 #include <string_view>
 #include <utility>
+
+#include "engine/core/BitCast.h"
 
 namespace {
 

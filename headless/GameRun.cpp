@@ -406,7 +406,15 @@ void GameRun::Finish() {
         if (!engine::WriteOutputFile(path, line.data(), line.size(), &error))
             WriteFailed(option, error.message);
     };
-    if (!options_.summary.empty()) writeOut(options_.summary, "--summary", Summary());
+#if defined(__EMSCRIPTEN__)
+    // A page's standard output is its console, among every other line there: a marker lets
+    // whoever started the run find its summary.
+    const std::string summaryMarker = options_.summary == "-" ? "quadrelle summary: " : "";
+#else
+    const std::string summaryMarker;
+#endif
+    if (!options_.summary.empty())
+        writeOut(options_.summary, "--summary", summaryMarker + Summary());
     if (!options_.labels.empty()) writeOut(options_.labels, "--labels", Labels());
     // Standard output closed or on a full disk: the lines did not arrive.
     if (toStdout && (std::fflush(stdout) != 0 || std::ferror(stdout)))

@@ -5,6 +5,7 @@
 #include "engine/app/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "util/SceneId.h"
 
 #ifndef QUADRELLE_PACKAGE_ID
 #define QUADRELLE_PACKAGE_ID "com.quadrelle.game"
@@ -29,8 +30,15 @@ const std::string& PackageId() {
 }
 
 void DesktopAppPlatform::Quit() {
+#if defined(__EMSCRIPTEN__)
+    // A page cannot close its own tab, and a page that stopped would leave a still picture:
+    // the player leaves the game by leaving the page, and QUIT goes back to the menu.
+    QLOG_INFO("quit requested: a page stays open, back to the menu");
+    LoadScene(SceneId::MAIN_MENU);
+#else
     QLOG_INFO("quit requested");
     engine::Application::Quit();
+#endif
 }
 
 std::string DesktopAppPlatform::StoreWebAddress(const std::string& packageId) {

@@ -69,7 +69,9 @@ constexpr std::size_t kMaxKept = 512;
 LocalGameService::LocalGameService(Options options) : options_(std::move(options)) {
     if (!options_.now) options_.now = NowIso8601;
     if (!options_.asideStamp) options_.asideStamp = PreciseStamp;
+#if !defined(__EMSCRIPTEN__)
     worker_ = std::thread([this] { Run(); });
+#endif
 }
 
 LocalGameService::~LocalGameService() {
@@ -79,6 +81,9 @@ LocalGameService::~LocalGameService() {
     }
     wake_.notify_all();
     if (worker_.joinable()) worker_.join();
+#if defined(__EMSCRIPTEN__)
+    WriteKeptAtEnd();
+#endif
     CloseDatabase();
     // Completions still waiting refer to this service.
     ServiceCallbacks::Clear();
@@ -115,6 +120,17 @@ void LocalGameService::Activate() {
 }
 
 void LocalGameService::Enqueue(Job job) {
+#if defined(__EMSCRIPTEN__)
+    // A page has one thread: the request runs now (the database is a file in the page's memory,
+    // quick to reach), and its completion still arrives at a later frame through
+    // ServiceCallbacks. What waits for the database is tried again first, as the worker would
+    // between requests.
+    if (HasDeferred()) Retry();
+    job();
+    // What SQLite wrote goes on into the page's IndexedDB.
+    engine::os::FlushFolder(std::filesystem::path(options_.databasePath).parent_path().string());
+    return;
+#endif
     {
         std::lock_guard<std::mutex> guard(lock_);
         jobs_.push_back(std::move(job));
@@ -155,6 +171,10 @@ void LocalGameService::Run() {
         if (jobs_.empty()) idle_.notify_all();
     }
     guard.unlock();
+    WriteKeptAtEnd();
+}
+
+void LocalGameService::WriteKeptAtEnd() {
     // A last chance for what was kept: the lock may have gone meanwhile.
     if (!kept_.empty() && !(EnsureOpen() && StoreKept()))
         QLOG_WARN(

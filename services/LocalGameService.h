@@ -5,7 +5,9 @@
 // and times in ISO 8601 (UTC). Its two screens are drawn by the game (GameServiceScreens).
 //
 // The database lives on a worker thread: every request is queued there in order and its
-// completion comes back through ServiceCallbacks, so the game never waits for the disk. The
+// completion comes back through ServiceCallbacks, so the game never waits for the disk (in a
+// web page, which has one thread, the request runs when it is made and its completion comes
+// back the same way). The
 // local player signs in once the database is open, a frame after asking at the earliest; with
 // `offline` set every sign-in fails. SQL takes its values as bound parameters only.
 //
@@ -115,6 +117,8 @@ private:
 
     void Enqueue(Job job);
     void Run();
+    // At the end: writes what was kept, or says what was not written.
+    void WriteKeptAtEnd();
     // Worker side.
     bool EnsureOpen();
     Check OpenAndCheck(std::string* why, bool* busy);

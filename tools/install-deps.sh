@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game and its tests need, when any is missing.
-# Usage: tools/install-deps.sh [build|test|bench|windows]
+# Usage: tools/install-deps.sh [build|test|bench|windows|web]
 # bench adds a virtual X server, a window manager and xdotool for the windowed benchmark
 # (tools/perf-bench.py).
 set -euo pipefail
@@ -32,6 +32,14 @@ if [ "${1:-build}" = "windows" ]; then
     packages=(cmake g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
               binutils-mingw-w64-x86-64 dpkg-dev tcl wine wine64 xvfb xauth
               libgles-dev libglm-dev libstb-dev)
+fi
+if [ "${1:-build}" = "web" ]; then
+    # The web build (tools/web/build-deps.sh, the "web" preset) and its browser test: Debian's
+    # emscripten, dpkg-dev and tcl to fetch and build the libraries from Debian's sources,
+    # vorbis-tools to encode the music, chromium and node for the test (npm fetches its
+    # playwright-core; a node that brings its own npm needs no npm package).
+    packages=(cmake emscripten dpkg-dev tcl vorbis-tools chromium nodejs libglm-dev libstb-dev)
+    if ! command -v npm >/dev/null; then packages+=(npm); fi
 fi
 
 missing=()

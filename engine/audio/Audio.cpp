@@ -27,6 +27,8 @@ struct State {
     // While the device opens: the backend above, which takes it over.
     HandoverBackend* handover = nullptr;
     std::future<Opened> opening;
+    // A page: the opening waiting for the player's first touch, click or key.
+    std::function<Opened()> waiting;
     bool device = false;
     // Starts at 1 so that 0 never names a live backend.
     std::uint32_t generation = 1;
@@ -38,6 +40,21 @@ State& S() {
     static State* s = new State();
     return *s;
 }
+
+#if defined(__EMSCRIPTEN__)
+int OpenAtFirstGesture(void*, SDL_Event* event) {
+    State& s = S();
+    const bool gesture = event->type == SDL_KEYDOWN || event->type == SDL_MOUSEBUTTONDOWN ||
+                         event->type == SDL_FINGERDOWN;
+    if (!gesture || !s.waiting) return 1;
+    SDL_DelEventWatch(OpenAtFirstGesture, nullptr);
+    std::promise<Opened> now;
+    now.set_value(s.waiting());
+    s.waiting = nullptr;
+    s.opening = now.get_future();
+    return 1;
+}
+#endif
 }  // namespace
 
 void Audio::Init(bool allowDevice) {
@@ -56,6 +73,14 @@ void Audio::Init(bool allowDevice) {
         opened.backend = opener(&opened.error);
         return opened;
     };
+#if defined(__EMSCRIPTEN__)
+    // A page may start sound only while it handles the player's touch, click or key, and has
+    // no thread to open the device on: it opens on the main thread inside the handler of the
+    // first one (SDL reports the event to a watch while the browser's handler runs).
+    s.waiting = open;
+    SDL_AddEventWatch(OpenAtFirstGesture, nullptr);
+    return;
+#endif
     try {
         s.opening = std::async(std::launch::async, [open] {
             Opened opened = open();
@@ -92,6 +117,10 @@ void Audio::Shutdown() {
     State& s = S();
     // The device may still be opening: wait for it, and close what it opened here.
     if (s.opening.valid()) s.opening.get();
+#if defined(__EMSCRIPTEN__)
+    if (s.waiting) SDL_DelEventWatch(OpenAtFirstGesture, nullptr);
+    s.waiting = nullptr;
+#endif
     s.handover = nullptr;
     if (!s.backend) return;
     // Clips and voices still held by sources name the old session and are ignored from now on.
@@ -105,7 +134,7 @@ bool Audio::deviceOpen() {
 }
 
 bool Audio::opening() {
-    return S().opening.valid();
+    return S().opening.valid() || S().waiting != nullptr;
 }
 
 const char* Audio::backendName() {

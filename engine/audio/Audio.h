@@ -7,7 +7,8 @@
 // are drawn. Meanwhile the game plays on a handover backend that keeps the null backend's state;
 // Update takes the finished device over on the main thread, and what plays at that moment (the
 // menu music) starts on it. When opening fails the null backend stays, with one log line saying
-// so.
+// so. In a web page the device opens on the main thread, during the player's first touch, click
+// or key, as browsers start sound only then; until that the handover backend plays.
 #pragma once
 
 #include <cstdint>

@@ -65,6 +65,18 @@ struct MixerApi {
     decltype(&Mix_Playing) Playing;
 };
 
+#if defined(__EMSCRIPTEN__)
+// A page links the mixer (it has no libraries to load): the table names its functions.
+const MixerApi* Mixer(const char*, std::string*) {
+    static const MixerApi api{
+        &Mix_Linked_Version, &Mix_Init,         &Mix_Quit,           &Mix_OpenAudio,
+        &Mix_QuerySpec,      &Mix_CloseAudio,   &Mix_AllocateChannels, &Mix_ReserveChannels,
+        &Mix_HookMusic,      &Mix_LoadWAV_RW,   &Mix_FreeChunk,      &Mix_PlayChannel,
+        &Mix_Volume,         &Mix_Pause,        &Mix_Resume,         &Mix_HaltChannel,
+        &Mix_HaltGroup,      &Mix_GroupChannel, &Mix_Playing};
+    return &api;
+}
+#else
 // Loads the library and fills the table; false with error set, and nothing left loaded, when
 // the library is missing or lacks one of the functions.
 bool LoadMixerApi(const char* libraryName, MixerApi* api, std::string* error) {
@@ -134,6 +146,7 @@ const MixerApi* Mixer(const char* libraryName, std::string* error) {
     }
     return &library.api;
 }
+#endif
 
 // What the header's Mix_LoadWAV does, through the table.
 Mix_Chunk* LoadWav(const MixerApi& mix, const std::string& path) {
@@ -262,11 +275,18 @@ public:
         } else if (wav) {
             // Decoded off the main thread; the header already told the length. What SDL keeps
             // for the decoding thread (an error text) is freed before it ends.
+#if defined(__EMSCRIPTEN__)
+            // A page has no thread to decode on: the clip is decoded now.
+            std::promise<Mix_Chunk*> decoded;
+            decoded.set_value(LoadWav(mix_, path));
+            clip.decoding = decoded.get_future();
+#else
             clip.decoding = std::async(std::launch::async, [&mix = mix_, path] {
                 Mix_Chunk* chunk = LoadWav(mix, path);
                 SDL_TLSCleanup();
                 return chunk;
             });
+#endif
             *length = static_cast<float>(info.seconds());
         } else {
             // Not a WAV the header reader knows (an Ogg file, say): the mixer's own decoders

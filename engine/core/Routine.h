@@ -5,9 +5,10 @@
 // allocate once the arena is warm.
 #pragma once
 
-#include <coroutine>
 #include <cstddef>
 #include <cstdint>
+
+#include "engine/core/Coroutine.h"
 
 namespace engine {
 

@@ -13,6 +13,9 @@
 
 #include <csignal>
 #endif
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
 
 namespace engine::os {
 
@@ -126,6 +129,21 @@ bool ProcessGone(int pid) {
     return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
+#if defined(__EMSCRIPTEN__)
+// A page's files are in its memory: a flush has nothing to wait for. What lasts is the copy in
+// IndexedDB, written after each save (FlushFolder) by the page's script.
+int FlushFile(int) {
+    return 0;
+}
+
+void FlushFolder(const std::string&) {
+    // clang-format off
+    EM_ASM({
+        if (Module['quadrelleSyncData']) Module['quadrelleSyncData']();
+    });
+    // clang-format on
+}
+#else
 int FlushFile(int fd) {
     return ::fsync(fd);
 }
@@ -138,6 +156,7 @@ void FlushFolder(const std::string& folder) {
         ::close(fd);
     }
 }
+#endif
 
 int MoveOver(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str());

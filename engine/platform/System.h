@@ -35,7 +35,9 @@ bool ProcessGone(int pid);
 int FlushFile(int fd);
 
 // Makes a rename inside folder last (fsync of the folder). Windows makes the move itself
-// durable (MoveFileEx with MOVEFILE_WRITE_THROUGH), so there is nothing to do.
+// durable (MoveFileEx with MOVEFILE_WRITE_THROUGH), so there is nothing to do. A web page
+// writes its data folder's changes to IndexedDB (engine/platform/web/page.js); FlushFile does
+// nothing there.
 void FlushFolder(const std::string& folder);
 
 // Puts the file from in place of to in one step, replacing an existing to (POSIX rename,
