@@ -5,7 +5,7 @@
 #include "engine/app/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "util/SceneId.h"
+#include "engine/core/World.h"
 
 #ifndef QUADRELLE_PACKAGE_ID
 #define QUADRELLE_PACKAGE_ID "com.quadrelle.game"
@@ -34,7 +34,8 @@ void DesktopAppPlatform::Quit() {
     // A page cannot close its own tab, and a page that stopped would leave a still picture:
     // the player leaves the game by leaving the page, and QUIT goes back to the menu.
     QLOG_INFO("quit requested: a page stays open, back to the menu");
-    LoadScene(SceneId::MAIN_MENU);
+    // The application's first scene is its menu.
+    engine::World::Get().LoadScene(0);
 #else
     QLOG_INFO("quit requested");
     engine::Application::Quit();
