@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@
 #include "engine/platform/System.h"
 #include "headless/GameRun.h"
 #include "scenes/Scenes.h"
+
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
 
 namespace {
 
@@ -61,6 +66,28 @@ bool AnsweredInformationOption(int argc, char** argv) {
     return false;
 }
 
+// One start of the game: the shell, the game's options, the desktop's services and the run, made
+// in this order and taken down in the reverse.
+struct Game {
+    Game(int argc, char** argv) : app(argc, argv) {}
+    engine::App app;
+    std::optional<GameRunOptions> options;
+    std::optional<DesktopServices> services;
+    std::optional<GameRun> run;
+};
+
+#if defined(__EMSCRIPTEN__)
+// One frame of the page, called by the browser's animation callback. At the end of the run the
+// callbacks stop and the last picture stays; the game is not taken down, as the page lives on.
+void PageFrame(void* data) {
+    Game& game = *static_cast<Game*>(data);
+    if (game.app.RunFrame()) return;
+    emscripten_cancel_main_loop();
+    const int code = game.app.Finish();
+    QLOG_INFO("the game has ended (exit code %d)", code != 0 ? code : game.run->exitCode());
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,23 +99,38 @@ int main(int argc, char** argv) {
     // of one per thread each holding its own freed memory, keeps 2 MiB off the peak.
     mallopt(M_ARENA_MAX, 1);
 #endif
-    engine::App app(argc, argv);
+#if defined(__EMSCRIPTEN__)
+    // A page's main returns to the browser before the first frame, which the browser then asks
+    // for: the game outlives main.
+    Game& game = *new Game(argc, argv);
+#else
+    Game game(argc, argv);
+#endif
+    engine::App& app = game.app;
     if (!app.error().empty()) return app.Run();
     std::string error;
-    auto options = ParseGameRunOptions(app.extraArgs(), &error);
-    if (!options) {
+    game.options = ParseGameRunOptions(app.extraArgs(), &error);
+    if (!game.options) {
         QLOG_ERROR("%s", error.c_str());
         return 2;
     }
     // The save file is read before the first scene, so its folder is needed now.
     if (!app.options().dataDir.empty())
         engine::DataPath::SetPersistentDataPath(app.options().dataDir);
-    DesktopServices services({engine::DataPath::persistentDataPath(), options->gameServiceOffline,
-                              options->picturesDir, app.options().headless});
+    game.services.emplace(DesktopServices::Options{
+        engine::DataPath::persistentDataPath(), game.options->gameServiceOffline,
+        game.options->picturesDir, app.options().headless});
     RegisterScenes();
-    GameRun run(app, *options);
-    services.SettleAtExit(app);
-    if (!run.Begin()) return run.exitCode();
+    game.run.emplace(app, *game.options);
+    game.services->SettleAtExit(app);
+    if (!game.run->Begin()) return game.run->exitCode();
+#if defined(__EMSCRIPTEN__)
+    if (const int code = app.Start(); code != 0) return code;
+    // Every frame from the browser's animation callback, at the display's pace: no loop here.
+    emscripten_set_main_loop_arg(PageFrame, &game, 0, false);
+    return 0;
+#else
     const int code = app.Run();
-    return code != 0 ? code : run.exitCode();
+    return code != 0 ? code : game.run->exitCode();
+#endif
 }

@@ -94,6 +94,8 @@ int App::Start() {
         QLOG_INFO("random seed %llu (replay with --seed %llu)",
                   static_cast<unsigned long long>(seed_), static_cast<unsigned long long>(seed_));
     }
+#if !defined(__EMSCRIPTEN__)
+    // A page has no thread to spare: there the fonts load at the first frame.
     if (!options.nullRenderer) {
         // Text is drawn from the first frame: the fonts load on a worker while SDL and the
         // window start (Font::Get waits for a load still under way).
@@ -106,6 +108,7 @@ int App::Start() {
             // No thread to spare: they load at the first frame.
         }
     }
+#endif
     if (!platform_->Start()) {
         if (fontsLoading_.valid()) fontsLoading_.wait();
         platform_->Stop();

@@ -211,6 +211,10 @@ void SdlPlatform::HandleWindowEvent(const SDL_WindowEvent& e) {
         // not resume it; the player does that from the pause screen.
         case SDL_WINDOWEVENT_FOCUS_LOST:
         case SDL_WINDOWEVENT_MINIMIZED:
+#if defined(__EMSCRIPTEN__)
+        // A page put out of sight (another tab, the phone's home screen) says only that.
+        case SDL_WINDOWEVENT_HIDDEN:
+#endif
             SetPaused(true);
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
