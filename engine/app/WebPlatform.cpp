@@ -49,11 +49,10 @@ void WebPlatform::Started() {
     if (window_) {
         int w = 0, h = 0;
         window_->DrawableSize(w, h);
-        QLOG_INFO("page canvas %d x %d pixels, %s on %s, %d samples per pixel%s", w, h,
-                  renderer_->name(), reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
-                  window_->samples(),
-                  renderer_->edgeSmoothing() || smoothEdgesFromSecondFrame_ ? ", edges smoothed"
-                                                                            : "");
+        QLOG_INFO(
+            "page canvas %d x %d pixels, %s on %s, %d samples per pixel%s", w, h, renderer_->name(),
+            reinterpret_cast<const char*>(glGetString(GL_RENDERER)), window_->samples(),
+            renderer_->edgeSmoothing() || smoothEdgesFromSecondFrame_ ? ", edges smoothed" : "");
     }
 }
 

@@ -68,12 +68,25 @@ struct MixerApi {
 #if defined(__EMSCRIPTEN__)
 // A page links the mixer (it has no libraries to load): the table names its functions.
 const MixerApi* Mixer(const char*, std::string*) {
-    static const MixerApi api{
-        &Mix_Linked_Version, &Mix_Init,         &Mix_Quit,           &Mix_OpenAudio,
-        &Mix_QuerySpec,      &Mix_CloseAudio,   &Mix_AllocateChannels, &Mix_ReserveChannels,
-        &Mix_HookMusic,      &Mix_LoadWAV_RW,   &Mix_FreeChunk,      &Mix_PlayChannel,
-        &Mix_Volume,         &Mix_Pause,        &Mix_Resume,         &Mix_HaltChannel,
-        &Mix_HaltGroup,      &Mix_GroupChannel, &Mix_Playing};
+    static const MixerApi api{&Mix_Linked_Version,
+                              &Mix_Init,
+                              &Mix_Quit,
+                              &Mix_OpenAudio,
+                              &Mix_QuerySpec,
+                              &Mix_CloseAudio,
+                              &Mix_AllocateChannels,
+                              &Mix_ReserveChannels,
+                              &Mix_HookMusic,
+                              &Mix_LoadWAV_RW,
+                              &Mix_FreeChunk,
+                              &Mix_PlayChannel,
+                              &Mix_Volume,
+                              &Mix_Pause,
+                              &Mix_Resume,
+                              &Mix_HaltChannel,
+                              &Mix_HaltGroup,
+                              &Mix_GroupChannel,
+                              &Mix_Playing};
     return &api;
 }
 #else

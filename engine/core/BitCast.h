@@ -5,13 +5,11 @@
 #include <bit>
 
 #if !defined(__cpp_lib_bit_cast)
-#include <type_traits>
-
 namespace std {
+// The builtin refuses types that are not trivially copyable.
 template <class To, class From>
-    requires(sizeof(To) == sizeof(From) && is_trivially_copyable_v<To> &&
-             is_trivially_copyable_v<From>)
 constexpr To bit_cast(const From& from) noexcept {
+    static_assert(sizeof(To) == sizeof(From), "bit_cast between types of different sizes");
     return __builtin_bit_cast(To, from);
 }
 }  // namespace std
