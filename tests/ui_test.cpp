@@ -15,6 +15,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
+#include "engine/ui/DistanceField.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/UISystem.h"
 #include "headless/GameRun.h"
@@ -399,6 +400,26 @@ TEST_F(FontCacheTest, ForeignOrDamagedCachesAreBakedAgain) {
         EXPECT_FALSE(font->fromCache()) << c.name;
         ExpectSameFont(*reference, *font);
         EXPECT_EQ(bytesOf(cache), good) << c.name << ": the cache is not rewritten";
+    }
+}
+
+// A filled 8 x 8 block and one half-covered pixel on a 20 x 20 field: the value is the edge value
+// plus the scale times the distance to the nearest pixel of the other side (inside positive), and
+// stops at 0 and 255.
+TEST(FontTest, CoverageBecomesSignedDistance) {
+    constexpr int kSide = 20, kOnEdge = 128;
+    constexpr float kScale = 16.0f;
+    std::vector<std::uint8_t> pixels(kSide * kSide, 0);
+    for (int y = 6; y < 14; ++y)
+        for (int x = 6; x < 14; ++x) pixels[y * kSide + x] = 255;
+    pixels[18 * kSide + 18] = 128;
+    engine::CoverageToDistance(pixels, kSide, kSide, kOnEdge, kScale);
+    struct Case {
+        int x, y, value;
+    };
+    for (const Case& c : {Case{10, 10, 128 + 4 * 16}, Case{6, 10, 128 + 16}, Case{5, 10, 128 - 16},
+                          Case{2, 10, 128 - 4 * 16}, Case{18, 18, 128}, Case{0, 0, 0}}) {
+        EXPECT_EQ(pixels[c.y * kSide + c.x], c.value) << c.x << ", " << c.y;
     }
 }
 

@@ -9,6 +9,9 @@
 // matched with a bake or a cache, and the other shipped font stands in for it. Glyph
 // metrics and kerning are kept in bake pixels; the measuring helpers scale them to a font size in
 // reference pixels. Text is UTF-8; code points without a glyph draw as '?'.
+//
+// Font.cpp chooses the files, loads and measures; FontBake.cpp bakes (with DistanceField.h);
+// FontCache.cpp reads and writes the atlas file format of the bakes and caches.
 #pragma once
 
 #include <cstdint>
@@ -17,11 +20,9 @@
 #include <string_view>
 #include <vector>
 
-namespace engine {
+#include "engine/ui/Utf8.h"
 
-// The next code point of UTF-8 text at byte i, advancing i. A malformed byte gives U+FFFD and
-// advances by one.
-std::uint32_t DecodeUtf8(std::string_view text, std::size_t& i);
+namespace engine {
 
 class Font {
 public:
