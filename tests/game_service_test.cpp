@@ -18,6 +18,7 @@
 #include "engine/core/Time.h"
 #include "engine/platform/Preferences.h"
 #include "headless/GameRun.h"
+#include "services/BoardAchievements.h"
 #include "services/GameServiceCatalogue.h"
 #include "services/LeaderBoardHandler.h"
 #include "services/LocalGameService.h"
@@ -55,6 +56,32 @@ protected:
     FakeGameService service;
     LeaderBoardHandler* handler = nullptr;
 };
+
+// The board's own achievements: a line removed (asked again for every line until the service
+// confirms the first), and a level only when the score climbed to it.
+TEST_F(LeaderBoardHandlerTest, PlayEarnsTheFirstLineAndALevelReachedByScore) {
+    const struct {
+        const char* what;
+        std::function<void(BoardEvents&)> hear;
+        Ids reported;
+    } cases[] = {
+        {"two lines",
+         [](BoardEvents& e) { e.OnRemovalBatch(2, 12); },
+         {Tessellon::GPGSIds::achievement_first_line_removed,
+          Tessellon::GPGSIds::achievement_first_line_removed}},
+        {"level by score",
+         [](BoardEvents& e) { e.OnLevelChange(2, LevelCause::Score); },
+         {Tessellon::GPGSIds::achievement_new_level_reached}},
+        {"level by targets", [](BoardEvents& e) { e.OnLevelChange(2, LevelCause::Targets); }, {}},
+        {"a new game", [](BoardEvents& e) { e.OnLevelChange(1, LevelCause::NewGame); }, {}},
+    };
+    service.signedIn = true;
+    for (const auto& c : cases) {
+        service.requests.clear();
+        c.hear(SharedBoardAchievements());
+        EXPECT_EQ(service.Ids("progress"), c.reported) << c.what;
+    }
+}
 
 TEST_F(LeaderBoardHandlerTest, SetsTheClientUpOnceWithoutSigningIn) {
     LeaderBoardHandler::Instance();

@@ -824,6 +824,33 @@ TEST_F(HudTest, TheHudShowsTheModesBestAndFollowsTheScorePastIt) {
     EXPECT_EQ(hud->bestText->text, "BEST 1792");
 }
 
+// The read-outs show what the board announces: its targets and their hits, its countdown, its
+// score and level.
+TEST_F(HudTest, TheReadOutsFollowWhatTheBoardAnnounces) {
+    StartGame(SpawnControllerType::BRICK_PICK);
+    ASSERT_TRUE(board->brickPickColors[0]);
+    EXPECT_TRUE(Shown(hud->brickPickCounts[0]));
+    EXPECT_EQ(hud->brickPickCounts[0]->text,
+              std::to_string(board->brickPickColors[0]->brickPickCounts) + "x");
+    EXPECT_FALSE(Shown(hud->brickPickCounts[1]));
+    board->Emit(&BoardEvents::OnTargetHit, 0, 3);
+    EXPECT_EQ(hud->brickPickCounts[0]->text, "3x");
+    EXPECT_TRUE(Shown(hud->brickPickCounts[0]));
+    board->Emit(&BoardEvents::OnTargetHit, 0, 0);
+    EXPECT_FALSE(Shown(hud->brickPickCounts[0]));
+    board->SetScore(321);
+    board->SetLevel(3, LevelCause::Score);
+    EXPECT_EQ(hud->scoreText->text, "321");
+    EXPECT_EQ(hud->Score(), 321);
+    EXPECT_EQ(hud->levelText->text, "3");
+
+    Reset();
+    StartGame(SpawnControllerType::TIME_CHALLENGE);
+    EXPECT_TRUE(Shown(hud->timerText));
+    board->AddTime(40 - board->timeChallengeremainingTime);
+    EXPECT_EQ(hud->timerText->text, "00:40");
+}
+
 TEST_F(HudTest, TheBrickPickCountersHaveACaptionWhileAnyIsShown) {
     StartGame(SpawnControllerType::STANDARD);
     EXPECT_FALSE(Shown(hud->brickPickLabel));
