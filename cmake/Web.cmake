@@ -33,6 +33,13 @@ target_link_options(quadrelle PRIVATE
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=quadrelle_sdl_audio_helpers
   "SHELL:--js-library ${CMAKE_SOURCE_DIR}/engine/platform/web/library.js"
   "SHELL:--preload-file ${QUADRELLE_STAGED_ASSETS}@${QUADRELLE_WEB_ASSETS}")
+# Music rendered as WAV by an earlier configuration of this build folder stays out of the data.
+if(QUADRELLE_MUSIC_OGG)
+  foreach(track IN LISTS QUADRELLE_MUSIC_TRACKS)
+    target_link_options(quadrelle PRIVATE
+      "SHELL:--exclude-file ${QUADRELLE_STAGED_ASSETS}/Sound/${track}.wav")
+  endforeach()
+endif()
 # The page's data file holds the staged assets: the page relinks when they change.
 set_property(TARGET quadrelle APPEND PROPERTY LINK_DEPENDS ${QUADRELLE_MUSIC_FILES}
   ${QUADRELLE_FONT_BAKES})
