@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/GLSceneShaders.h"
 #include "engine/render/GLUIPass.h"
+#include "engine/render/RenderQuality.h"
 #include "engine/ui/UISystem.h"
 
 namespace engine {
@@ -104,6 +106,10 @@ bool GLRenderer::Init() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
     multisampled_ = sampleBuffers > 0;
+    // QUADRELLE_FULL_REDRAW keeps the path every driver takes, for comparing pictures.
+    const auto* rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    skyFirst_ = RenderQuality::IsSoftware(rendererName ? rendererName : "") &&
+                !std::getenv("QUADRELLE_FULL_REDRAW");
     if (const GLenum error = glGetError(); error != GL_NO_ERROR) {
         QLOG_ERROR("GL set-up failed (error 0x%x)", error);
         return false;
@@ -188,15 +194,20 @@ const GLRenderer::GpuMesh* GLRenderer::Upload(Mesh& mesh) {
     return slot;
 }
 
-void GLRenderer::DrawGradient(const Material& material) {
+void GLRenderer::DrawGradient(const Material& material, bool first) {
     glUseProgram(gradient_.program.id());
     SetColor(gradient_.top, FindColor(material, "_TopColor", Color::White(), nullptr));
     SetColor(gradient_.bottom, FindColor(material, "_BottomColor", Color::White(), nullptr));
     glUniform1f(gradient_.invHeight, height_ > 0 ? 1.0f / static_cast<float>(height_) : 0.0f);
     glBindVertexArray(emptyVao_);
-    // Depth-tested against the cleared far plane: pixels the opaque scene covers are skipped.
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
+    // Behind the scene, depth-tested against the cleared far plane: pixels the opaque scene
+    // covers are skipped.
+    if (first) {
+        glDisable(GL_DEPTH_TEST);
+    } else {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+    }
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
@@ -352,6 +363,7 @@ void GLRenderer::Render(World& /*world*/, int widthPx, int heightPx) {
     width_ = widthPx;
     height_ = heightPx;
     stats_ = {};
+    profile_.BeginFrame();
     UISystem::Layout(widthPx, heightPx);
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -428,19 +440,31 @@ void GLRenderer::Render(World& /*world*/, int widthPx, int heightPx) {
     glClearColor(clear.r, clear.g, clear.b, 1.0f);
     glClearDepthf(1.0f);
     glClear(background ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    profile_.End(GLPassProfile::Prepare);
+    // A software driver fills the sky for less before the scene, over every pixel, than
+    // depth-tested behind it over the pixels left empty: the test costs more per pixel than the
+    // few pixels it spares. The opaque scene then covers the sky as it would have hidden it.
+    const bool skyFirst = background && skyFirst_;
+    if (skyFirst) DrawGradient(*background, true);
+    profile_.End(GLPassProfile::Gradient);
 
     if (camera) {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glCullFace(GL_BACK);
         DrawList(opaque_, view, proj);
+        profile_.End(GLPassProfile::Opaque);
         DrawRims(*camera, view, proj);
-        if (background) DrawGradient(*background);
+        profile_.End(GLPassProfile::Rims);
+        if (background && !skyFirst) DrawGradient(*background, false);
+        profile_.End(GLPassProfile::Gradient);
         if (edgeSmoothing_ && !multisampled_ && !opaque_.empty()) SmoothEdges(proj * view);
+        profile_.End(GLPassProfile::Edges);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         DrawList(transparent_, view, proj);
         glBindVertexArray(0);
+        profile_.End(GLPassProfile::Transparent);
     }
 
     glDepthMask(GL_TRUE);
@@ -456,6 +480,8 @@ void GLRenderer::Render(World& /*world*/, int widthPx, int heightPx) {
     // Hand the frame to the driver now: an offscreen surface is never presented, and without a
     // flush a software driver keeps every frame's commands (and their memory) queued.
     glFlush();
+    profile_.End(GLPassProfile::UI);
+    profile_.EndFrame();
 }
 
 bool GLRenderer::OutsideView(const Mesh& mesh, const glm::mat4& clip) const {

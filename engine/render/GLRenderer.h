@@ -2,7 +2,8 @@
 // opaque LitFogged renderers (depth tested and written, back faces culled, sorted by sortOrder
 // then front to back, so hidden pixels are not shaded); the background gradient on the far plane
 // behind them (the last in sortOrder of the camera's background and the renderers with Gradient
-// materials: each covers the whole screen); Unlit (alpha blended, depth written when the
+// materials: each covers the whole screen; a software driver draws it first instead, over
+// every pixel, which costs it less); Unlit (alpha blended, depth written when the
 // material says so), Additive (never writes depth) and LitFogged without depth writes in
 // sortOrder, then creation order; a flush; last the UI (GLUIPass); then a flush. Only renderers
 // that are enabled on objects active in the hierarchy draw. Meshes are uploaded on first use and
@@ -17,6 +18,7 @@
 #include "engine/platform/GLApi.h"
 #include "engine/render/GLEdgeFilter.h"
 #include "engine/render/GLFrameReader.h"
+#include "engine/render/GLPassProfile.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/Renderer.h"
 
@@ -74,7 +76,8 @@ private:
     };
 
     const GpuMesh* Upload(Mesh& mesh);
-    void DrawGradient(const Material& material);
+    // The sky: before the scene over every pixel (`first`), or behind the opaque scene.
+    void DrawGradient(const Material& material, bool first);
     // The camera's rims round the opaque meshes under its rimRoot (see Camera).
     void DrawRims(const Camera& camera, const glm::mat4& view, const glm::mat4& proj);
     // Whether an uploaded mesh, placed by `clip` (projection * view * model), lies wholly
@@ -98,7 +101,10 @@ private:
     int width_ = 0;
     int height_ = 0;
     bool multisampled_ = false;
+    // The sky is drawn before the scene rather than behind it (software drivers).
+    bool skyFirst_ = false;
     GLFrameReader reader_;
+    GLPassProfile profile_;
 };
 
 }  // namespace engine
