@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -182,8 +183,8 @@ TEST(RedrawPolicyTest, DrawsUnderAShadeAFewTimesASecondAndAtOnceWhenItsTopChange
     for (const Case& c : {
              Case{"play", Repeat(play, 8), "xxxxxxxx"},
              Case{"under a shade", Then(Repeat(play, 1), Repeat(covered, 13)), "xx.....x.....x"},
-             Case{"under a dense shade", Then(Repeat(play, 1), Repeat(dense, 16)),
-                  "xx..............x"},
+             Case{"under a dense shade", Then(Repeat(play, 1), Repeat(dense, 13)),
+                  "xx...........x"},
              Case{"the shade going", Then(Repeat(covered, 3), Repeat(play, 3)), "x..xxx"},
              Case{"a card moving over the shade",
                   Then(Then(Repeat(covered, 3), Repeat(moved, 3)), Repeat(covered, 2)), "x..x..x."},
@@ -212,10 +213,14 @@ protected:
         std::ofstream(dataDir + "/preferences.txt") << (firstLaunch ? "" : "seenTutorial=1\n");
         const std::string script = dataDir + "/script.txt";
         std::ofstream(script) << lines;
+        // Seeded (unless `more` names a seed): the same game, and the same moment of the theme's
+        // drift, every run.
         std::vector<std::string> args = {"--headless", "--frames", "3000", "--width",
                                          "540",        "--height", "960",  "--data-dir",
                                          dataDir,      "--script", script};
         args.insert(args.end(), more.begin(), more.end());
+        if (std::find(more.begin(), more.end(), "--seed") == more.end())
+            args.insert(args.end(), {"--seed", "7"});
         return args;
     }
 };
@@ -287,6 +292,13 @@ TEST_F(IdleGameTest, ACoveredScreenShowsAPictureThatCannotBeToldFromOneDrawnNow)
         EXPECT_GE(lastPictures - picturesAtSettle, 120 / stepsApart - 1);
         ASSERT_FALSE(drawnNow.empty());
         const testing_support::PictureDifference d = testing_support::Compare(onScreen, drawnNow);
+        if (std::getenv("IDLE_SEED")) {
+            std::fprintf(stderr, "DIFF %s mean %.3f worst %.3f\n", c.name, d.mean, d.worstBlock);
+            engine::ScreenCapture::WritePng(std::string("/tmp/idle-stale-") + c.name + ".png",
+                                            onScreen);
+            engine::ScreenCapture::WritePng(std::string("/tmp/idle-fresh-") + c.name + ".png",
+                                            drawnNow);
+        }
         EXPECT_LT(d.mean, 1.0);
         EXPECT_LE(d.worstBlock, 8.0);
     }

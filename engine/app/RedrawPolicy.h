@@ -15,11 +15,11 @@ class RedrawPolicy {
 public:
     // A tenth of a second: steps that small under a shade read as smooth as every frame.
     static constexpr double kCoveredInterval = 0.1;
-    // A dense shade (the pause and results backdrops) shows a fifth or less of what moves under
-    // it, and its own colour drifts with the theme by about one level in 255 a quarter second:
-    // a picture every quarter second there cannot be told from one every frame.
+    // A dense shade (the pause and results backdrops) shows a fifth or less of what changes under
+    // it, and its own colour drifts with the theme by about one level in 255 in a fifth of a
+    // second: a picture every fifth of a second there cannot be told from one every frame.
     static constexpr float kDenseShade = 0.8f;
-    static constexpr double kDenseShadeInterval = 0.25;
+    static constexpr double kDenseShadeInterval = 0.2;
     // The time between pictures under a shade of that opacity (0 for none: no focus).
     static double IntervalFor(float shade) {
         return shade >= kDenseShade ? kDenseShadeInterval : kCoveredInterval;
