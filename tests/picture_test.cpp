@@ -41,6 +41,10 @@ TEST(PictureCompare, MeanAndWorstWindowJudgeWhatAnEyeWouldSee) {
     };
     std::vector<std::uint8_t> shifted = Grey(W, H);
     for (auto& v : shifted) ++v;
+    // A spot low and to the right, with differences all round it: a window's sum must leave
+    // out what lies above and to the left of it.
+    std::vector<std::uint8_t> shiftedSpot = Grey(W, H, 40, 24, 16, 9);
+    for (auto& v : shiftedSpot) ++v;
     const Case cases[] = {
         {"identical", Grey(W, H), 0.0, 0.0, true},
         // One level everywhere is the most a mean may reach before it is a visible shift.
@@ -49,6 +53,7 @@ TEST(PictureCompare, MeanAndWorstWindowJudgeWhatAnEyeWouldSee) {
         // it, a window at the spot holds all of it.
         {"small bright spot off the grid", Grey(W, H, 8, 8, 16, 9), 9.0 * 256 / (W * H), 9.0,
          false},
+        {"spot over a shift", shiftedSpot, 1.0 + 9.0 * 256 / (W * H), 10.0, false},
         {"faint spot", Grey(W, H, 40, 20, 16, 8), 8.0 * 256 / (W * H), 8.0, true},
         {"single pixel", Grey(W, H, 63, 47, 1, 120), 120.0 / (W * H), 120.0 / 256, true},
     };
