@@ -24,43 +24,43 @@ EM_JS(int, ShareCard, (const char* pathText, const char* textText), {
     } catch (e) {
         return -1;
     }
-    var name = path.substring(path.lastIndexOf('/') + 1);
-    var blob = new Blob([bytes], {type: 'image/png'});
-    if (typeof File !== 'undefined' && navigator.canShare) {
-        var file = new File([blob], name, {type: 'image/png'});
+    var name = path.substring(path.lastIndexOf("/") + 1);
+    var blob = new Blob([bytes], {type: "image/png"});
+    if (typeof File !== "undefined" && navigator.canShare) {
+        var file = new File([blob], name, {type: "image/png"});
         if (navigator.canShare({files: [file]})) {
             navigator.share({files: [file], text: text}).catch(function (e) {
-                if (e && e.name !== 'AbortError')
-                    console.warn('quadrelle: [warning] share sheet: ' + e);
+                if (e && e.name !== "AbortError")
+                    console.warn("quadrelle: [warning] share sheet: " + e);
             });
             return 2;
         }
     }
-    var link = document.createElement('a');
+    var link = document.createElement("a");
     link.href = URL.createObjectURL(blob);
     link.download = name;
     document.body.appendChild(link);
     link.click();
     link.remove();
     setTimeout(function () { URL.revokeObjectURL(link.href); }, 10000);
-    // A copy that answers at once (inside the player's press), else the asynchronous one,
+    // A copy that answers at once (inside the player"s press), else the asynchronous one,
     // whose failure can only be logged.
-    var field = document.createElement('textarea');
+    var field = document.createElement("textarea");
     field.value = text;
-    field.style.position = 'fixed';
-    field.style.opacity = '0';
+    field.style.position = "fixed";
+    field.style.opacity = "0";
     document.body.appendChild(field);
     field.select();
     var copied = false;
     try {
-        copied = document.execCommand('copy');
+        copied = document.execCommand("copy");
     } catch (e) {
         copied = false;
     }
     field.remove();
     if (!copied && navigator.clipboard) {
         navigator.clipboard.writeText(text).catch(function (e) {
-            console.warn('quadrelle: [warning] share text not copied: ' + e);
+            console.warn("quadrelle: [warning] share text not copied: " + e);
         });
     }
     return copied ? 1 : 0;

@@ -405,6 +405,10 @@ TEST(RenderQualityTest, KnowsSoftwareRasterizersByName) {
         {"softpipe", true},
         {"Software Rasterizer (swrast)", true},
         {"LLVMpipe", true},
+        // A browser's own rasterizer, as its WebGL names the driver underneath.
+        {"ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero) (0x0000C0DE)), SwiftShader "
+         "driver)",
+         true},
         {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
         {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6)", false},
         {"", false},

@@ -114,12 +114,16 @@ bool SdlPlatform::OpenWindow() {
     ConfigureWindow(settings);
     const bool hidden = settings.hidden;
     // Multisampling follows the driver, which is known only once a context exists: the window
-    // opens without it, hidden, and again with it on a GPU.
+    // opens without it, hidden, and again with it on a GPU. A platform that knows the driver
+    // beforehand opens once.
     const QualityPreference preference = RenderQuality::Preference();
     const bool unseen = PictureUnseen();
-    const bool probe = RenderQuality::DependsOnDriver(options_.msaa, preference, unseen);
-    settings.msaaSamples =
-        probe ? 0 : RenderQuality::Samples(options_.msaa, preference, unseen, false);
+    const bool dependsOnDriver = RenderQuality::DependsOnDriver(options_.msaa, preference, unseen);
+    const std::optional<bool> knownSoftware = dependsOnDriver ? SoftwareDriver() : std::nullopt;
+    const bool probe = dependsOnDriver && !knownSoftware;
+    settings.msaaSamples = probe ? 0
+                                 : RenderQuality::Samples(options_.msaa, preference, unseen,
+                                                          knownSoftware.value_or(false));
     if (probe) settings.hidden = true;
     RenderQuality::LimitSoftwareThreads(
         RenderQuality::Samples(options_.msaa, preference, unseen, true));
@@ -141,7 +145,7 @@ bool SdlPlatform::OpenWindow() {
         }
     }
     if (open) renderer_ = CreateGLRenderer();
-    if (renderer_ && probe && window_->samples() == 0) SmoothEdgesWithoutMultisampling();
+    if (renderer_ && dependsOnDriver && window_->samples() == 0) SmoothEdgesWithoutMultisampling();
     if (!renderer_) {
         window_.reset();
         ReportFailure(Failure::Renderer, nullptr);

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "engine/app/Platform.h"
 #include "engine/platform/Window.h"
@@ -55,6 +56,9 @@ protected:
     virtual void ConfigureWindow(Window::Settings& settings) = 0;
     // True when no one sees the picture (multisampling then follows the run, not the screen).
     virtual bool PictureUnseen() const = 0;
+    // Whether the GL driver is a software rasterizer, where that is known before a window opens;
+    // otherwise the window opens once to ask the driver.
+    virtual std::optional<bool> SoftwareDriver() const { return std::nullopt; }
     // Multisampling was left off by the driver's choice: edges are smoothed another way.
     virtual void SmoothEdgesWithoutMultisampling() = 0;
     // The surface and renderer are up, sound not yet.

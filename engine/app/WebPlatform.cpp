@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/app/CommandLine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/GLApi.h"
+#include "engine/render/RenderQuality.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -26,7 +28,33 @@ void CanvasCssSize(int& width, int& height) {
     height = std::max(1, static_cast<int>(std::lround(h)));
 }
 
+// clang-format off
+// The driver under the browser's WebGL 2 (WebGL itself names only the browser), or an empty
+// text when the browser keeps it to itself; null without WebGL 2. The caller frees the text.
+EM_JS(char*, WebGLDriverName, (), {
+    var gl = document.createElement("canvas").getContext("webgl2");
+    if (!gl) return 0;
+    var info = gl.getExtension("WEBGL_debug_renderer_info");
+    var name = info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : "";
+    var lose = gl.getExtension("WEBGL_lose_context");
+    if (lose) lose.loseContext();
+    var size = lengthBytesUTF8(name) + 1;
+    var text = _malloc(size);
+    stringToUTF8(name, text, size);
+    return text;
+});
+// clang-format on
+
 }  // namespace
+
+std::optional<bool> WebPlatform::SoftwareDriver() const {
+    char* name = WebGLDriverName();
+    if (!name) return std::nullopt;
+    QLOG_INFO("WebGL driver: %s", name[0] ? name : "not told by the browser");
+    const bool software = RenderQuality::IsSoftware(name);
+    std::free(name);
+    return software;
+}
 
 // SDL's own choices serve: keys from the whole page, pointer and touch from the canvas.
 void WebPlatform::PrepareSdl() {}

@@ -24,6 +24,9 @@ private:
     void PrepareSdl() override;
     void ConfigureWindow(Window::Settings& settings) override;
     bool PictureUnseen() const override { return false; }
+    // A page's context is made once for its canvas, with multisampling or without: the driver is
+    // asked beforehand, through a context of a canvas of its own.
+    std::optional<bool> SoftwareDriver() const override;
     void SmoothEdgesWithoutMultisampling() override;
     void Started() override;
     bool OpensSoundDevice() const override { return true; }

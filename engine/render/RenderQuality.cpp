@@ -26,7 +26,7 @@ bool ContainsNoCase(std::string_view text, std::string_view word) {
 }  // namespace
 
 bool RenderQuality::IsSoftware(std::string_view glRenderer) {
-    for (std::string_view name : {"llvmpipe", "softpipe", "swrast"})
+    for (std::string_view name : {"llvmpipe", "softpipe", "swrast", "swiftshader"})
         if (ContainsNoCase(glRenderer, name)) return true;
     return false;
 }
