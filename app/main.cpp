@@ -77,8 +77,9 @@ struct Game {
 };
 
 #if defined(__EMSCRIPTEN__)
-// One frame of the page, called by the browser's animation callback. At the end of the run the
-// callbacks stop and the last picture stays; the game is not taken down, as the page lives on.
+// One frame of the page, called by the browser's animation callback. At the end of a run (one
+// with --frames or --seconds) the callbacks stop and the run ends as elsewhere, its window (the
+// canvas's context) closed.
 void PageFrame(void* data) {
     Game& game = *static_cast<Game*>(data);
     if (game.app.RunFrame()) return;
