@@ -18,6 +18,10 @@ cmake --preset dev >/dev/null
 cmake --build --preset dev -j"$jobs"
 ctest --preset dev -j"$jobs"
 
+# clang-tidy's fault-finding checks (.clang-tidy) over the dev build's sources; files found
+# clean before are remembered by content, so a warm run takes seconds.
+tools/run-tidy.sh build/dev
+
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j"$jobs"
 ctest --preset sanitize -j"$jobs"

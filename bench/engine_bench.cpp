@@ -47,7 +47,8 @@ void BuildObjects(int count) {
     engine::GameObject* root = engine::GameObject::Create("root");
     for (int i = 0; i < count; ++i) {
         engine::GameObject* o = engine::GameObject::Create("o", root);
-        o->SetLocalPosition({static_cast<float>(i % 10), 0.0f, static_cast<float>(i / 10)});
+        const int row = i / 10;
+        o->SetLocalPosition({static_cast<float>(i % 10), 0.0f, static_cast<float>(row)});
         o->AddComponent<Bobber>()->phase = static_cast<float>(i % 7) * 0.01f;
     }
 }

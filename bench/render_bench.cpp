@@ -101,8 +101,9 @@ void BM_GLManyDraws(benchmark::State& state) {
     const auto count = static_cast<int>(state.range(0));
     for (int i = 0; i < count; ++i) {
         engine::GameObject* piece = engine::GameObject::Create("piece");
+        const int row = i / 20;
         piece->SetPosition(
-            {static_cast<float>(i % 20) - 10.0f, static_cast<float>(i / 20) - 8.0f, 0.0f});
+            {static_cast<float>(i % 20) - 10.0f, static_cast<float>(row) - 8.0f, 0.0f});
         auto* r = piece->AddComponent<engine::MeshRenderer>();
         r->mesh = mesh;
         r->material = material;

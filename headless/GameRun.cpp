@@ -28,6 +28,7 @@ namespace {
 
 std::vector<double> BestScores() {
     std::vector<double> scores;
+    scores.reserve(kModeCount);
     for (int m = 0; m < kModeCount; ++m) scores.push_back(DataManager::Instance()->GetTopScore(m));
     return scores;
 }

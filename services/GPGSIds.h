@@ -18,7 +18,7 @@ public:
     static constexpr const char* achievement_score_1500_reached = "achievement_score_1500_reached";
     static constexpr const char* achievement_score_2500_reached = "achievement_score_2500_reached";
     static constexpr const char* achievement_score_5000_reached = "achievement_score_5000_reached";
-    static constexpr const char* achievement_score_10000_reached__zarnok_king =
+    static constexpr const char* achievement_score_10000_reached_zarnok_king =
         "achievement_score_10000_reached__zarnok_king";
 };
 

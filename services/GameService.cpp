@@ -1,5 +1,7 @@
 #include "services/GameService.h"
 
+#include <utility>
+
 #include "services/ServiceCallbacks.h"
 
 namespace {
@@ -21,7 +23,8 @@ void GameService::Install(GameService* service) {
 
 void GameService::LoadAchievements(AchievementsLoaded done) {
     if (!done) return;
-    ServiceCallbacks::Post(ServiceCallbacks::RequestFrame(), [done] { done(false, {}); });
+    ServiceCallbacks::Post(ServiceCallbacks::RequestFrame(),
+                           [done = std::move(done)] { done(false, {}); });
 }
 
 void UnavailableGameService::Authenticate(Completion done) {

@@ -35,7 +35,7 @@ const std::vector<AchievementInfo>& AchievementCatalogue() {
                                      "Score 2500 points in one game"},
                                     {GPGSIds::achievement_score_5000_reached, "CLOUD BREAKER",
                                      "Score 5000 points in one game"},
-                                    {GPGSIds::achievement_score_10000_reached__zarnok_king,
+                                    {GPGSIds::achievement_score_10000_reached_zarnok_king,
                                      "TOWER MONARCH", "Score 10000 points in one game"},
                                 });
         return list;

@@ -32,7 +32,7 @@ public:
         Tessellon::GPGSIds::achievement_score_1500_reached,
         Tessellon::GPGSIds::achievement_score_2500_reached,
         Tessellon::GPGSIds::achievement_score_5000_reached,
-        Tessellon::GPGSIds::achievement_score_10000_reached__zarnok_king};
+        Tessellon::GPGSIds::achievement_score_10000_reached_zarnok_king};
     // The score that earns the achievement of the same index in achievmentsScores.
     std::array<int, 6> scoresAchievments{500, 1000, 1500, 2500, 5000, 10000};
 

@@ -15,6 +15,7 @@
 namespace {
 // Listeners may subscribe more while being called; call the ones there were.
 void Raise(const std::vector<std::function<void()>>& event) {
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy is the point.
     const std::vector<std::function<void()>> listeners = event;
     for (const auto& listener : listeners)
         if (listener) listener();

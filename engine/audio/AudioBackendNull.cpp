@@ -75,7 +75,9 @@ bool ProbeWav(const std::string& path, float* length, std::string* error) {
         *error = "unusable sample format";
         return false;
     }
-    *length = static_cast<float>(static_cast<double>(bytes / frameBytes) / format.freq);
+    // Whole frames: a trailing partial frame is no sound.
+    const Uint32 frames = bytes / static_cast<Uint32>(frameBytes);
+    *length = static_cast<float>(static_cast<double>(frames) / format.freq);
     return true;
 }
 

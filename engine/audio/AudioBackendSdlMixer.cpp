@@ -309,9 +309,9 @@ public:
                 *error = Mix_GetError();
                 return false;
             }
-            *length = static_cast<float>(
-                static_cast<double>(clip.chunk->alen / static_cast<Uint32>(frameBytes_)) /
-                frequency_);
+            // Whole frames: a trailing partial frame is no sound.
+            const Uint32 frames = clip.chunk->alen / static_cast<Uint32>(frameBytes_);
+            *length = static_cast<float>(static_cast<double>(frames) / frequency_);
         }
         clip.live = true;
         clips_.push_back(std::move(clip));

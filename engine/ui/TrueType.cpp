@@ -471,7 +471,7 @@ bool PairAdjustmentFits(const Span& table) {
 
 // The positioning table's pair adjustments, which the reader prefers to 'kern' when present.
 std::string CheckPositioning(const Span& gpos) {
-    const std::string damaged = Tagged("has a damaged table", "GPOS");
+    std::string damaged = Tagged("has a damaged table", "GPOS");
     if (!gpos.Has(0, 4)) return damaged;
     if (gpos.U16(0) != 1 || gpos.U16(2) != 0) return {};
     if (!gpos.Has(0, 10)) return damaged;

@@ -297,6 +297,7 @@ void Melody(Loop& out, const Style& style, const Section& section, double start,
         {{0, 0.5}, {0.5, 0.5}, {1, 2}, {3, 1}},
     };
     std::vector<int> phrase;  // rhythm index per bar of a four-bar phrase
+    phrase.reserve(4);
     for (int b = 0; b < 4; ++b) phrase.push_back(rng.Below(static_cast<int>(rhythms.size())));
     phrase[3] = 4;  // each phrase ends on a held note
     int note = (style.melodyLow + style.melodyHigh) / 2;
