@@ -4,7 +4,8 @@
 # ThreadSanitizer, the save-file fuzzer
 # for a bounded time and the preferences, input-script and font-file fuzzers for a few seconds,
 # the packages on a bare system (tools/test-deb.sh), the Windows build under wine
-# (tools/windows/test-windows.sh), and the benchmarks once (their figures are printed, not
+# (tools/windows/test-windows.sh), the web page in headless Chromium (tools/web/test-web.sh),
+# and the benchmarks once (their figures are printed, not
 # judged here).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -38,6 +39,11 @@ tools/test-deb.sh
 # The Windows zip cross-built, its tests run under wine and its seeded game checked against
 # the Linux build's (skips with one line where mingw-w64 or wine cannot be installed).
 tools/windows/test-windows.sh build/dev/quadrelle
+
+# The web page built with the web preset and played in headless Chromium in a phone's viewport:
+# touch, a seeded summary equal to Linux's, the save across reloads (skips with one line where
+# emscripten, Chromium or npm's playwright-core cannot be had).
+tools/web/test-web.sh build/dev/quadrelle
 
 tools/run_fuzz.sh "${QUADRELLE_FUZZ_SECONDS:-60}" save_file
 tools/run_fuzz.sh "${QUADRELLE_PARSER_FUZZ_SECONDS:-5}" preferences input_script font_file

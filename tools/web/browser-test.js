@@ -213,12 +213,19 @@ async function pixels(inspector, png, points, boxes) {
 
 const WHITE = (c) => c.every((v) => v >= 230);
 const DARK = (c) => c.every((v) => v <= 90);
-// How many pixels of two boxes differ in being part of a white glyph: the icon's shape, whatever
-// colours the menu's palette (chosen afresh at each start) gives the button under it.
+// How many pixels of two boxes differ in being part of the bright glyph: each box split at the
+// brightness halfway between its darkest and brightest pixel, so that the icon's shape counts
+// and not the colours the menu's palette (chosen afresh at each start) gives the button.
+function glyph(box) {
+    const bright = [];
+    for (let i = 0; i < box.length; i += 3) bright.push(box[i] + box[i + 1] + box[i + 2]);
+    const cut = (Math.min(...bright) + Math.max(...bright)) / 2;
+    return bright.map((b) => b > cut);
+}
 function boxDifference(a, b) {
+    const ga = glyph(a), gb = glyph(b);
     let differ = 0;
-    for (let i = 0; i < a.length; i += 3)
-        if (WHITE(a.slice(i, i + 3)) !== WHITE(b.slice(i, i + 3))) differ++;
+    for (let i = 0; i < ga.length; i++) if (ga[i] !== gb[i]) differ++;
     return differ;
 }
 
@@ -262,16 +269,17 @@ async function waitFor(page, what, fn, arg, seconds) {
     }
 }
 
-// A finger drawn across the screen (CSS pixels), a move every 16 ms.
-async function swipe(page, cdp, from, to) {
-    const steps = 8;
-    const point = (t) => [{ x: from.x + (to.x - from.x) * t, y: from.y + (to.y - from.y) * t, id: 1 }];
-    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point(0) });
-    for (let i = 1; i <= steps; i++) {
-        await page.waitForTimeout(16);
-        await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: point(i / steps) });
-    }
-    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+// A quick finger stroke across the screen (CSS pixels). The events go out together, as a fast
+// swipe's would: each one awaited on its own takes a frame or more of software GL, and the
+// game counts a press held longer than 0.6 s as no swipe.
+async function swipe(cdp, from, to) {
+    const at = (t) => [{ x: from.x + (to.x - from.x) * t, y: from.y + (to.y - from.y) * t, id: 1 }];
+    await Promise.all([
+        cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: at(0) }),
+        cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: at(0.5) }),
+        cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: at(1) }),
+        cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] }),
+    ]);
 }
 
 // A page of its own in the context, with its console watched: errors fail the test, the game's
@@ -416,10 +424,11 @@ async function main() {
         await page.touchscreen.tap(VIEWPORT.width / 2, VIEWPORT.height / 2);
         await waitForScreen(page, inspector, 'the card taps away: the board', [cardPoint], [],
             (r) => !WHITE(r.points[0]), 15);
-        for (let i = 0; i < 3; i++) {
-            await swipe(page, cdp, { x: 195, y: 380 }, { x: 195, y: 560 });
-            await page.waitForTimeout(400);
-        }
+        // A turn and a drop, then the picture of play (the swipes run below checks what they do).
+        await swipe(cdp, { x: 280, y: 420 }, { x: 110, y: 420 });
+        await page.waitForTimeout(500);
+        await swipe(cdp, { x: 195, y: 380 }, { x: 195, y: 560 });
+        await page.waitForTimeout(800);
         if (args.shots) fs.writeFileSync(path.join(args.shots, 'play.png'),
                                          await page.screenshot({ scale: 'css' }));
         await page.close();
@@ -450,7 +459,7 @@ async function main() {
             await waitForScreen(page, inspector, 'swipes: the board', [cardPoint], [],
                 (r) => !WHITE(r.points[0]), 15);
             for (let i = 0; i < 3; i++) {
-                await swipe(page, cdp, { x: 195, y: 380 }, { x: 195, y: 560 });
+                await swipe(cdp, { x: 195, y: 380 }, { x: 195, y: 560 });
                 await page.waitForTimeout(700);
             }
             const deadline = Date.now() + (seconds * 3 + 30) * 1000;

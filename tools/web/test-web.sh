@@ -5,7 +5,8 @@
 # the download size, the first frame's time and the frames per second of 20 s of play. Skips with
 # one line when Chromium, node or npm's playwright-core cannot be had.
 # Usage: tools/web/test-web.sh [native-quadrelle-binary] [page-folder]
-#   (defaults build/dev/quadrelle and build/web, which holds quadrelle.html/.js/.wasm/.data)
+#   (defaults build/dev/quadrelle and build/web, which holds quadrelle.html/.js/.wasm/.data;
+#   without a page folder the web preset builds it first)
 # QUADRELLE_WEB_SHOTS names a folder for the screenshots of the menu and of play.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -36,6 +37,18 @@ if [ ! -f "$npm_dir/node_modules/playwright-core/package.json" ] ||
         exit 0
     fi
 fi
+# Without a page folder named, the page is built first with the web preset (its libraries once,
+# from Debian's sources, into the cache); where emscripten cannot be had that skips too.
+if [ $# -lt 2 ]; then
+    if ! command -v emcc >/dev/null; then
+        echo "Web page test: skipped (emscripten cannot be installed here)"
+        exit 0
+    fi
+    tools/web/build-deps.sh
+    cmake --preset web >/dev/null
+    cmake --build --preset web -j"$(nproc)"
+fi
+built=$(date +%s)
 for file in quadrelle.html quadrelle.js quadrelle.wasm quadrelle.data; do
     if [ ! -f "$page/$file" ]; then
         echo "Web page test: no $page/$file (build the page first: cmake --preset web)" >&2
@@ -55,5 +68,5 @@ if [ -n "${QUADRELLE_WEB_SHOTS:-}" ]; then shots=(--shots "$QUADRELLE_WEB_SHOTS"
 status=0
 NODE_PATH="$npm_dir/node_modules" node tools/web/browser-test.js --page "$page" \
     --native "$native" --out "$out" "${shots[@]}" | tee "$out/log.txt" || status=$?
-echo "Web page test: $(($(date +%s) - start)) s"
+echo "Web page test: $((built - start)) s to build, $(($(date +%s) - built)) s in the browser"
 exit "$status"
