@@ -52,6 +52,8 @@ struct State {
     float scale = 1.0f;
     const UIButton* pressed = nullptr;
     int cover = -1;
+    // Kept from the layout: the draw list's objects may be gone by the time it is asked.
+    float coverOpacity = 0.0f;
     std::uint64_t digest = 0;
 };
 
@@ -200,9 +202,11 @@ bool CoversWindow(const UIDrawItem& item, int widthPx, int heightPx) {
 
 void FindCover(State& s) {
     s.cover = -1;
+    s.coverOpacity = 0.0f;
     for (std::size_t i = s.items.size(); i-- > 0;)
         if (CoversWindow(s.items[i], s.windowWidth, s.windowHeight)) {
             s.cover = static_cast<int>(i);
+            s.coverOpacity = s.items[i].alpha * s.items[i].image->color.a;
             break;
         }
     Digest d;
@@ -270,10 +274,7 @@ int UISystem::coverIndex() {
 }
 
 float UISystem::coverOpacity() {
-    const State& s = S();
-    if (s.cover < 0) return 0.0f;
-    const UIDrawItem& item = s.items[static_cast<std::size_t>(s.cover)];
-    return item.alpha * item.image->color.a;
+    return S().coverOpacity;
 }
 
 std::uint64_t UISystem::overCoverDigest() {
