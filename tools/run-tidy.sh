@@ -6,7 +6,8 @@
 #
 # A file found clean is remembered under ${XDG_CACHE_HOME:-~/.cache}/quadrelle/tidy by a hash of
 # its preprocessed text (so a change to any header it includes counts), the checks and the
-# clang-tidy version; a warm run only preprocesses. Files run in parallel, QUADRELLE_TIDY_JOBS at
+# clang-tidy version; a warm run only preprocesses. The text is taken without line markers and
+# the hash names no folder of this machine, so a fresh checkout elsewhere finds the same files. Files run in parallel, QUADRELLE_TIDY_JOBS at
 # a time (default: every core).
 #
 # Usage: tools/run-tidy.sh [BUILD_DIR]     (default build/dev; the dev preset exports the file)
@@ -72,7 +73,8 @@ def preprocessed(entry):
             skip = True
         elif arg != "-c":
             out.append(arg)
-    result = subprocess.run(out + ["-E"], cwd=entry["directory"], capture_output=True,
+    # -P: no line markers, which would put this checkout's absolute paths into the text.
+    result = subprocess.run(out + ["-E", "-P"], cwd=entry["directory"], capture_output=True,
                             stdin=subprocess.DEVNULL)
     return result.stdout if result.returncode == 0 else None
 
@@ -83,7 +85,7 @@ def check(item):
     key = None
     if text is not None:
         digest = hashlib.sha256()
-        for part in (version, config, header_filter.encode(), relative.encode(), text):
+        for part in (version, config, "|".join(folders).encode(), relative.encode(), text):
             digest.update(hashlib.sha256(part).digest())
         key = os.path.join(cache, digest.hexdigest())
         if os.path.exists(key):
